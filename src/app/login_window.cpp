@@ -1,0 +1,181 @@
+#include "app/login_window.h"
+
+#include "common/gui/window_utils.h"
+#include "common/prompts.h"
+#include "data/password.h"
+#include "data/session.h"
+#include "data/settings.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+constexpr int kMaxTries = 10;
+
+QString presetText(const char* key, const char* fallback)
+{
+    // Read without a default, so that a run that only cancels writes nothing.
+    const QString stored = ReadIni(QLatin1String(key));
+    return stored.isEmpty() ? QString::fromUtf8(fallback) : stored;
+}
+} // namespace
+
+LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("用户登陆"));
+    setFixedSize(twips(3585), twips(1185));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* userLabel = new QLabel(QStringLiteral("用户名:"), this);
+    userLabel->setObjectName(QStringLiteral("lblUser_0"));
+    userLabel->setGeometry(twips(240), twips(180) - 2, twips(900), twips(240));
+    auto* passwordLabel = new QLabel(QStringLiteral("密码:"), this);
+    passwordLabel->setObjectName(QStringLiteral("lblUser_1"));
+    passwordLabel->setGeometry(twips(240), twips(540) - 2, twips(700), twips(240));
+
+    m_user = new QLineEdit(presetText("LoginUser", "admin"), this);
+    m_user->setObjectName(QStringLiteral("txtUser"));
+    m_user->setGeometry(twips(960), twips(120), twips(2295), twips(300));
+    m_password = new QLineEdit(presetText("LoginPassword", "kelpo"), this);
+    m_password->setObjectName(QStringLiteral("txtPws"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setGeometry(twips(960), twips(480), twips(2295), twips(300));
+    m_password->installEventFilter(this);
+
+    m_ok = new QPushButton(QStringLiteral("登录"), this);
+    m_ok->setObjectName(QStringLiteral("cmdOK"));
+    m_ok->setGeometry(twips(1080), twips(840), twips(735), twips(300));
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cancel->setGeometry(twips(2160), twips(840), twips(735), twips(300));
+    // No default button: Enter signs in only from the password box.
+    for (QPushButton* b : {m_ok, m_cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(m_ok, &QPushButton::clicked, this, &LoginWindow::cmdOK_Click);
+    connect(m_cancel, &QPushButton::clicked, this, &LoginWindow::cmdCancel_Click);
+
+    setTabOrder(m_password, m_ok);
+    setTabOrder(m_ok, m_cancel);
+    setTabOrder(m_cancel, m_user);
+
+    SetTopMost(this, -1);
+    setWindowTitle(windowTitle() + QLatin1Char('-') + GetCaptionTag());
+}
+
+void LoginWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect s = screen->availableGeometry();
+            move(s.left() + qRound((s.width() - frameGeometry().width()) / 2.0),
+                 s.top() + qRound((s.height() - frameGeometry().height()) / 4.0));
+        }
+    }
+}
+
+bool LoginWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        // With a user name the focus starts in the password box, its text selected.
+        if (m_user->text().isEmpty())
+            m_user->setFocus(Qt::ActiveWindowFocusReason);
+        else
+            focusPassword();
+    }
+    return QDialog::event(event);
+}
+
+bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_password) {
+        if (event->type() == QEvent::FocusIn) {
+            m_password->selectAll();
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                cmdOK_Click();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void LoginWindow::focusPassword()
+{
+    m_password->setFocus(Qt::OtherFocusReason);
+    m_password->selectAll();
+}
+
+void LoginWindow::cmdOK_Click()
+{
+    const QString name = m_user->text();
+    const QString typed = m_password->text();
+    const bool fresh = !hasCurrentDb();
+    bool signedInOk = false;
+    try {
+        clsCurrentDb& db = gCurrentDb();
+        if (fresh && !db.isOpen()) {
+            // The session has just said why it could not connect; try again on the next press.
+            setCurrentDb(nullptr);
+            return;
+        }
+        const RecordSet rs = db.OpenRecordset(QStringLiteral("Select * From \"管理员信息\" Where \"名称\"=?"), {name});
+        signedInOk = rs.RecordCount() == 1 && VerifyPassword(rs.text(0, QStringLiteral("密码")), typed);
+    } catch (const DbError& e) {
+        ShowMsg(e.message(), vbInformation);
+        if (hasCurrentDb() && !gCurrentDb().isOpen())
+            setCurrentDb(nullptr);
+        focusPassword();
+        return;
+    }
+    if (signedInOk) {
+        gUserPassword = typed;
+        gUserName = name;
+        accept();
+        return;
+    }
+    ++m_tryCount;
+    if (kMaxTries - m_tryCount == 0) {
+        ShowMsg(QStringLiteral("连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法成功登入,请与管理员联系!"),
+                vbInformation);
+    } else {
+        ShowMsg(QStringLiteral("您输入的用户或密码不正确,请重新输入!\r\n还有%1机会!").arg(kMaxTries - m_tryCount),
+                vbInformation);
+    }
+    if (m_tryCount == kMaxTries)
+        EndProgram(0);
+    focusPassword();
+}
+
+void LoginWindow::cmdCancel_Click()
+{
+    reject();
+    EndProgram(0);
+}
+
+void LoginWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cmdCancel_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void LoginWindow::done(int result)
+{
+    // The main window is up before this one goes, so the program never has no window.
+    if (!gUserName.isEmpty())
+        Q_EMIT signedIn();
+    QDialog::done(result);
+}

@@ -1,0 +1,236 @@
+#include "app/main_window.h"
+
+#include "common/gui/window_utils.h"
+#include "common/prompts.h"
+#include "data/session.h"
+#include "windows/window_registry.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+
+namespace {
+
+struct MenuItem
+{
+    const char* name;
+    const char* caption;
+    const char* opens; // the window the item opens, if any
+    bool editor;       // modal editor in add mode, else a child window
+};
+
+struct TopMenu
+{
+    const char* name;
+    const char* caption;
+    std::initializer_list<MenuItem> items;
+};
+
+// The menu tree; "-" is a separator. The system menu's two session items are added in code.
+const TopMenu kMenus[] = {
+    {"mnu_SysTem",
+     "系统设置(&F)",
+     {{"mnuglyxxEdit", "管理员信息添加", "frm管理员Edit", true},
+      {"mnuglyxxManage", "管理员信息管理", "frm管理员Manage", false}}},
+    {"辅助信息",
+     "辅助信息",
+     {{"保险公司添加", "保险公司添加", "frm保险公司信息Edit", true},
+      {"保险公司管理", "保险公司管理", "frm保险公司信息Manage", false},
+      {"销售商添加", "销售商添加", "frm销售商信息Edit", true},
+      {"销售商管理", "销售商管理", "frm销售商信息Manage", false},
+      {"车位添加", "车位添加", "frm车库信息Edit", true},
+      {"车位管理", "车位管理", "frm车库信息Manage", false}}},
+    {"mnuAdmin",
+     "车辆信息(&A)",
+     {{"mnuclxxEdit", "车辆信息添加", "frm汽车Edit", true}, {"mnuclxxManage", "车辆信息管理", "frm汽车Manage", false}}},
+    {"mnu2",
+     "会员管理",
+     {{"mnukhxxEdit", "客户信息添加", "frm客户信息Edit", true},
+      {"mnukhxxManage", "客户信息管理", "frm客户信息Manage", false},
+      {"mnu3", "-", nullptr, false},
+      {"mnuhylxxxManage", "类型信息管理", "frm会员类型Manage", false},
+      {"mnuhylxxxEdit", "类型信息添加", "frm会员类型Edit", true}}},
+    {"mnu4",
+     "日常业务",
+     {{"mnuqczlxxEdit", "租车", "frm租车Edit", true},
+      {"mnubar", "租车信息管理", "frm租车Manage", false},
+      {"mnuqczlxxManage", "还车管理", "frm还车Manage", false}}},
+    {"mnu5", "查询分析", {{"mnuSystemmaintenance", "查询分析(&P)", "frmFind", false}}},
+};
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("mdiFrm"));
+    setWindowTitle(QStringLiteral("Code"));
+    m_area = new QMdiArea(this);
+    m_area->setObjectName(QStringLiteral("mdiArea"));
+    m_area->setBackground(QColor(128, 128, 128));
+    setCentralWidget(m_area);
+    buildMenus();
+    // The design client area, 11685 x 7665 twips, below the menu bar.
+    resize(twips(11685), twips(7665) + menuBar()->sizeHint().height());
+}
+
+void MainWindow::buildMenus()
+{
+    for (const TopMenu& top : kMenus) {
+        QMenu* menu = menuBar()->addMenu(u(top.caption));
+        menu->setObjectName(u(top.name));
+        for (const MenuItem& item : top.items) {
+            if (u(item.caption) == QLatin1String("-")) {
+                menu->addSeparator()->setObjectName(u(item.name));
+                continue;
+            }
+            QAction* action = menu->addAction(u(item.caption));
+            action->setObjectName(u(item.name));
+            const QString target = u(item.opens);
+            if (item.editor) {
+                connect(action, &QAction::triggered, this, [this, target] {
+                    openEditor(target, this);
+                    StampCaptions();
+                });
+            } else {
+                connect(action, &QAction::triggered, this, [this, target] { showChild(target); });
+            }
+        }
+        if (top.name == std::string_view("mnu_SysTem")) {
+            QAction* again = menu->addAction(QStringLiteral("重新登陆(&R)"));
+            again->setObjectName(QStringLiteral("mnu_LoginAgain"));
+            connect(again, &QAction::triggered, this, &MainWindow::mnu_LoginAgain_Click);
+            QAction* exit = menu->addAction(QStringLiteral("退出系统(&X)"));
+            exit->setObjectName(QStringLiteral("mnu_Exit"));
+            connect(exit, &QAction::triggered, this, &MainWindow::mnu_Exit_Click);
+        }
+    }
+
+    m_windowMenu = menuBar()->addMenu(QStringLiteral("窗口(&W)"));
+    m_windowMenu->setObjectName(QStringLiteral("mnuWindowTop"));
+    QAction* closeActive = new QAction(QStringLiteral("关闭当前窗体"), this);
+    closeActive->setObjectName(QStringLiteral("mnCloseAc"));
+    closeActive->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    closeActive->setShortcutContext(Qt::ApplicationShortcut);
+    connect(closeActive, &QAction::triggered, this, &MainWindow::mnCloseAc_Click);
+    QAction* closeOthers = new QAction(QStringLiteral("关闭其它窗体"), this);
+    closeOthers->setObjectName(QStringLiteral("mnuCloseOtherAc"));
+    closeOthers->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    closeOthers->setShortcutContext(Qt::ApplicationShortcut);
+    connect(closeOthers, &QAction::triggered, this, &MainWindow::mnuCloseOtherAc_Click);
+    // The shortcuts work with the menu closed, so the actions belong to the window too.
+    addAction(closeActive);
+    addAction(closeOthers);
+    rebuildWindowMenu();
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &MainWindow::rebuildWindowMenu);
+
+    QAction* about = menuBar()->addAction(QStringLiteral("关于"));
+    about->setObjectName(QStringLiteral("mnu_About"));
+    connect(about, &QAction::triggered, this, &MainWindow::mnu_About_Click);
+}
+
+void MainWindow::rebuildWindowMenu()
+{
+    QAction* closeActive = findChild<QAction*>(QStringLiteral("mnCloseAc"));
+    QAction* closeOthers = findChild<QAction*>(QStringLiteral("mnuCloseOtherAc"));
+    m_windowMenu->clear();
+    m_windowMenu->addAction(closeActive);
+    m_windowMenu->addAction(closeOthers);
+    const QList<QMdiSubWindow*> windows = m_area->subWindowList();
+    if (windows.isEmpty())
+        return;
+    m_windowMenu->addSeparator();
+    QMdiSubWindow* active = m_area->activeSubWindow();
+    int n = 0;
+    for (QMdiSubWindow* sub : windows) {
+        QAction* entry = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
+        entry->setObjectName(QStringLiteral("windowListEntry"));
+        entry->setCheckable(true);
+        entry->setChecked(sub == active);
+        connect(entry, &QAction::triggered, this, [this, sub] { m_area->setActiveSubWindow(sub); });
+    }
+}
+
+QWidget* MainWindow::showChild(const QString& name)
+{
+    for (QMdiSubWindow* sub : m_area->subWindowList()) {
+        if (sub->widget() && sub->widget()->objectName() == name) {
+            m_area->setActiveSubWindow(sub);
+            sub->widget()->setFocus();
+            return sub->widget();
+        }
+    }
+    QWidget* child = createChildWindow(name);
+    if (!child)
+        return nullptr;
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = m_area->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    FitToMainWindow(child);
+    sub->show();
+    m_area->setActiveSubWindow(sub);
+    return child;
+}
+
+QWidget* MainWindow::activeChild() const
+{
+    QMdiSubWindow* sub = m_area->activeSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        StampCaptions();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::mnCloseAc_Click()
+{
+    if (QMdiSubWindow* sub = m_area->activeSubWindow())
+        sub->close();
+}
+
+void MainWindow::mnuCloseOtherAc_Click()
+{
+    QMdiSubWindow* active = m_area->activeSubWindow();
+    if (!active)
+        return;
+    for (QMdiSubWindow* sub : m_area->subWindowList()) {
+        if (sub != active) {
+            sub->hide();
+            sub->close();
+        }
+    }
+    m_area->setActiveSubWindow(active);
+}
+
+void MainWindow::mnu_LoginAgain_Click()
+{
+    ClearSession();
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {})) {
+        ShowMsg(QStringLiteral("您必须发布软件后,才可以运行此功能!"), vbInformation);
+        return;
+    }
+    EndProgram(0);
+}
+
+void MainWindow::mnu_Exit_Click()
+{
+    ClearSession();
+    EndProgram(0);
+}
+
+void MainWindow::mnu_About_Click()
+{
+    ShowMsg(GetCaptionTag(), vbInformation);
+}

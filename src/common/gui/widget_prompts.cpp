@@ -1,0 +1,68 @@
+#include "common/gui/widget_prompts.h"
+
+#include "common/prompts.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+int showMessageBox(const QString& prompt, int buttons)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(GetCaptionTag());
+    box.setText(prompt);
+    switch (buttons & 0xF0) {
+    case 16:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case vbQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case 48:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case vbInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    const bool yesNo = (buttons & 0x0F) == vbYesNo;
+    if (yesNo) {
+        QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.exec();
+        return box.clickedButton() == static_cast<QAbstractButton*>(yes) ? vbYes : vbNo;
+    }
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.exec();
+    return vbOK;
+}
+
+std::optional<QString> showInputBox(const QString& prompt, const QString& title, const QString& text)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text);
+    dialog.setOkButtonText(QStringLiteral("确定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    dialog.resize(480, dialog.sizeHint().height());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+} // namespace
+
+void installWidgetPrompts()
+{
+    PromptHandlers handlers;
+    handlers.message = showMessageBox;
+    handlers.input = showInputBox;
+    setPromptHandlers(handlers);
+}

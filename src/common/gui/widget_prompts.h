@@ -1,0 +1,3 @@
+#pragma once
+// Real dialogs behind ShowMsg and InputBox, for the running program.
+void installWidgetPrompts();

@@ -1,0 +1,156 @@
+#include "common/gui/window_utils.h"
+
+#include "common/prompts.h"
+#include "common/utilities.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+QString tagOf(const QWidget* widget)
+{
+    return widget ? widget->property("Tag").toString() : QString();
+}
+
+void setTag(QWidget* widget, const QString& tag)
+{
+    widget->setProperty("Tag", tag);
+}
+
+namespace {
+
+// The program's windows: the main window, dialogs (not the message boxes) and the child
+// windows inside the main window.
+QList<QWidget*> programWindows()
+{
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w))
+            continue;
+        if (qobject_cast<QMainWindow*>(w) || qobject_cast<QDialog*>(w))
+            windows << w;
+        if (auto* main = qobject_cast<QMainWindow*>(w)) {
+            if (auto* area = main->findChild<QMdiArea*>()) {
+                for (QMdiSubWindow* sub : area->subWindowList()) {
+                    if (sub->widget())
+                        windows << sub->widget();
+                }
+            }
+        }
+    }
+    return windows;
+}
+
+bool isTextControl(QWidget* w, QString* text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        // The line edit inside a combo box is the combo's own.
+        if (qobject_cast<QComboBox*>(w->parentWidget()))
+            return false;
+        *text = line->text();
+        return true;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        *text = combo->currentText();
+        return true;
+    }
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        *text = plain->toPlainText();
+        return true;
+    }
+    if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+        *text = rich->toPlainText();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void StampCaptions()
+{
+    const QString tag = GetCaptionTag();
+    for (QWidget* w : programWindows()) {
+        if (!w->windowTitle().contains(tag))
+            w->setWindowTitle(w->windowTitle() + QLatin1Char('-') + tag);
+    }
+}
+
+bool CheckRequired(const QList<QWidget*>& controlsInOrder)
+{
+    for (QWidget* w : controlsInOrder) {
+        QString text;
+        if (!isTextControl(w, &text) || tagOf(w) != QLatin1String("1") || !text.isEmpty())
+            continue;
+        ShowMsg(QStringLiteral("必填项,不允许为空!"), vbInformation);
+        w->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+bool CheckRequired(QWidget* window)
+{
+    return CheckRequired(window->findChildren<QWidget*>());
+}
+
+void ClearControls(QWidget* window)
+{
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            if (!qobject_cast<QComboBox*>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+                line->clear();
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            if (combo->isEditable())
+                combo->setEditText(QString());
+            else
+                combo->setCurrentIndex(-1);
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+            plain->clear();
+        } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+            rich->clear();
+        } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+            check->setChecked(false);
+        } else if (auto* picker = qobject_cast<QDateTimeEdit*>(w)) {
+            picker->setDateTime(CurrentDateTime());
+        }
+    }
+}
+
+void FitToMainWindow(QWidget* window)
+{
+    QWidget* frame = window;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        frame = sub;
+    if (auto* area = qobject_cast<QMdiArea*>(frame->parentWidget() ? frame->parentWidget()->parentWidget() : nullptr)) {
+        frame->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
+        return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<QMainWindow*>(w)) {
+            if (auto* area = main->findChild<QMdiArea*>()) {
+                frame->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
+                return;
+            }
+        }
+    }
+}
+
+void SetTopMost(QWidget* window, int mode)
+{
+    if (mode != -1 && mode != -2)
+        return;
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, mode == -1);
+    if (visible)
+        window->show();
+}

@@ -1,0 +1,64 @@
+#include "common/prompts.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int consoleMessage(const QString& prompt, int buttons)
+{
+    std::fprintf(stderr, "%s\n", qUtf8Printable(prompt));
+    return (buttons & vbYesNo) == vbYesNo ? vbYes : vbOK;
+}
+
+std::optional<QString> noInput(const QString&, const QString&, const QString&)
+{
+    return std::nullopt;
+}
+
+void quickExit(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+PromptHandlers& handlers()
+{
+    static PromptHandlers current{consoleMessage, noInput, quickExit};
+    return current;
+}
+
+} // namespace
+
+QString GetCaptionTag()
+{
+    return QStringLiteral("-设计制作Tavrel演示版本");
+}
+
+int ShowMsg(const QString& prompt, int buttons)
+{
+    return handlers().message(prompt, buttons);
+}
+
+std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return handlers().input(prompt, title, defaultText);
+}
+
+void EndProgram(int exitCode)
+{
+    handlers().end(exitCode);
+    quickExit(exitCode); // a handler that returns still ends the run
+}
+
+PromptHandlers setPromptHandlers(const PromptHandlers& next)
+{
+    PromptHandlers previous = handlers();
+    if (next.message)
+        handlers().message = next.message;
+    if (next.input)
+        handlers().input = next.input;
+    if (next.end)
+        handlers().end = next.end;
+    return previous;
+}

@@ -1,0 +1,54 @@
+#include "data/database_builder.h"
+
+#include "common/utilities.h"
+#include "data/password.h"
+#include "data/schema.h"
+#include "data/schema_names.h"
+#include "data/session.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+void CreateDatabase(const QString& location, const CreateOptions& options)
+{
+    const bool server = isServerLocation(location);
+    if (!server) {
+        if (QFileInfo::exists(location))
+            throw DbError(QStringLiteral("%1 已经存在, 不会覆盖").arg(location));
+        QFile file(location);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw DbError(QStringLiteral("无法创建 %1: %2").arg(location, file.errorString()));
+    }
+    auto db = std::make_unique<clsCurrentDb>(location, clsCurrentDb::SchemaCheck::None);
+    if (!db->isOpen()) {
+        const QString error = db->openError();
+        db.reset();
+        if (!server)
+            QFile::remove(location);
+        throw DbError(error);
+    }
+    if (server) {
+        const RecordSet existing =
+            db->OpenRecordset(QStringLiteral("select count(*) from information_schema.tables where table_name = ?"),
+                              {QStringLiteral("管理员信息")});
+        if (existing.number(0, 0) > 0)
+            throw DbError(QStringLiteral("%1 已经有本系统的表, 不会覆盖").arg(location));
+    }
+    try {
+        WriteTransaction tx(*db);
+        db->executeScript(schemaScript(db->engine()));
+        for (const QString& mode : {modes::daily, modes::weekly, modes::monthly})
+            db->ExeSql(QStringLiteral("insert into \"租赁模式\" (\"租赁模式\") values (?)"), {mode});
+        db->ExeSql(QStringLiteral("insert into \"管理员信息\" (\"名称\", \"密码\") values (?, ?)"),
+                   {options.adminName, HashPassword(options.adminPassword)});
+        if (options.demo)
+            FillDemoOffice(*db);
+        tx.commit();
+    } catch (...) {
+        db.reset();
+        if (!server)
+            QFile::remove(location);
+        throw;
+    }
+}

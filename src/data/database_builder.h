@@ -1,0 +1,19 @@
+#pragma once
+// Making a new database: the schema, the three rental modes and the first administrator; on
+// request a believable demo office besides.
+#include <QString>
+
+class clsCurrentDb;
+
+struct CreateOptions
+{
+    bool demo = false;
+    QString adminName = QStringLiteral("admin");
+    QString adminPassword = QStringLiteral("kelpo");
+};
+
+// Throws DbError. Refuses a file that exists, and a server database that already has tables.
+void CreateDatabase(const QString& location, const CreateOptions& options);
+
+// Fills an empty database with the demo office, in one transaction.
+void FillDemoOffice(clsCurrentDb& db);

@@ -1,0 +1,36 @@
+#pragma once
+// What the session needs of a database engine. The session picks the engine from the database
+// location; everything engine-specific (how to connect, how to read a result, how a writing
+// transaction begins) lives behind this interface.
+#include "data/record_set.h"
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+enum class EngineKind
+{
+    Sqlite,
+    Postgres
+};
+
+class DbEngine
+{
+public:
+    virtual ~DbEngine() = default;
+    virtual EngineKind kind() const = 0;
+    virtual bool isOpen() const = 0;
+    virtual QString openError() const = 0;
+    virtual RecordSet query(const QString& sql, const QVariantList& params) = 0;
+    virtual int execute(const QString& sql, const QVariantList& params) = 0;
+    // Runs several statements separated by ";" (schema scripts); no parameters.
+    virtual void executeScript(const QString& script) = 0;
+    virtual void beginWrite() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual void close() = 0;
+};
+
+bool isServerLocation(const QString& location); // postgresql:// or postgres://
+std::unique_ptr<DbEngine> openSqliteEngine(const QString& path);
+std::unique_ptr<DbEngine> openPostgresEngine(const QString& uri);

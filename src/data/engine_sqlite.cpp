@@ -1,0 +1,266 @@
+// SQLite through its C API on the connection that Qt SQL opened: Qt's own query objects cost a
+// value object per cell, which is too slow for a list of 100,000 contracts.
+#include "data/db_error.h"
+#include "data/engine.h"
+#include "data/field_kinds.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+#include <sqlite3.h>
+#include <sys/vfs.h>
+
+namespace {
+
+QString nextConnectionName(const char* prefix)
+{
+    static QAtomicInt counter;
+    return QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(counter.fetchAndAddRelaxed(1));
+}
+
+// Rollback journal on network file systems: WAL needs shared memory on one machine.
+bool onNetworkFileSystem(const QString& path)
+{
+    struct statfs info;
+    const QByteArray dir = QFileInfo(path).absolutePath().toLocal8Bit();
+    if (statfs(dir.constData(), &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x65735546UL: // FUSE (sshfs and the like)
+        return true;
+    default:
+        return false;
+    }
+}
+
+class Statement
+{
+public:
+    Statement(sqlite3* db, const QString& sql) : m_db(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        if (!m_stmt)
+            throw DbError(QStringLiteral("空的 SQL 语句"));
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(const QVariantList& params)
+    {
+        if (params.size() != sqlite3_bind_parameter_count(m_stmt))
+            throw DbError(QStringLiteral("参数个数不符: 语句需要 %1 个, 给了 %2 个")
+                              .arg(sqlite3_bind_parameter_count(m_stmt))
+                              .arg(params.size()));
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant& v = params[i];
+            const int at = i + 1;
+            int rc;
+            if (!v.isValid() || v.isNull()) {
+                rc = sqlite3_bind_null(m_stmt, at);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Bool:
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                    rc = sqlite3_bind_int64(m_stmt, at, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                    rc = sqlite3_bind_double(m_stmt, at, v.toDouble());
+                    break;
+                default: {
+                    const QByteArray bytes = boundText(v).toUtf8();
+                    rc = sqlite3_bind_text(m_stmt, at, bytes.constData(), static_cast<int>(bytes.size()),
+                                           SQLITE_TRANSIENT);
+                }
+                }
+            }
+            if (rc != SQLITE_OK)
+                throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
+    }
+
+    // SQLITE_ROW or SQLITE_DONE; anything else is thrown.
+    int step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return rc;
+    }
+    sqlite3_stmt* get() const { return m_stmt; }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+class SqliteEngine final : public DbEngine
+{
+public:
+    explicit SqliteEngine(const QString& path) : m_name(nextConnectionName("carrental-sqlite"))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        // mode=rw: a missing file is an error, never a new empty database.
+        db.setDatabaseName(QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
+                           QStringLiteral("?mode=rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=15000"));
+        if (!db.open()) {
+            m_error = db.lastError().text();
+            return;
+        }
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3* const*>(handle.data());
+        if (!m_db) {
+            m_error = QStringLiteral("无法取得 SQLite 连接");
+            return;
+        }
+        sqlite3_exec(m_db, onNetworkFileSystem(path) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
+
+    ~SqliteEngine() override { close(); }
+
+    EngineKind kind() const override { return EngineKind::Sqlite; }
+    bool isOpen() const override { return m_db != nullptr; }
+    QString openError() const override { return m_error; }
+
+    RecordSet query(const QString& sql, const QVariantList& params) override
+    {
+        requireOpen();
+        Statement st(m_db, sql);
+        st.bind(params);
+        sqlite3_stmt* s = st.get();
+        RecordSet rs;
+        const int columns = sqlite3_column_count(s);
+        std::vector<int> pendingNulls(static_cast<size_t>(columns), 0);
+        std::vector<char> undecided(static_cast<size_t>(columns), 0);
+        for (int c = 0; c < columns; ++c) {
+            const char* decl = sqlite3_column_decltype(s, c);
+            const std::optional<FieldKind> kind = kindFromDeclaredType(decl ? QString::fromUtf8(decl) : QString());
+            rs.addField(QString::fromUtf8(sqlite3_column_name(s, c)), kind.value_or(FieldKind::Text));
+            undecided[static_cast<size_t>(c)] = !kind.has_value();
+        }
+        while (st.step() == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                const int type = sqlite3_column_type(s, c);
+                const size_t ci = static_cast<size_t>(c);
+                if (undecided[ci]) {
+                    if (type == SQLITE_NULL) {
+                        ++pendingNulls[ci];
+                        continue;
+                    }
+                    rs.setFieldKind(c, (type == SQLITE_INTEGER || type == SQLITE_FLOAT) ? FieldKind::Number
+                                                                                        : FieldKind::Text);
+                    undecided[ci] = 0;
+                    for (; pendingNulls[ci] > 0; --pendingNulls[ci])
+                        rs.appendNull(c);
+                }
+                if (type == SQLITE_NULL) {
+                    rs.appendNull(c);
+                    continue;
+                }
+                switch (rs.field(c).kind) {
+                case FieldKind::Number:
+                    rs.appendNumber(c, sqlite3_column_double(s, c));
+                    break;
+                case FieldKind::Date: {
+                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                    qint64 key = 0;
+                    if (text && RecordSet::parseDateKey(
+                                    std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(s, c))), &key))
+                        rs.appendDate(c, key);
+                    else
+                        rs.appendNull(c);
+                    break;
+                }
+                default: {
+                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                    rs.appendText(c, text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, c)));
+                }
+                }
+            }
+            rs.endRow();
+        }
+        for (int c = 0; c < columns; ++c) {
+            for (size_t ci = static_cast<size_t>(c); pendingNulls[ci] > 0; --pendingNulls[ci])
+                rs.appendNull(c);
+        }
+        return rs;
+    }
+
+    int execute(const QString& sql, const QVariantList& params) override
+    {
+        requireOpen();
+        Statement st(m_db, sql);
+        st.bind(params);
+        while (st.step() == SQLITE_ROW) {
+        }
+        return sqlite3_changes(m_db);
+    }
+
+    void executeScript(const QString& script) override
+    {
+        requireOpen();
+        char* message = nullptr;
+        if (sqlite3_exec(m_db, script.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const QString error = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+            sqlite3_free(message);
+            throw DbError(error);
+        }
+    }
+
+    // IMMEDIATE takes the write lock at once (waiting up to the busy timeout), so two copies of
+    // the program that read and then write cannot dead-lock each other into "database is locked".
+    void beginWrite() override { executeScript(QStringLiteral("BEGIN IMMEDIATE")); }
+    void commit() override { executeScript(QStringLiteral("COMMIT")); }
+    void rollback() override
+    {
+        if (m_db && !sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    void close() override
+    {
+        if (m_name.isEmpty())
+            return;
+        m_db = nullptr;
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+        m_name.clear();
+    }
+
+private:
+    void requireOpen() const
+    {
+        if (!m_db)
+            throw DbError(m_error.isEmpty() ? QStringLiteral("数据库没有连接") : m_error);
+    }
+
+    QString m_name;
+    QString m_error;
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<DbEngine> openSqliteEngine(const QString& path)
+{
+    return std::make_unique<SqliteEngine>(path);
+}

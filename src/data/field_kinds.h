@@ -1,0 +1,13 @@
+#pragma once
+#include "data/record_set.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// The field kind for a declared column type; nothing when the type says nothing (a computed
+// column of a view), in which case the first value decides.
+std::optional<FieldKind> kindFromDeclaredType(const QString& declared);
+
+// The text a value is bound as when it is neither a number nor null: dates in the stored form.
+QString boundText(const QVariant& value);

@@ -1,0 +1,168 @@
+#include "data/session.h"
+
+#include "common/prompts.h"
+#include "data/location.h"
+
+QString gUserName;
+QString gUserPassword;
+
+namespace {
+std::unique_ptr<clsCurrentDb>& sharedSession()
+{
+    static std::unique_ptr<clsCurrentDb> session;
+    return session;
+}
+
+// One probe that every database of this system answers; another SQLite file or a text file
+// fails it.
+bool looksLikeOurDatabase(DbEngine& engine, QString* reason)
+{
+    try {
+        engine.query(QStringLiteral("select \"ID\" from \"管理员信息\" where 1=0"), {});
+        return true;
+    } catch (const DbError& e) {
+        *reason = e.message();
+        return false;
+    }
+}
+} // namespace
+
+clsCurrentDb::clsCurrentDb()
+{
+    open(GetDataBaseFilePath(), SchemaCheck::Required);
+    if (!isOpen())
+        ShowMsg(m_error, vbInformation);
+}
+
+clsCurrentDb::clsCurrentDb(const QString& location, SchemaCheck check)
+{
+    open(location, check);
+}
+
+clsCurrentDb::~clsCurrentDb()
+{
+    if (m_engine) {
+        if (m_depth > 0)
+            m_engine->rollback();
+        m_engine->close();
+    }
+}
+
+void clsCurrentDb::open(const QString& location, SchemaCheck check)
+{
+    m_location = location;
+    m_engine = isServerLocation(location) ? openPostgresEngine(location) : openSqliteEngine(location);
+    if (!m_engine->isOpen()) {
+        m_error = m_engine->openError();
+        return;
+    }
+    QString reason;
+    if (check == SchemaCheck::Required && !looksLikeOurDatabase(*m_engine, &reason)) {
+        m_error = QStringLiteral("%1 不是本系统的数据库 (%2)").arg(location, reason);
+        m_engine->close();
+        m_engine.reset();
+    }
+}
+
+bool clsCurrentDb::isOpen() const
+{
+    return m_engine && m_engine->isOpen();
+}
+
+EngineKind clsCurrentDb::engine() const
+{
+    return m_engine ? m_engine->kind() : EngineKind::Sqlite;
+}
+
+namespace {
+DbEngine& engineOf(const std::unique_ptr<DbEngine>& engine, const QString& error)
+{
+    if (!engine || !engine->isOpen())
+        throw DbError(error.isEmpty() ? QStringLiteral("数据库没有连接") : error);
+    return *engine;
+}
+} // namespace
+
+RecordSet clsCurrentDb::OpenRecordset(const QString& strSql, const QVariantList& params)
+{
+    QString sql = strSql.trimmed();
+    sql.remove(QLatin1Char(';'));
+    return engineOf(m_engine, m_error).query(sql, params);
+}
+
+int clsCurrentDb::ExeSql(const QString& sSql, const QVariantList& params)
+{
+    return engineOf(m_engine, m_error).execute(sSql, params);
+}
+
+void clsCurrentDb::executeScript(const QString& script)
+{
+    engineOf(m_engine, m_error).executeScript(script);
+}
+
+void clsCurrentDb::beginWrite()
+{
+    if (m_depth == 0)
+        engineOf(m_engine, m_error).beginWrite();
+    ++m_depth;
+}
+
+void clsCurrentDb::commit()
+{
+    if (m_depth == 0)
+        return;
+    if (m_depth == 1) {
+        try {
+            engineOf(m_engine, m_error).commit();
+        } catch (...) {
+            m_depth = 0;
+            if (m_engine)
+                m_engine->rollback();
+            throw;
+        }
+    }
+    --m_depth;
+}
+
+void clsCurrentDb::rollback()
+{
+    if (m_depth == 0)
+        return;
+    // An inner failure undoes the whole outer transaction.
+    m_depth = 0;
+    if (m_engine)
+        m_engine->rollback();
+}
+
+clsCurrentDb& gCurrentDb()
+{
+    std::unique_ptr<clsCurrentDb>& session = sharedSession();
+    if (!session)
+        session = std::make_unique<clsCurrentDb>();
+    return *session;
+}
+
+bool hasCurrentDb()
+{
+    return sharedSession() != nullptr;
+}
+
+void setCurrentDb(std::unique_ptr<clsCurrentDb> session)
+{
+    sharedSession() = std::move(session);
+}
+
+void ClearSession()
+{
+    gUserPassword.clear();
+    gUserName.clear();
+    sharedSession().reset();
+}
+
+std::optional<QVariant> GetSqlValue(const QString& sql, const QVariantList& params)
+{
+    const RecordSet rs = gCurrentDb().OpenRecordset(sql, params);
+    if (rs.RecordCount() == 0 || rs.fieldCount() == 0)
+        return std::nullopt;
+    return rs.value(0, 0);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The one database session of the program. Every window reaches the database through it:
+// OpenRecordset for queries, ExeSql for changes, both with their values bound as parameters
+// ("?" in the statement text), never pasted into the SQL.
+#include "data/db_error.h"
+#include "data/engine.h"
+#include "data/record_set.h"
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+
+class clsCurrentDb
+{
+public:
+    // Finds the database (which may ask the operator, or end the program) and connects. A
+    // failure is shown once; the session then exists without a connection.
+    clsCurrentDb();
+    // Connects to the given location; no search, no message (see openError). Unless told
+    // otherwise, a database without this system's tables counts as not open.
+    enum class SchemaCheck
+    {
+        Required,
+        None
+    };
+    explicit clsCurrentDb(const QString& location, SchemaCheck check = SchemaCheck::Required);
+    ~clsCurrentDb();
+    clsCurrentDb(const clsCurrentDb&) = delete;
+    clsCurrentDb& operator=(const clsCurrentDb&) = delete;
+
+    bool isOpen() const;
+    QString openError() const { return m_error; }
+    QString location() const { return m_location; }
+    EngineKind engine() const;
+
+    // A query's whole result. The statement is trimmed and loses every ";" (values are bound,
+    // so they keep theirs). Throws DbError.
+    RecordSet OpenRecordset(const QString& strSql, const QVariantList& params = {});
+    // Runs one statement; returns the number of rows it changed. Throws DbError.
+    int ExeSql(const QString& sSql, const QVariantList& params = {});
+    // Runs a script of several statements (schema creation). Throws DbError.
+    void executeScript(const QString& script);
+
+    // A writing transaction; nested calls join the outer one. Prefer WriteTransaction.
+    void beginWrite();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+
+private:
+    void open(const QString& location, SchemaCheck check);
+
+    std::unique_ptr<DbEngine> m_engine;
+    QString m_location;
+    QString m_error;
+    int m_depth = 0;
+};
+
+// Commits on commit(); rolls back when it goes out of scope uncommitted (an exception).
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(clsCurrentDb& db) : m_db(db) { m_db.beginWrite(); }
+    ~WriteTransaction()
+    {
+        if (!m_done)
+            m_db.rollback();
+    }
+    void commit()
+    {
+        m_db.commit();
+        m_done = true;
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+private:
+    clsCurrentDb& m_db;
+    bool m_done = false;
+};
+
+// The shared session, created on first use.
+clsCurrentDb& gCurrentDb();
+bool hasCurrentDb();
+// Installs a session (tests, tools, the program's own start); nullptr releases it.
+void setCurrentDb(std::unique_ptr<clsCurrentDb> session);
+
+// The signed-in operator; empty while nobody is signed in.
+extern QString gUserName;
+extern QString gUserPassword;
+
+// Empties the signed-in state and releases the session (closing its connection); the next
+// database access creates a new one, which searches for the database again.
+void ClearSession();
+
+// The first column of the first row; nothing when the query returns no row. A null value is
+// an invalid QVariant.
+std::optional<QVariant> GetSqlValue(const QString& sql, const QVariantList& params = {});

@@ -1,0 +1,3 @@
+#include "rental/register_rental_windows.h"
+
+void registerRentalWindows() {}

@@ -1,0 +1,3 @@
+#pragma once
+// The rental contract editor and the return settlement.
+void registerRentalWindows();

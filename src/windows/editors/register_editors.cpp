@@ -1,0 +1,3 @@
+#include "windows/editors/register_editors.h"
+
+void registerMasterEditors() {}

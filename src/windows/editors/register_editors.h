@@ -1,0 +1,3 @@
+#pragma once
+// The master-data editors.
+void registerMasterEditors();

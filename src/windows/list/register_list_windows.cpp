@@ -1,0 +1,3 @@
+#include "windows/list/register_list_windows.h"
+
+void registerListWindows() {}

@@ -1,0 +1,114 @@
+// The record set as the windows read it, on a real database file (and on PostgreSQL when the
+// test server is there).
+#include "data/session.h"
+#include "support/test_database.h"
+
+#include <QTest>
+
+class TestRecordSet : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fieldKinds_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void fieldKinds()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine, true);
+        const RecordSet rs =
+            gCurrentDb().OpenRecordset(QStringLiteral("select * from \"汽车租赁信息\" order by \"ID\""));
+        QVERIFY(rs.RecordCount() > 0);
+        const auto kindOf = [&](const char* name) { return rs.field(rs.fieldIndex(QString::fromUtf8(name))).kind; };
+        QCOMPARE(rs.field(0).name, QStringLiteral("ID"));
+        QCOMPARE(kindOf("ID"), FieldKind::Number);
+        QCOMPARE(kindOf("合同编号"), FieldKind::Text);
+        QCOMPARE(kindOf("租车时间"), FieldKind::Date);
+        QCOMPARE(kindOf("租车费用"), FieldKind::Number);
+        QCOMPARE(kindOf("备注"), FieldKind::Other);
+        // An open contract has no return date and no actual fee: nulls stay null.
+        const RecordSet open = gCurrentDb().OpenRecordset(
+            QStringLiteral(
+                "select \"归还日期\", \"实际租车费用\", \"加油费\" from \"汽车租赁信息\" where \"合同状态\"=?"),
+            {QStringLiteral("出租")});
+        QVERIFY(open.RecordCount() > 0);
+        QVERIFY(open.isNull(0, 0));
+        QVERIFY(open.isNull(0, 1));
+        QCOMPARE(open.text(0, 1), QString());
+        QVERIFY(!open.isNull(0, 2));
+        QCOMPARE(open.number(0, 2), 0.0);
+        QCOMPARE(open.field(0).kind, FieldKind::Date);
+        QCOMPARE(open.field(1).kind, FieldKind::Number);
+    }
+
+    void valuesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void valuesRoundTrip()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine);
+        const QString name = QStringLiteral("O'Brien; 张三");
+        gCurrentDb().ExeSql(QStringLiteral("insert into \"会员类型信息\" (\"会员类型名称\", \"打折率\") values (?, ?)"),
+                            {name, QStringLiteral("0.85")});
+        const RecordSet rs = gCurrentDb().OpenRecordset(
+            QStringLiteral("select * from \"会员类型信息\" where \"会员类型名称\" = ?;"), {name});
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.text(0, QStringLiteral("会员类型名称")), name);
+        QCOMPARE(rs.number(0, rs.fieldIndex(QStringLiteral("打折率"))), 0.85);
+        QCOMPARE(rs.text(0, QStringLiteral("打折率")), QStringLiteral("0.85"));
+        gCurrentDb().ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\", \"租车时间\") values (?, ?)"),
+                            {QStringLiteral("1"), QStringLiteral("2008-05-01 14:05:09")});
+        QCOMPARE(db.text(QStringLiteral("select \"租车时间\" from \"汽车租赁信息\" where \"合同编号\"=?"),
+                         {QStringLiteral("1")}),
+                 QStringLiteral("2008-05-01 14:05:09"));
+    }
+
+    // The engine refuses what a column cannot hold; NULL still passes.
+    void refusesBadValues_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        for (const QString& engine : availableEngines()) {
+            const auto row = [&](const char* tag, const char* column, const char* value, bool ok) {
+                QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(tag)))
+                    << engine << QString::fromUtf8(column) << QString::fromUtf8(value) << ok;
+            };
+            row("number ok", "租车费用", "150.5", true);
+            row("number 1.2.3", "租车费用", "1.2.3", false);
+            row("number empty", "租车费用", "", false);
+            row("number minus", "租车费用", "-", false);
+            row("date ok", "租车时间", "2024-02-29 23:59:59", true);
+            row("date 30 Feb", "租车时间", "2024-02-30 00:00:00", false);
+            row("date text", "租车时间", "tomorrow", false);
+        }
+    }
+    void refusesBadValues()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        TestDatabase db(engine);
+        bool ok = true;
+        try {
+            gCurrentDb().ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"%1\") values (?)").arg(column),
+                                {value});
+        } catch (const DbError& e) {
+            ok = false;
+            QVERIFY(!e.message().isEmpty());
+        }
+        QCOMPARE(ok, accepted);
+        gCurrentDb().ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"%1\") values (?)").arg(column),
+                            {QVariant()});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordSet)
+#include "tst_record_set.moc"

@@ -1,0 +1,34 @@
+#include "prompt_script.h"
+
+PromptScript::PromptScript()
+{
+    PromptHandlers h;
+    h.message = [this](const QString& prompt, int buttons) {
+        m_messages << Message{prompt, buttons};
+        if ((buttons & 0x0F) == vbYesNo)
+            return m_answers.isEmpty() ? vbYes : m_answers.takeFirst();
+        return vbOK;
+    };
+    h.input = [this](const QString& prompt, const QString& title, const QString& text) -> std::optional<QString> {
+        m_inputs << Input{prompt, title, text};
+        return m_replies.isEmpty() ? std::nullopt : m_replies.takeFirst();
+    };
+    h.end = [this](int code) {
+        ++m_endings;
+        throw ProgramEnded{code};
+    };
+    m_previous = setPromptHandlers(h);
+}
+
+PromptScript::~PromptScript()
+{
+    setPromptHandlers(m_previous);
+}
+
+QStringList PromptScript::texts() const
+{
+    QStringList out;
+    for (const Message& m : m_messages)
+        out << m.prompt;
+    return out;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Answers the program's message boxes, input boxes and its end, the way an operator would,
+// without showing a window. Installed for the lifetime of the object.
+#include "common/prompts.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Thrown where the program would end.
+struct ProgramEnded
+{
+    int exitCode;
+};
+
+class PromptScript
+{
+public:
+    struct Message
+    {
+        QString prompt;
+        int buttons;
+    };
+
+    PromptScript();
+    ~PromptScript();
+    PromptScript(const PromptScript&) = delete;
+    PromptScript& operator=(const PromptScript&) = delete;
+
+    // Answers for the next Yes/No questions, in order; when none is left, Yes.
+    void answer(int button) { m_answers << button; }
+    // Replies for the next input boxes; std::nullopt is Cancel. When none is left, Cancel.
+    void reply(const std::optional<QString>& text) { m_replies << text; }
+
+    const QList<Message>& messages() const { return m_messages; }
+    QStringList texts() const;
+    QString last() const { return m_messages.isEmpty() ? QString() : m_messages.last().prompt; }
+    int count() const { return static_cast<int>(m_messages.size()); }
+    void clear() { m_messages.clear(); }
+
+    struct Input
+    {
+        QString prompt, title, text;
+    };
+    const QList<Input>& inputs() const { return m_inputs; }
+    int endings() const { return m_endings; }
+
+private:
+    QList<Message> m_messages;
+    QList<int> m_answers;
+    QList<std::optional<QString>> m_replies;
+    QList<Input> m_inputs;
+    int m_endings = 0;
+    PromptHandlers m_previous;
+};

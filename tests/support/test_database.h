@@ -1,0 +1,41 @@
+#pragma once
+// A fresh database for one test, installed as the shared session. SQLite always; PostgreSQL
+// when CARRENTAL_TEST_PG is set (the test command starts a throw-away server and sets it).
+#include "data/engine.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class clsCurrentDb;
+
+// The engines this machine can test: "sqlite", and "postgres" when a server is there.
+QStringList availableEngines();
+
+class TestDatabase
+{
+public:
+    // engine: "sqlite" or "postgres". demo: fill the demo office.
+    explicit TestDatabase(const QString& engine = QStringLiteral("sqlite"), bool demo = false, bool install = true);
+    ~TestDatabase();
+
+    QString location() const { return m_location; }
+    EngineKind engine() const { return m_engine; }
+    // A second, independent connection to the same database (another workstation).
+    std::unique_ptr<clsCurrentDb> connect() const;
+    // Number of rows a query returns / the first value, through a fresh connection.
+    double scalar(const QString& sql, const QVariantList& params = {}) const;
+    QString text(const QString& sql, const QVariantList& params = {}) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_location;
+    QString m_serverDatabase; // PostgreSQL: the database made for this test
+    EngineKind m_engine = EngineKind::Sqlite;
+    bool m_installed = false;
+};
+
+// Runs a QTest data function's rows once per available engine: call in *_data() after
+// QTest::addColumn<QString>("engine").
+void addEngineRows();
