@@ -1,0 +1,155 @@
+// Finding the database: beside the program, the stored setting, or the operator's answer; and
+// the settings file's rules.
+#include "data/database_builder.h"
+#include "data/location.h"
+#include "data/session.h"
+#include "data/settings.h"
+#include "support/prompt_script.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QString readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+} // namespace
+
+class TestDatabaseLocation : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_program; // stands for the program folder
+    QTemporaryDir m_elsewhere;
+    QString m_database;      // a real database outside the program folder
+
+    QString ini() const { return m_program.path() + QStringLiteral("/UserDefault.ini"); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_database = m_elsewhere.path() + QStringLiteral("/office.db");
+        CreateDatabase(m_database, CreateOptions{});
+    }
+    void init()
+    {
+        setAppPathForTests(m_program.path());
+        QFile::remove(ini());
+        QFile::remove(m_program.path() + QStringLiteral("/Data.db"));
+        setCurrentDb(nullptr);
+    }
+    void cleanupTestCase() { setAppPathForTests(QString()); }
+
+    void besideTheProgramWins()
+    {
+        QFile::copy(m_database, m_program.path() + QStringLiteral("/Data.db"));
+        writeFile(ini(), "[UserDefault]\nDataBaseFilePath=" + m_database.toUtf8() + "\n");
+        PromptScript prompts;
+        QCOMPARE(GetDataBaseFilePath(), m_program.path() + QStringLiteral("/Data.db"));
+        QVERIFY(prompts.inputs().isEmpty());
+        QCOMPARE(readFile(ini()), QString("[UserDefault]\nDataBaseFilePath=" + m_database + "\n"));
+    }
+
+    void storedPathIsUsedTrimmed()
+    {
+        writeFile(ini(), "[UserDefault]\nDataBaseFilePath=   " + m_database.toUtf8() + "  \n");
+        PromptScript prompts;
+        QCOMPARE(GetDataBaseFilePath(), m_database);
+        QVERIFY(prompts.inputs().isEmpty());
+    }
+
+    void promptRepeatsThenStoresTrimmedReply()
+    {
+        writeFile(ini(), "[UserDefault]\nDataBaseFilePath=/no/such/Data.db\n");
+        PromptScript prompts;
+        prompts.reply(QStringLiteral("/still/not/here.db"));
+        prompts.reply(QStringLiteral("  ") + m_database + QStringLiteral("  "));
+        QCOMPARE(GetDataBaseFilePath(), m_database);
+        QCOMPARE(prompts.inputs().size(), 2);
+        QCOMPARE(prompts.inputs()[0].prompt, QStringLiteral("程序同一目录下没有对应数据库,请输入数据位置!"));
+        QCOMPARE(prompts.inputs()[0].title, QStringLiteral("-设计制作Tavrel演示版本"));
+        QVERIFY(prompts.inputs()[0].text.endsWith(QLatin1String("Data.db"))); // the sample path
+        QCOMPARE(prompts.inputs()[1].text, QStringLiteral("/still/not/here.db"));
+        QCOMPARE(ReadIni(QStringLiteral("DataBaseFilePath")), m_database);
+        QVERIFY(readFile(ini()).contains(QStringLiteral("DataBaseFilePath=") + m_database + QLatin1Char('\n')));
+    }
+
+    void cancelEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancel") << true;
+        QTest::newRow("empty reply") << false;
+    }
+    void cancelEndsTheProgram()
+    {
+        QFETCH(bool, cancel);
+        PromptScript prompts;
+        prompts.reply(cancel ? std::nullopt : std::optional<QString>(QStringLiteral("   ")));
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, GetDataBaseFilePath());
+        QCOMPARE(prompts.endings(), 1);
+        QVERIFY(!QFile::exists(ini()));
+    }
+
+    void readIniDefaults()
+    {
+        // Absent key with a default: written and returned as it stands.
+        QCOMPARE(ReadIni(QStringLiteral("LoginUser"), QStringLiteral(" admin ")), QStringLiteral(" admin "));
+        QVERIFY(readFile(ini()).contains(QStringLiteral("LoginUser= admin ")));
+        // Present but empty: the default again.
+        writeFile(ini(), "[Other]\nKey=x\n[UserDefault]\nKey=\n");
+        QCOMPARE(ReadIni(QStringLiteral("Key"), QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(readFile(ini()), QStringLiteral("[Other]\nKey=x\n[UserDefault]\nKey=d\n"));
+        // Present: trimmed; other sections are not read.
+        writeFile(ini(), "[Other]\nKey=wrong\n[UserDefault]\nkey=  中文 路径  \n");
+        QCOMPARE(ReadIni(QStringLiteral("Key")), QStringLiteral("中文 路径"));
+        QCOMPARE(ReadIni(QStringLiteral("Absent")), QString());
+        WriteIni(QStringLiteral("Key"), QStringLiteral("new"));
+        QCOMPARE(readFile(ini()), QStringLiteral("[Other]\nKey=wrong\n[UserDefault]\nKey=new\n"));
+    }
+
+    // A file that opens but is no database of this system gets one clear message, and the
+    // next use after ClearSession searches again.
+    void foreignFileIsReportedOnce_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text file") << QByteArray("hello, not a database\n");
+        QTest::newRow("other sqlite") << QByteArray();
+    }
+    void foreignFileIsReportedOnce()
+    {
+        QFETCH(QByteArray, content);
+        const QString beside = m_program.path() + QStringLiteral("/Data.db");
+        if (content.isEmpty()) {
+            QFile::copy(m_database, beside);
+            clsCurrentDb raw(beside);
+            raw.ExeSql(QStringLiteral("drop table \"管理员信息\""));
+        } else {
+            writeFile(beside, content);
+        }
+        PromptScript prompts;
+        clsCurrentDb& db = gCurrentDb();
+        QVERIFY(!db.isOpen());
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY(prompts.last().contains(QStringLiteral("不是本系统的数据库")));
+        QVERIFY_THROWS_EXCEPTION(DbError, db.OpenRecordset(QStringLiteral("select 1")));
+        QCOMPARE(prompts.count(), 1);
+
+        ClearSession();
+        QFile::remove(beside);
+        writeFile(ini(), "[UserDefault]\nDataBaseFilePath=" + m_database.toUtf8() + "\n");
+        QVERIFY(gCurrentDb().isOpen());
+        QCOMPARE(gCurrentDb().location(), m_database);
+        setCurrentDb(nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseLocation)
+#include "tst_database_location.moc"
