@@ -78,7 +78,9 @@ private Q_SLOTS:
         setClock([] { return QDateTime(QDate(2008, 3, 5), QTime(14, 7, 9)); });
         QCOMPARE(GetTimeStampNo(), QStringLiteral("2008030514070939"));
         setClock([] { return QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)); });
-        QCOMPARE(GetTimeStampNo(), QStringLiteral("20241231235958" "12" "58"));
+        QCOMPARE(GetTimeStampNo(), QStringLiteral("20241231235958"
+                                                  "12"
+                                                  "58"));
         setClock({});
         QCOMPARE(GetTimeStampNo().size() >= 16, true);
     }

@@ -29,7 +29,7 @@ class TestDatabaseLocation : public QObject
     Q_OBJECT
     QTemporaryDir m_program; // stands for the program folder
     QTemporaryDir m_elsewhere;
-    QString m_database;      // a real database outside the program folder
+    QString m_database; // a real database outside the program folder
 
     QString ini() const { return m_program.path() + QStringLiteral("/UserDefault.ini"); }
 
