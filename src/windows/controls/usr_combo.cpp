@@ -1,0 +1,143 @@
+#include "windows/controls/usr_combo.h"
+
+#include "common/gui/window_utils.h"
+#include "common/prompts.h"
+#include "data/session.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace {
+// Set while a refused combo takes the focus back: the control that had just received the focus
+// loses it again, and must not run its own check then (one refusal at a time).
+bool gRestoringFocus = false;
+} // namespace
+
+usrCombo::usrCombo(QWidget* parent)
+    : QComboBox(parent), m_dataSource(QStringLiteral("Select \"别名\" from \"DataString\""))
+{
+    setEditable(true);
+    // Enter moves on; it must not add the typed text to the list.
+    setInsertPolicy(QComboBox::NoInsert);
+    setFixedHeight(twips(kHeightTwips));
+    setCurrentIndex(-1);
+}
+
+void usrCombo::setText(const QString& text)
+{
+    setEditText(text);
+}
+
+void usrCombo::setDataSource(const QString& sql, const QVariantList& params)
+{
+    m_dataSource = sql;
+    m_params = params;
+}
+
+void usrCombo::DataShow()
+{
+    if (m_dataSource.trimmed().isEmpty())
+        return;
+    const RecordSet rs = gCurrentDb().OpenRecordset(m_dataSource, m_params);
+    const QString text = Text();
+    QStringList items;
+    if (rs.fieldCount() > 0) {
+        for (int row = 0; row < rs.RecordCount(); ++row) {
+            const QString value = rs.text(row, 0);
+            if (!value.isEmpty())
+                items << value;
+        }
+    }
+    // Refilling moves the current item; the operator's text is put back unchanged.
+    const QSignalBlocker blocker(this);
+    clear();
+    addItems(items);
+    setCurrentIndex(-1);
+    setEditText(text);
+}
+
+void usrCombo::TextDataShow()
+{
+    if (m_dataSource.trimmed().isEmpty())
+        return;
+    const RecordSet rs = gCurrentDb().OpenRecordset(m_dataSource, m_params);
+    if (rs.RecordCount() > 0 && rs.fieldCount() > 0)
+        setText(rs.text(0, 0));
+}
+
+QString usrCombo::checkText() const
+{
+    QString check;
+    for (int i = 0; i < count(); ++i)
+        check += itemText(i) + QLatin1Char('|');
+    return check;
+}
+
+bool usrCombo::passesCheck(const QString& text, const QString& checkText)
+{
+    return text.isEmpty() || checkText.contains(text, Qt::CaseSensitive);
+}
+
+void usrCombo::showEvent(QShowEvent* event)
+{
+    QComboBox::showEvent(event);
+    try {
+        DataShow();
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("下拉列表读取失败: ") + e.message(), vbInformation);
+    }
+}
+
+void usrCombo::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    // Opening the list, or another window (a message box) becoming active, is no leaving.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    if (gRestoringFocus || m_refusalPending)
+        return;
+    if (textPasses()) {
+        emit NoDataOpenForm();
+        return;
+    }
+    refuseLater();
+}
+
+// The refusal runs once the focus change is over: a message box shown in the middle of it would
+// leave the control that was being entered (a pressed button) half-done.
+void usrCombo::refuseLater()
+{
+    m_refusalPending = true;
+    QPointer<usrCombo> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_refusalPending = false;
+        if (!self->isVisible() || self->textPasses())
+            return;
+        self->m_refusalPending = true; // the message box takes the focus away meanwhile
+        ShowMsg(QStringLiteral("必须选中数据,不可以写入!"), vbInformation);
+        if (!self)
+            return;
+        self->m_refusalPending = false;
+        if (!self->isVisible())
+            return;
+        gRestoringFocus = true;
+        self->setFocus(Qt::OtherFocusReason);
+        gRestoringFocus = false;
+    });
+}
+
+void usrCombo::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        focusNextChild();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The data-bound combo: an editable combo box whose list comes from an SQL query (its first
+// column), refilled each time the control is shown. Leaving it with a text that is not found in
+// the list is refused, so a host gets only values that exist in the other table (or nothing).
+#include <QComboBox>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class usrCombo : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit usrCombo(QWidget* parent = nullptr);
+
+    // The text of the box (typed or chosen).
+    QString Text() const { return currentText(); }
+    void setText(const QString& text);
+
+    // The query whose first column gives the list; identifiers in double quotes, values as "?"
+    // with their parameters. Setting it does not refill the list.
+    QString DataSource() const { return m_dataSource; }
+    QVariantList DataSourceParams() const { return m_params; }
+    void setDataSource(const QString& sql, const QVariantList& params = {});
+
+    // Refills the list from the shared session: the non-empty values of the first column, in
+    // the query's order. The text is kept. Nothing happens for an empty data source. Throws
+    // DbError.
+    void DataShow();
+    // The text becomes the query's first value (empty for a null). Throws DbError.
+    void TextDataShow();
+
+    // Every item of the list, each followed by "|" (items 男, 女 give "男|女|").
+    QString checkText() const;
+    // The rule applied when the focus leaves the box: an empty text passes; otherwise the text
+    // must occur somewhere in the check text (case-sensitive, a part of an item is enough).
+    static bool passesCheck(const QString& text, const QString& checkText);
+    bool textPasses() const { return passesCheck(Text(), checkText()); }
+
+    static constexpr int kHeightTwips = 300;
+
+signals:
+    // The focus left the box with a text that passed the check.
+    void NoDataOpenForm();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void refuseLater();
+
+    QString m_dataSource;
+    QVariantList m_params;
+    bool m_refusalPending = false;
+};
