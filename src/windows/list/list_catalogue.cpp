@@ -1,0 +1,97 @@
+#include "windows/list/list_catalogue.h"
+
+#include "data/schema_names.h"
+
+namespace {
+
+const FilterLineLayout kStandardLayout{
+    {240, 210, 720, 195}, {1200, 90, 1575, 315}, {3000, 120, 3255, 285}, {6600, 45, 990, 360},
+    {7800, 45, 990, 360}, {9000, 45, 990, 360},  {10200, 45, 990, 360},
+};
+
+// The return list moves its filter line up and right, so its grid starts higher.
+const FilterLineLayout kReturnLayout{
+    {960, 165, 720, 195}, {1920, 45, 1575, 315}, {3720, 75, 3255, 285}, {7320, 0, 990, 360},
+    {8520, 0, 990, 360},  {9720, 0, 990, 360},   {10920, 0, 990, 360},
+};
+
+const FilterLineLayout kFindLayout{
+    {120, 165, 720, 195}, {1080, 45, 1575, 315}, {2880, 75, 3255, 285}, {6480, 0, 990, 360},
+    {7680, 0, 990, 360},  {8880, 0, 990, 360},   {10080, 0, 990, 360},
+};
+
+QString selectAll(const char* table)
+{
+    return QStringLiteral("select * from \"%1\"").arg(QString::fromUtf8(table));
+}
+
+// The contract lists name their columns; only contracts still out are listed.
+QString openContracts(bool withDeposit)
+{
+    return QStringLiteral("select \"ID\",\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"租车时间\",\"还车时间\","
+                          "\"证件是否齐全\",\"租车费用\",%1\"合同状态\" from \"汽车租赁信息\" where \"合同状态\"=?")
+        .arg(withDeposit ? QStringLiteral("\"实收押金费用\",") : QString());
+}
+
+ListWindowSpec tableList(const char* name, const char* caption, const char* table, const char* editor)
+{
+    ListWindowSpec s;
+    s.name = QString::fromUtf8(name);
+    s.caption = QString::fromUtf8(caption);
+    s.sql = selectAll(table);
+    s.editor = QString::fromUtf8(editor);
+    s.layout = kStandardLayout;
+    return s;
+}
+
+std::vector<ListWindowSpec> buildCatalogue()
+{
+    std::vector<ListWindowSpec> all;
+    all.push_back(tableList("frm汽车Manage", "车辆信息管理", "车辆信息", "frm汽车Edit"));
+    all.push_back(tableList("frm管理员Manage", "管理员信息管理", "管理员信息", "frm管理员Edit"));
+    all.push_back(tableList("frm会员类型Manage", "会员类型信息管理", "会员类型信息", "frm会员类型Edit"));
+    all.push_back(tableList("frm客户信息Manage", "客户信息管理", "客户信息", "frm客户信息Edit"));
+
+    ListWindowSpec rental = tableList("frm租车Manage", "租车信息管理", "汽车租赁信息", "frm租车Edit");
+    rental.sql = openContracts(true);
+    rental.params = {status::contractOpen};
+    all.push_back(rental);
+
+    ListWindowSpec back = tableList("frm还车Manage", "还车信息管理", "汽车租赁信息", "frm还车");
+    back.sql = openContracts(false);
+    back.params = {status::contractOpen};
+    back.columnListOnly = true;
+    back.layout = kReturnLayout;
+    all.push_back(back);
+
+    all.push_back(tableList("frm销售商信息Manage", "销售商信息管理", "销售商信息", "frm销售商信息Edit"));
+    all.push_back(tableList("frm保险公司信息Manage", "保险公司信息管理", "保险公司信息", "frm保险公司信息Edit"));
+    all.push_back(tableList("frm车库信息Manage", "车库信息管理", "车库信息", "frm车库信息Edit"));
+
+    ListWindowSpec find;
+    find.name = QStringLiteral("frmFind");
+    find.caption = QStringLiteral("信息查询");
+    find.sql = selectAll("vFind");
+    find.columnListOnly = true;
+    find.gridCaption = false;
+    find.layout = kFindLayout;
+    all.push_back(find);
+    return all;
+}
+
+} // namespace
+
+const std::vector<ListWindowSpec>& listWindowCatalogue()
+{
+    static const std::vector<ListWindowSpec> all = buildCatalogue();
+    return all;
+}
+
+const ListWindowSpec* findListWindowSpec(const QString& name)
+{
+    for (const ListWindowSpec& s : listWindowCatalogue()) {
+        if (s.name == name)
+            return &s;
+    }
+    return nullptr;
+}

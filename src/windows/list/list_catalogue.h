@@ -1,0 +1,30 @@
+#pragma once
+// The values that make one list window differ from another: its name, caption, list query, the
+// editor a double-click opens and, for the windows laid out differently, the filter line.
+#include <QRect>
+#include <QString>
+#include <QVariantList>
+#include <vector>
+
+// Design positions of the filter line, in twips (left, top, width, height).
+struct FilterLineLayout
+{
+    QRect label1, combo1, text1, cmdFilter, cmdBack, cmdPrint, cmdClose;
+};
+
+struct ListWindowSpec
+{
+    QString name;    // objectName and the key the main window opens it by
+    QString caption; // design caption; the caption tag is added when shown
+    QString sql;
+    QVariantList params;
+    QString editor;              // opened by a double-click; empty: the window opens none
+    bool columnListOnly = false; // Combo1 takes only a choice from its list
+    bool gridCaption = true;     // the grid's caption bar "双击编辑数据"
+    FilterLineLayout layout;
+};
+
+// The nine list windows and the query window, in menu order.
+const std::vector<ListWindowSpec>& listWindowCatalogue();
+// nullptr when no window has that name.
+const ListWindowSpec* findListWindowSpec(const QString& name);

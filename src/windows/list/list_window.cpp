@@ -1,0 +1,259 @@
+#include "windows/list/list_window.h"
+
+#include "common/gui/window_utils.h"
+#include "common/prompts.h"
+#include "data/session.h"
+#include "windows/list/print_recordset.h"
+#include "windows/list/record_set_model.h"
+#include "windows/window_registry.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <algorithm>
+
+namespace {
+
+QRect fromTwips(const QRect& r)
+{
+    return QRect(twips(r.left()), twips(r.top()), twips(r.width()), twips(r.height()));
+}
+
+} // namespace
+
+ListWindow::ListWindow(const ListWindowSpec& spec, QWidget* parent) : QWidget(parent), m_spec(spec)
+{
+    setObjectName(spec.name);
+    setWindowTitle(spec.caption + QLatin1Char('-') + GetCaptionTag());
+    // The design size; inside the main window the window is fitted to its client area.
+    resize(twips(11900), twips(7300));
+    buildControls();
+
+    DataRefresh();
+    // The column list is filled once, from the first result; refreshes leave it alone.
+    const RecordSet& rs = view().records();
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        m_combo->addItem(rs.field(i).name);
+    m_combo->setCurrentIndex(-1);
+    if (m_combo->isEditable())
+        m_combo->setEditText(QString());
+}
+
+ListWindow::~ListWindow() = default;
+
+const RecordView& ListWindow::view() const
+{
+    return m_model->view();
+}
+
+void ListWindow::buildControls()
+{
+    const FilterLineLayout& at = m_spec.layout;
+    m_label = new QLabel(QStringLiteral("查询筛选"), this);
+    m_label->setObjectName(QStringLiteral("Label1"));
+    m_label->setGeometry(fromTwips(at.label1));
+
+    m_combo = new QComboBox(this);
+    m_combo->setObjectName(QStringLiteral("Combo1"));
+    m_combo->setEditable(!m_spec.columnListOnly);
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
+    m_combo->setGeometry(fromTwips(at.combo1));
+
+    m_value = new QLineEdit(this);
+    m_value->setObjectName(QStringLiteral("Text1"));
+    m_value->setGeometry(fromTwips(at.text1));
+
+    const auto button = [this](const char* name, const QString& caption, const QRect& where) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(fromTwips(where));
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_filter = button("cmdFilter", QStringLiteral("筛选(&A)"), at.cmdFilter);
+    m_back = button("cmdBack", QStringLiteral("返回(&S)"), at.cmdBack);
+    m_print = button("cmdPrint", QStringLiteral("打印(&P)"), at.cmdPrint);
+    m_close = button("cmdClose", QStringLiteral("关闭(&C)"), at.cmdClose);
+    setTag(m_print, QString());
+
+    if (m_spec.gridCaption) {
+        m_gridCaption = new QLabel(QStringLiteral("双击编辑数据"), this);
+        m_gridCaption->setObjectName(QStringLiteral("DGCaption"));
+        m_gridCaption->setAlignment(Qt::AlignCenter);
+        m_gridCaption->setFrameShape(QFrame::Panel);
+        m_gridCaption->setFrameShadow(QFrame::Raised);
+        m_gridCaption->setAutoFillBackground(true);
+    }
+
+    m_model = new RecordSetModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DG"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_grid->setWordWrap(false);
+    m_grid->setCornerButtonEnabled(false);
+    // Rows of one height: the grid then never measures rows it does not paint.
+    QHeaderView* rows = m_grid->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(fontMetrics().height() + 6);
+    rows->setMinimumSectionSize(fontMetrics().height() + 6);
+    QHeaderView* columns = m_grid->horizontalHeader();
+    columns->setSectionsClickable(true);
+    columns->setHighlightSections(false);
+
+    connect(m_filter, &QPushButton::clicked, this, &ListWindow::cmdFilter_Click);
+    connect(m_value, &QLineEdit::returnPressed, this, &ListWindow::cmdFilter_Click);
+    connect(m_back, &QPushButton::clicked, this, &ListWindow::cmdBack_Click);
+    connect(m_print, &QPushButton::clicked, this, &ListWindow::cmdPrint_Click);
+    connect(m_close, &QPushButton::clicked, this, &ListWindow::cmdClose_Click);
+    connect(columns, &QHeaderView::sectionClicked, this, &ListWindow::DG_HeadClick);
+    connect(m_grid, &QTableView::clicked, this, &ListWindow::DG_Click);
+    connect(m_grid, &QTableView::doubleClicked, this, &ListWindow::DG_DblClick);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &ListWindow::DG_RowColChange);
+    // 关闭 is the window's cancel button.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, m_close, &QPushButton::click);
+
+    placeGrid();
+}
+
+void ListWindow::DataRefresh()
+{
+    if (m_listQuery.isEmpty())
+        m_listQuery = m_spec.sql;
+    RecordSet records;
+    try {
+        records = gCurrentDb().OpenRecordset(m_listQuery, m_spec.params);
+    } catch (const DbError& e) {
+        // The grid keeps what it showed; the operator may try 返回 again.
+        ShowMsg(QStringLiteral("查询失败: ") + e.message(), vbInformation);
+        return;
+    }
+    m_model->change([&](RecordView& v) { v.reset(std::move(records)); });
+}
+
+void ListWindow::cmdFilter_Click()
+{
+    const QString column = m_combo->currentText();
+    if (column.isEmpty())
+        return;
+    const QString value = m_value->text();
+    switch (view().checkFilter(column, value)) {
+    case RecordView::FilterResult::Applied:
+        m_model->change([&](RecordView& v) { v.setFilter(column, value); });
+        break;
+    case RecordView::FilterResult::BadValue:
+        ShowMsg(QStringLiteral("请输入查询条件"), vbInformation);
+        m_value->setFocus(Qt::OtherFocusReason);
+        break;
+    case RecordView::FilterResult::NoSuchColumn:
+        ShowMsg(QStringLiteral("找不到列: ") + column.trimmed(), vbInformation);
+        break;
+    case RecordView::FilterResult::NotFilterable:
+        break;
+    }
+}
+
+void ListWindow::cmdBack_Click()
+{
+    DataRefresh();
+}
+
+void ListWindow::cmdPrint_Click()
+{
+    if (ShowMsg(QStringLiteral("是否打印?"), vbYesNo + vbQuestion) == vbNo)
+        return;
+    PrintRecordset(view().records(), view().rows(), m_spec.caption);
+}
+
+void ListWindow::cmdClose_Click()
+{
+    m_model->change([](RecordView& v) { v.reset(RecordSet()); });
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void ListWindow::DG_HeadClick(int column)
+{
+    if (column < 0 || column >= view().records().fieldCount())
+        return;
+    setColumnText(view().records().field(column).name);
+    // One direction for the whole window: the first click sorts ascending, each further click
+    // flips it, whichever column is clicked.
+    const bool ascending = tagOf(m_print) != kAscending;
+    setTag(m_print, ascending ? kAscending : kDescending);
+    m_model->change([&](RecordView& v) { v.sort(column, ascending); });
+}
+
+void ListWindow::DG_Click()
+{
+    DG_RowColChange();
+}
+
+void ListWindow::DG_RowColChange()
+{
+    if (currentCellPastFirstColumn())
+        setColumnText(view().records().field(m_grid->currentIndex().column()).name);
+}
+
+void ListWindow::DG_DblClick()
+{
+    if (m_spec.editor.isEmpty() || !currentCellPastFirstColumn())
+        return;
+    const RecordSet& rs = view().records();
+    const int idColumn = rs.fieldIndex(QStringLiteral("ID"));
+    if (idColumn < 0)
+        return;
+    const QString id = rs.text(view().recordAt(m_grid->currentIndex().row()), idColumn);
+    if (openEditor(m_spec.editor, this, QStringLiteral(" ID=") + id, QStringLiteral("当前编辑记录  ID=") + id))
+        DataRefresh();
+}
+
+bool ListWindow::currentCellPastFirstColumn() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() && current.row() < view().rowCount() && current.column() > 0;
+}
+
+void ListWindow::setColumnText(const QString& name)
+{
+    if (m_combo->isEditable()) {
+        m_combo->setEditText(name);
+        return;
+    }
+    const int at = m_combo->findText(name, Qt::MatchExactly);
+    if (at >= 0)
+        m_combo->setCurrentIndex(at);
+}
+
+void ListWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeGrid();
+}
+
+void ListWindow::placeGrid()
+{
+    // Left 5, top 300 below Label1's top, the window's inner width, its height less 530 (twips);
+    // a window made too small gets an empty grid, not an error.
+    const QRect area(twips(5), twips(m_spec.layout.label1.top() + 300), width(), std::max(0, height() - twips(530)));
+    int top = area.top();
+    int height = area.height();
+    if (m_gridCaption) {
+        const int bar = std::min(height, fontMetrics().height() + 6);
+        m_gridCaption->setGeometry(area.left(), top, area.width(), bar);
+        top += bar;
+        height -= bar;
+    }
+    m_grid->setGeometry(area.left(), top, area.width(), height);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The list window: a filter line over a grid of one query's records. Every list window of the
+// program and the query window are this class, made from their catalogue values. Filter and
+// sort work on the records in memory; only opening, 返回 and the return from an editor query
+// the database again.
+#include "windows/list/list_catalogue.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class RecordSetModel;
+class RecordView;
+
+class ListWindow final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ListWindow(const ListWindowSpec& spec, QWidget* parent = nullptr);
+    ~ListWindow() override;
+
+    // Queries the list again: all its rows in the query's order. The column box, the value box
+    // and the sort direction keep their contents.
+    void DataRefresh();
+
+    const ListWindowSpec& spec() const { return m_spec; }
+    // The records and the rows on show.
+    const RecordView& view() const;
+
+    // Sort direction texts, kept as the Tag of cmdPrint.
+    static inline const QString kAscending = QStringLiteral("排序-升");
+    static inline const QString kDescending = QStringLiteral("排序-降");
+
+public Q_SLOTS:
+    void cmdFilter_Click();
+    void cmdBack_Click();
+    void cmdPrint_Click();
+    void cmdClose_Click();
+    void DG_HeadClick(int column);
+    void DG_Click();
+    void DG_DblClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildControls();
+    void placeGrid();
+    void DG_RowColChange();
+    // The grid has a current row and a current column, and that column is not the first.
+    bool currentCellPastFirstColumn() const;
+    void setColumnText(const QString& name);
+
+    ListWindowSpec m_spec;
+    QString m_listQuery; // set by the first refresh
+    RecordSetModel* m_model = nullptr;
+    QLabel* m_label = nullptr;
+    QComboBox* m_combo = nullptr;
+    QLineEdit* m_value = nullptr;
+    QPushButton* m_filter = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_print = nullptr;
+    QPushButton* m_close = nullptr;
+    QLabel* m_gridCaption = nullptr;
+    QTableView* m_grid = nullptr;
+};

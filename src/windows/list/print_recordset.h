@@ -1,0 +1,30 @@
+#pragma once
+// Printing a list: the rows on show go into a new spreadsheet file, which the desktop's
+// spreadsheet program then opens; the operator prints or saves from there.
+#include "data/record_set.h"
+
+#include <QString>
+#include <functional>
+#include <span>
+
+// Records a sheet can take below its header row.
+constexpr int kMaxPrintRecords = 1048575;
+
+// Writes the field names into row 1 and one record per row below, in the given order: numbers
+// as numbers, dates as the text "yyyy-mm-dd hh:mm:ss", other values as text, a null as no cell.
+// An existing file is replaced. Memory stays the same however many rows are written. On failure
+// returns false with the reason and leaves no file.
+bool WriteWorkbook(const RecordSet& rs, std::span<const int> rows, const QString& path, QString* error,
+                   int* truncatedCells = nullptr);
+
+// Writes the rows into a new file with a unique name in the documents folder (the temporary
+// folder where there is none) and opens it. Nothing happens for no rows. Every failure is
+// told to the operator. Returns the file written, or an empty text.
+QString PrintRecordset(const RecordSet& rs, std::span<const int> rows, const QString& title = QString());
+// All records in the record set's order.
+QString PrintRecordset(const RecordSet& rs, const QString& title = QString());
+
+// Where printed files go (empty: the documents folder) and what opens them (empty: the
+// desktop's program for the file; it returns false when nothing could). Tests replace both.
+void setPrintFolder(const QString& folder);
+void setPrintOpener(std::function<bool(const QString& path)> opener);

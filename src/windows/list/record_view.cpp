@@ -1,0 +1,248 @@
+#include "windows/list/record_view.h"
+
+#include <QDate>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+inline unsigned char fold(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+// Byte search with ASCII letters folded. UTF-8 needles can only match at character starts.
+bool containsFolded(std::string_view hay, const std::string& needle)
+{
+    const size_t n = needle.size();
+    if (n == 0)
+        return true;
+    if (hay.size() < n)
+        return false;
+    const unsigned char first = static_cast<unsigned char>(needle[0]);
+    const auto* h = reinterpret_cast<const unsigned char*>(hay.data());
+    const auto* nd = reinterpret_cast<const unsigned char*>(needle.data());
+    const size_t last = hay.size() - n;
+    for (size_t i = 0; i <= last; ++i) {
+        if (fold(h[i]) != first)
+            continue;
+        size_t k = 1;
+        while (k < n && fold(h[i + k]) == nd[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+// Negative, zero or positive, as folded a sorts before, with or after folded b.
+int compareFolded(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = fold(static_cast<unsigned char>(a[i]));
+        const unsigned char y = fold(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The first eight folded bytes, so that most comparisons of a text sort are one integer compare.
+uint64_t textPrefix(std::string_view s)
+{
+    uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i)
+        key = (key << 8) | (i < s.size() ? fold(static_cast<unsigned char>(s[i])) : 0u);
+    return key;
+}
+
+template <typename Key> struct Keyed
+{
+    Key key;
+    int row;
+};
+
+// Sorts the non-null records by a key computed once per record; ties keep the query's order.
+template <typename Key, typename Less> void sortKeyed(std::vector<Keyed<Key>>& keyed, bool ascending, Less less)
+{
+    if (ascending)
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [&](const Keyed<Key>& a, const Keyed<Key>& b) { return less(a, b); });
+    else
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [&](const Keyed<Key>& a, const Keyed<Key>& b) { return less(b, a); });
+}
+
+} // namespace
+
+void RecordView::reset(RecordSet records)
+{
+    m_records = std::move(records);
+    m_order.resize(static_cast<size_t>(m_records.RecordCount()));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_rows = m_order;
+    m_filter.reset();
+}
+
+bool RecordView::parseFilterDate(const QString& value, qint64* key)
+{
+    const QByteArray text = value.trimmed().toLatin1();
+    if (text.size() != 10 && text.size() != 19)
+        return false;
+    if (text.size() == 19 && text[10] != ' ')
+        return false;
+    const std::string_view view(text.constData(), static_cast<size_t>(text.size()));
+    if (!RecordSet::parseDateKey(view, key))
+        return false;
+    // parseDateKey takes any day up to 31; the calendar decides.
+    return QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt()).isValid();
+}
+
+RecordView::FilterResult RecordView::makeFilter(const QString& fieldName, const QString& value, Filter* f) const
+{
+    const int column = m_records.fieldIndex(fieldName.trimmed());
+    if (column < 0)
+        return FilterResult::NoSuchColumn;
+    f->column = column;
+    f->kind = m_records.field(column).kind;
+    switch (f->kind) {
+    case FieldKind::Text: {
+        const QByteArray bytes = value.toUtf8();
+        f->needle.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        for (char& c : f->needle)
+            c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+        return FilterResult::Applied;
+    }
+    case FieldKind::Number: {
+        bool ok = false;
+        f->number = value.trimmed().toDouble(&ok);
+        return ok && std::isfinite(f->number) ? FilterResult::Applied : FilterResult::BadValue;
+    }
+    case FieldKind::Date:
+        return parseFilterDate(value, &f->date) ? FilterResult::Applied : FilterResult::BadValue;
+    case FieldKind::Other:
+        break;
+    }
+    return FilterResult::NotFilterable;
+}
+
+RecordView::FilterResult RecordView::checkFilter(const QString& fieldName, const QString& value) const
+{
+    Filter f;
+    return makeFilter(fieldName, value, &f);
+}
+
+RecordView::FilterResult RecordView::setFilter(const QString& fieldName, const QString& value)
+{
+    Filter f;
+    const FilterResult result = makeFilter(fieldName, value, &f);
+    if (result != FilterResult::Applied)
+        return result;
+    m_filter = std::move(f);
+    applyFilter();
+    return result;
+}
+
+void RecordView::applyFilter()
+{
+    m_rows.clear();
+    if (!m_filter) {
+        m_rows = m_order;
+        return;
+    }
+    const Filter& f = *m_filter;
+    const RecordSet& rs = m_records;
+    m_rows.reserve(m_order.size());
+    switch (f.kind) {
+    case FieldKind::Text:
+        for (int row : m_order) {
+            if (!rs.isNull(row, f.column) && containsFolded(rs.utf8(row, f.column), f.needle))
+                m_rows.push_back(row);
+        }
+        break;
+    case FieldKind::Number:
+        for (int row : m_order) {
+            if (!rs.isNull(row, f.column) && rs.number(row, f.column) == f.number)
+                m_rows.push_back(row);
+        }
+        break;
+    case FieldKind::Date:
+        for (int row : m_order) {
+            if (!rs.isNull(row, f.column) && rs.dateKey(row, f.column) == f.date)
+                m_rows.push_back(row);
+        }
+        break;
+    case FieldKind::Other:
+        m_rows = m_order;
+        break;
+    }
+}
+
+void RecordView::sort(int column, bool ascending)
+{
+    const RecordSet& rs = m_records;
+    const int count = rs.RecordCount();
+    std::vector<int> nulls;
+    m_order.clear();
+    m_order.reserve(static_cast<size_t>(count));
+
+    const auto finish = [&](const auto& keyed) {
+        if (ascending)
+            m_order.insert(m_order.end(), nulls.begin(), nulls.end());
+        for (const auto& k : keyed)
+            m_order.push_back(k.row);
+        if (!ascending)
+            m_order.insert(m_order.end(), nulls.begin(), nulls.end());
+    };
+
+    switch (rs.field(column).kind) {
+    case FieldKind::Number: {
+        std::vector<Keyed<double>> keyed;
+        keyed.reserve(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row) {
+            if (rs.isNull(row, column))
+                nulls.push_back(row);
+            else
+                keyed.push_back({rs.number(row, column), row});
+        }
+        sortKeyed(keyed, ascending, [](const auto& a, const auto& b) { return a.key < b.key; });
+        finish(keyed);
+        break;
+    }
+    case FieldKind::Date: {
+        std::vector<Keyed<qint64>> keyed;
+        keyed.reserve(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row) {
+            if (rs.isNull(row, column))
+                nulls.push_back(row);
+            else
+                keyed.push_back({rs.dateKey(row, column), row});
+        }
+        sortKeyed(keyed, ascending, [](const auto& a, const auto& b) { return a.key < b.key; });
+        finish(keyed);
+        break;
+    }
+    case FieldKind::Text:
+    case FieldKind::Other: {
+        std::vector<Keyed<uint64_t>> keyed;
+        keyed.reserve(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row) {
+            if (rs.isNull(row, column))
+                nulls.push_back(row);
+            else
+                keyed.push_back({textPrefix(rs.utf8(row, column)), row});
+        }
+        sortKeyed(keyed, ascending, [&rs, column](const auto& a, const auto& b) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            return compareFolded(rs.utf8(a.row, column), rs.utf8(b.row, column)) < 0;
+        });
+        finish(keyed);
+        break;
+    }
+    }
+    applyFilter();
+}
