@@ -4,6 +4,7 @@
 #include "common/prompts.h"
 #include "data/session.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,7 +16,13 @@ namespace {
 // Set while a refused combo takes the focus back: the control that had just received the focus
 // loses it again, and must not run its own check then (one refusal at a time).
 bool gRestoringFocus = false;
+int gRefusals = 0;
 } // namespace
+
+bool usrCombo::refusalInProgress()
+{
+    return gRefusals > 0;
+}
 
 usrCombo::usrCombo(QWidget* parent)
     : QComboBox(parent), m_dataSource(QStringLiteral("Select \"别名\" from \"DataString\""))
@@ -112,23 +119,22 @@ void usrCombo::focusOutEvent(QFocusEvent* event)
 void usrCombo::refuseLater()
 {
     m_refusalPending = true;
+    ++gRefusals;
     QPointer<usrCombo> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->m_refusalPending = false;
-        if (!self->isVisible() || self->textPasses())
-            return;
-        self->m_refusalPending = true; // the message box takes the focus away meanwhile
-        ShowMsg(QStringLiteral("必须选中数据,不可以写入!"), vbInformation);
-        if (!self)
-            return;
-        self->m_refusalPending = false;
-        if (!self->isVisible())
-            return;
-        gRestoringFocus = true;
-        self->setFocus(Qt::OtherFocusReason);
-        gRestoringFocus = false;
+    // Runs even when the combo is gone by then, so the count of refusals stays right.
+    QTimer::singleShot(0, qApp, [self] {
+        // The message box takes the focus away meanwhile: the flags stay set until it is back.
+        if (self && self->isVisible() && !self->textPasses()) {
+            ShowMsg(QStringLiteral("必须选中数据,不可以写入!"), vbInformation);
+            if (self && self->isVisible()) {
+                gRestoringFocus = true;
+                self->setFocus(Qt::OtherFocusReason);
+                gRestoringFocus = false;
+            }
+        }
+        if (self)
+            self->m_refusalPending = false;
+        --gRefusals;
     });
 }
 

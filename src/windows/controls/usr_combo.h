@@ -38,6 +38,10 @@ public:
     static bool passesCheck(const QString& text, const QString& checkText);
     bool textPasses() const { return passesCheck(Text(), checkText()); }
 
+    // True from the moment a combo has refused its text until the focus is back in it: a
+    // button pressed meanwhile must not act on the refused text.
+    static bool refusalInProgress();
+
     static constexpr int kHeightTwips = 300;
 
 signals:

@@ -1,0 +1,21 @@
+#pragma once
+// The administrator editor. Passwords are stored as Argon2id hashes: in edit mode the password
+// field holds the stored hash, written back unchanged unless a new password is typed, which is
+// hashed like a new administrator's. The field never shows what is typed.
+#include "windows/editors/editor_window.h"
+
+class AdministratorEditor : public EditorWindow
+{
+    Q_OBJECT
+
+public:
+    explicit AdministratorEditor(QWidget* parent = nullptr);
+
+protected:
+    void afterLoad() override;
+    QVariant boundValue(const EditorField& field, Action action) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString m_storedHash;
+};

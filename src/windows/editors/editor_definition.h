@@ -1,0 +1,54 @@
+#pragma once
+// An editor window declared as data: the table it edits and, per column, the control that
+// edits it. EditorWindow builds the window and its statements from this.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+enum class ControlKind
+{
+    Line,      // one-line text box
+    MultiLine, // several lines with a vertical scroll bar
+    FixedList, // drop-down box with a fixed list, typing allowed
+    DataCombo  // usrCombo filled from another table
+};
+
+// The window's own check of a field, run on its trimmed text after the required-field check.
+enum class FieldCheck
+{
+    None,
+    Number,  // only "0123456789.-+": "必须填写数字!"
+    NonEmpty // "必填项 <column> 不能为空!"
+};
+
+struct EditorField
+{
+    QString objectName; // Text2, usrCombo1, ...
+    ControlKind kind = ControlKind::Line;
+    QString label;
+    QString column;
+    bool required = false; // Tag "1": tested by CheckRequired
+    FieldCheck check = FieldCheck::None;
+    QStringList items;  // FixedList: the list; its first word is the preset text
+    QString dataSource; // DataCombo: the query whose first column fills the list
+    QVariantList dataParams;
+    bool hidden = false;
+    // An add always writes '' here, whatever the field holds (a new garage place is free).
+    bool emptyOnAdd = false;
+};
+
+struct EditorDefinition
+{
+    QString windowName; // frm客户信息Edit
+    QString caption;    // 客户信息编辑
+    QString table;
+    // In the order of the statements.
+    QList<EditorField> fields;
+    // The order in which the required-field check walks the controls (object names), where it
+    // is not the order of the fields. Fields not named follow in their own order.
+    QStringList requiredOrder;
+    bool deleteVisible = true;
+    // Label and field pairs side by side in one row.
+    int columns = 1;
+};

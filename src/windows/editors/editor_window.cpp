@@ -1,0 +1,372 @@
+#include "windows/editors/editor_window.h"
+
+#include "common/gui/window_utils.h"
+#include "common/prompts.h"
+#include "common/utilities.h"
+#include "data/session.h"
+#include "windows/controls/usr_combo.h"
+#include "windows/editors/record_condition.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString quotedName(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+// Never null, so that an empty field is stored as '' and not as a missing value.
+QVariant textValue(const QString& text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    // Enter in a field must not press a button (the first one closes the window).
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+EditorWindow::EditorWindow(EditorDefinition definition, QWidget* parent) : QDialog(parent), m_def(std::move(definition))
+{
+    setObjectName(m_def.windowName);
+    setWindowTitle(m_def.caption);
+    setTag(this, QString());
+    buildWindow();
+}
+
+void EditorWindow::buildWindow()
+{
+    auto* outer = new QVBoxLayout(this);
+
+    // Created first, so that they come first in the tab order, in this order.
+    auto* buttons = new QHBoxLayout;
+    m_close = makeButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
+    m_addNew = makeButton(this, "cmdAddNew", QStringLiteral("添加(&A)"));
+    m_save = makeButton(this, "cmdSave", QStringLiteral("保存(&S)"));
+    m_delete = makeButton(this, "cmdDelData", QStringLiteral("删除(&D)"));
+    for (QPushButton* b : {m_close, m_addNew, m_save, m_delete})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    outer->addLayout(buttons);
+    m_delete->setVisible(m_def.deleteVisible);
+
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_addNew, &QPushButton::clicked, this, &EditorWindow::addNew);
+    connect(m_save, &QPushButton::clicked, this, &EditorWindow::save);
+    connect(m_delete, &QPushButton::clicked, this, &EditorWindow::deleteRecord);
+
+    auto* grid = new QGridLayout;
+    const int columns = qMax(1, m_def.columns);
+    int cell = 0;
+    int labelNo = 0;
+    for (const EditorField& field : m_def.fields) {
+        auto* label = new QLabel(field.label, this);
+        label->setObjectName(QStringLiteral("Label%1").arg(++labelNo));
+        QWidget* control = makeControl(field);
+        m_byColumn.insert(field.column, control);
+        if (field.hidden) {
+            label->hide();
+            control->hide();
+            continue;
+        }
+        if (field.kind == ControlKind::MultiLine) {
+            // A description takes a whole row of its own.
+            if (cell % columns != 0)
+                cell += columns - cell % columns;
+            const int row = cell / columns;
+            grid->addWidget(label, row, 0, Qt::AlignTop | Qt::AlignRight);
+            grid->addWidget(control, row, 1, 1, columns * 2 - 1);
+            cell += columns;
+            continue;
+        }
+        const int row = cell / columns;
+        const int col = (cell % columns) * 2;
+        grid->addWidget(label, row, col, Qt::AlignRight);
+        grid->addWidget(control, row, col + 1);
+        ++cell;
+    }
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnMinimumWidth(c * 2 + 1, 180);
+    outer->addLayout(grid);
+
+    auto* note = new QLabel(QStringLiteral("(*)为必填项"), this);
+    note->setObjectName(QStringLiteral("lblNote"));
+    outer->addWidget(note);
+}
+
+QWidget* EditorWindow::makeControl(const EditorField& field)
+{
+    QWidget* control = nullptr;
+    switch (field.kind) {
+    case ControlKind::Line:
+        control = new QLineEdit(this);
+        break;
+    case ControlKind::MultiLine: {
+        auto* box = new QPlainTextEdit(this);
+        box->setTabChangesFocus(true);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setMinimumHeight(twips(1200));
+        control = box;
+        break;
+    }
+    case ControlKind::FixedList: {
+        auto* box = new QComboBox(this);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->addItems(field.items);
+        // The preset word, which add mode blanks.
+        box->setEditText(field.items.value(0));
+        control = box;
+        break;
+    }
+    case ControlKind::DataCombo: {
+        auto* box = new usrCombo(this);
+        box->setDataSource(field.dataSource, field.dataParams);
+        control = box;
+        break;
+    }
+    }
+    control->setObjectName(field.objectName);
+    setTag(control, field.required ? QStringLiteral("1") : QString());
+    return control;
+}
+
+QWidget* EditorWindow::control(const QString& objectName) const
+{
+    for (QWidget* w : m_byColumn) {
+        if (w->objectName() == objectName)
+            return w;
+    }
+    return nullptr;
+}
+
+QWidget* EditorWindow::controlOfColumn(const QString& column) const
+{
+    return m_byColumn.value(column);
+}
+
+QString EditorWindow::controlText(const QString& column) const
+{
+    QWidget* w = controlOfColumn(column);
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        return line->text();
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->currentText();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        return plain->toPlainText();
+    return QString();
+}
+
+void EditorWindow::setControlText(const QString& column, const QString& text)
+{
+    QWidget* w = controlOfColumn(column);
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->setText(text);
+    else if (auto* combo = qobject_cast<QComboBox*>(w))
+        combo->setEditText(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->setPlainText(text);
+}
+
+void EditorWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        activate();
+    }
+}
+
+void EditorWindow::activate()
+{
+    const QString condition = tagOf(this);
+    if (!condition.isEmpty()) {
+        m_recordId = ParseRecordCondition(condition);
+        if (!m_recordId)
+            ShowMsg(QStringLiteral("记录条件无效,无法读取记录!"), vbInformation);
+    }
+    m_editMode = m_recordId.has_value();
+    if (m_editMode) {
+        loadRecord();
+    } else {
+        m_save->setEnabled(false);
+        m_delete->setEnabled(false);
+        ClearControls(this);
+    }
+    for (const EditorField& field : m_def.fields) {
+        if (!field.hidden) {
+            controlOfColumn(field.column)->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+}
+
+void EditorWindow::loadRecord()
+{
+    try {
+        const RecordSet rs = gCurrentDb().OpenRecordset(
+            QStringLiteral("select * from %1 where \"ID\"=?").arg(quotedName(m_def.table)), {*m_recordId});
+        if (rs.RecordCount() == 0) {
+            ShowMsg(QStringLiteral("该记录已不存在,可能已被删除!"), vbInformation);
+            return;
+        }
+        for (const EditorField& field : m_def.fields) {
+            const int at = rs.fieldIndex(field.column);
+            m_values.insert(field.column, at < 0 ? QString() : rs.text(0, at).trimmed());
+        }
+        for (const EditorField& field : m_def.fields)
+            setControlText(field.column, m_values.value(field.column));
+        afterLoad();
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取记录失败: ") + e.message(), vbInformation);
+    }
+}
+
+bool EditorWindow::isChkValuse()
+{
+    QList<QWidget*> order;
+    for (const QString& name : m_def.requiredOrder) {
+        if (QWidget* w = control(name))
+            order << w;
+    }
+    for (const EditorField& field : m_def.fields) {
+        QWidget* w = controlOfColumn(field.column);
+        if (!order.contains(w))
+            order << w;
+    }
+    if (!CheckRequired(order))
+        return false;
+
+    for (const EditorField& field : m_def.fields) {
+        const QString text = controlText(field.column).trimmed();
+        QString refusal;
+        if (field.check == FieldCheck::Number && !IsNumberText(text))
+            refusal = QStringLiteral("必须填写数字!");
+        else if (field.check == FieldCheck::NonEmpty && text.isEmpty())
+            refusal = QStringLiteral("必填项 ") + field.column + QStringLiteral(" 不能为空!");
+        if (!refusal.isEmpty()) {
+            ShowMsg(refusal, vbInformation);
+            controlOfColumn(field.column)->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    for (const EditorField& field : m_def.fields)
+        m_values.insert(field.column, controlText(field.column).trimmed());
+    return true;
+}
+
+std::optional<QString> EditorWindow::beforeWrite(Action, clsCurrentDb&)
+{
+    return std::nullopt;
+}
+
+QVariant EditorWindow::boundValue(const EditorField& field, Action action)
+{
+    if (action == Action::Add && field.emptyOnAdd)
+        return QStringLiteral("");
+    return textValue(m_values.value(field.column));
+}
+
+bool EditorWindow::write(Action action, const QString& failurePrefix)
+{
+    const QString table = quotedName(m_def.table);
+    QString sql;
+    QVariantList params;
+    if (action == Action::Delete) {
+        sql = QStringLiteral("delete from %1 where \"ID\"=?").arg(table);
+    } else {
+        QStringList columns, marks;
+        for (const EditorField& field : m_def.fields) {
+            columns << quotedName(field.column);
+            params << boundValue(field, action);
+        }
+        if (action == Action::Add) {
+            marks.fill(QStringLiteral("?"), columns.size());
+            sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        } else {
+            for (QString& c : columns)
+                c += QStringLiteral("=?");
+            sql = QStringLiteral("update %1 set %2 where \"ID\"=?").arg(table, columns.join(QLatin1Char(',')));
+        }
+    }
+    if (action != Action::Add)
+        params << *m_recordId;
+
+    std::optional<QString> refusal;
+    try {
+        clsCurrentDb& db = gCurrentDb();
+        WriteTransaction tx(db);
+        refusal = beforeWrite(action, db);
+        if (!refusal) {
+            const int changed = db.ExeSql(sql, params);
+            if (action == Action::Save && changed == 0)
+                refusal = QStringLiteral("该记录已不存在,可能已被删除,未能保存!");
+        }
+        if (!refusal)
+            tx.commit();
+    } catch (const DbError& e) {
+        ShowMsg(failurePrefix + e.message(), vbInformation);
+        return false;
+    } catch (const std::exception& e) {
+        ShowMsg(failurePrefix + QString::fromUtf8(e.what()), vbInformation);
+        return false;
+    }
+    // Shown once the transaction is over, so that no other workstation waits on the message.
+    if (refusal) {
+        ShowMsg(*refusal, vbInformation);
+        return false;
+    }
+    return true;
+}
+
+void EditorWindow::addNew()
+{
+    if (usrCombo::refusalInProgress() || !isChkValuse())
+        return;
+    if (!write(Action::Add, QStringLiteral("新增记录失败: ")))
+        return;
+    if (ShowMsg(QStringLiteral("新增记录成功,是否继续新增?"), vbYesNo + vbQuestion) == vbYes)
+        ClearControls(this);
+    else
+        accept();
+}
+
+void EditorWindow::save()
+{
+    if (!m_editMode || usrCombo::refusalInProgress() || !isChkValuse())
+        return;
+    if (write(Action::Save, QStringLiteral("保存记录失败: ")))
+        accept();
+}
+
+void EditorWindow::deleteRecord()
+{
+    if (usrCombo::refusalInProgress())
+        return;
+    if (ShowMsg(QStringLiteral("是否删除该记录?"), vbYesNo + vbQuestion) != vbYes)
+        return;
+    if (!m_editMode) {
+        ShowMsg(QStringLiteral("新增模式,无法删除指定记录!"), vbInformation);
+        return;
+    }
+    if (write(Action::Delete, QStringLiteral("删除记录失败: ")))
+        accept();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The editor window shared by the master tables: the fields of one record, and the buttons
+// "关闭(&C)", "添加(&A)", "保存(&S)", "删除(&D)". The mode is fixed when the window is first shown:
+// edit mode when its Tag holds a record condition (" ID=" + key), add mode when it is empty.
+// Every add, save or delete runs in one transaction with its values bound.
+#include "windows/editors/editor_definition.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QVariant>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class clsCurrentDb;
+
+class EditorWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit EditorWindow(EditorDefinition definition, QWidget* parent = nullptr);
+
+    const EditorDefinition& definition() const { return m_def; }
+    bool isEditMode() const { return m_editMode; }
+    std::optional<qint64> recordId() const { return m_recordId; }
+
+    // The control of a field, by object name or column.
+    QWidget* control(const QString& objectName) const;
+    QWidget* controlOfColumn(const QString& column) const;
+    // The text a control shows (untrimmed), and setting it.
+    QString controlText(const QString& column) const;
+    void setControlText(const QString& column, const QString& text);
+    // The field variable: the trimmed text taken by the last successful check.
+    QString value(const QString& column) const { return m_values.value(column); }
+
+    // The required fields, then the window's own checks in field order; the first failure
+    // shows its message, puts the focus on the field and returns false. On success the field
+    // variables hold the trimmed texts.
+    bool isChkValuse();
+
+    // The four buttons' actions.
+    void addNew();
+    void save();
+    void deleteRecord();
+
+    enum class Action
+    {
+        Add,
+        Save,
+        Delete
+    };
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+    // Called once the record has been put into the controls (edit mode, record found).
+    virtual void afterLoad() {}
+    // Runs inside the action's transaction before the record's own statement. A returned text
+    // refuses the action: the transaction is rolled back and the text shown.
+    virtual std::optional<QString> beforeWrite(Action action, clsCurrentDb& db);
+    // The value written for a field; by default its field variable.
+    virtual QVariant boundValue(const EditorField& field, Action action);
+
+private:
+    void buildWindow();
+    QWidget* makeControl(const EditorField& field);
+    void activate();
+    void loadRecord();
+    // Runs one action's statements in a transaction. False when refused or failed (the
+    // operator has been told).
+    bool write(Action action, const QString& failurePrefix);
+
+    EditorDefinition m_def;
+    QHash<QString, QWidget*> m_byColumn;
+    QHash<QString, QString> m_values;
+    QPushButton* m_close = nullptr;
+    QPushButton* m_addNew = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_delete = nullptr;
+    bool m_activated = false;
+    bool m_editMode = false;
+    std::optional<qint64> m_recordId;
+};

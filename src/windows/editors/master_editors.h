@@ -1,0 +1,11 @@
+#pragma once
+// The declarations of the master-data editors.
+#include "windows/editors/editor_definition.h"
+
+EditorDefinition vehicleEditor();
+EditorDefinition customerEditor();
+EditorDefinition administratorEditor();
+EditorDefinition memberTypeEditor();
+EditorDefinition dealerEditor();
+EditorDefinition insurerEditor();
+EditorDefinition garageEditor();

@@ -1,0 +1,26 @@
+#pragma once
+// The vehicle editor: the framework editor plus the unique plate and the garage place. The
+// plate field's Tag holds the loaded plate in edit mode, against which a save decides whether
+// the plate was changed. A vehicle's place is the garage row whose 车牌号 holds its plate.
+#include "windows/editors/editor_window.h"
+
+class VehicleEditor : public EditorWindow
+{
+    Q_OBJECT
+
+public:
+    explicit VehicleEditor(QWidget* parent = nullptr);
+
+protected:
+    void afterLoad() override;
+    std::optional<QString> beforeWrite(Action action, clsCurrentDb& db) override;
+
+private:
+    // Whether another vehicle has this plate (an empty plate never counts).
+    static bool plateTaken(const QString& plate);
+    static void bookPlace(clsCurrentDb& db, const QString& plate, const QString& place);
+    // Frees the places holding the plate, unless another vehicle than this one has it.
+    void freePlacesOf(clsCurrentDb& db, const QString& plate);
+
+    std::optional<QString> m_loadedPlate;
+};
