@@ -32,5 +32,8 @@ public:
 };
 
 bool isServerLocation(const QString& location); // postgresql:// or postgres://
+// Why a server location cannot be used as it stands (malformed, or carrying a password); empty
+// when it can.
+QString serverLocationProblem(const QString& location);
 std::unique_ptr<DbEngine> openSqliteEngine(const QString& path);
 std::unique_ptr<DbEngine> openPostgresEngine(const QString& uri);

@@ -1,17 +1,21 @@
-// PostgreSQL through Qt's QPSQL driver. Credentials come from libpq's own sources (a password
-// file, the environment, a service file): the location names the server and database only.
+// PostgreSQL through libpq. The location is a libpq connection URI naming the server and the
+// database; credentials come from libpq's own sources (a password file, the environment, a
+// service file), never from the location, so no password ends up in the settings file.
+//
+// Values travel as real parameters ("?" in the program's statements becomes $1, $2, ...), and
+// results are read straight from libpq's text, as the SQLite engine reads its own, so a list of
+// 100,000 contracts costs no object per cell.
 #include "data/db_error.h"
 #include "data/engine.h"
 #include "data/field_kinds.h"
 
-#include <QAtomicInt>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QUrl>
-#include <QUrlQuery>
+#include <QDate>
+#include <QHash>
+#include <charconv>
+#include <cstring>
+#include <libpq-fe.h>
+#include <memory>
+#include <vector>
 
 bool isServerLocation(const QString& location)
 {
@@ -20,74 +24,227 @@ bool isServerLocation(const QString& location)
            t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
+QString serverLocationProblem(const QString& location)
+{
+    const QByteArray uri = location.trimmed().toUtf8();
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(uri.constData(), &error);
+    if (!options) {
+        const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
+        PQfreemem(error);
+        return QStringLiteral("数据库位置 %1 无效: %2").arg(location.trimmed(), reason);
+    }
+    bool password = false;
+    for (const PQconninfoOption* o = options; o->keyword; ++o) {
+        if (o->val && *o->val && std::strcmp(o->keyword, "password") == 0)
+            password = true;
+    }
+    PQconninfoFree(options);
+    if (password)
+        return QStringLiteral("数据库位置里不能写密码 (它会被存进设置文件)。请只写服务器和数据库, "
+                              "例如 postgresql://服务器/数据库, 把密码写进 ~/.pgpass。");
+    return QString();
+}
+
 namespace {
 
-constexpr int kTextOid = 25; // PostgreSQL "text": long text, the "other" kind of the filter
+// Type numbers of the PostgreSQL catalogue (pg_type.oid), fixed since long ago.
+enum : Oid
+{
+    kBool = 16,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kDate = 1082,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kNumeric = 1700,
+};
+
+// Every writing transaction takes this lock first, so writers follow one another as they do on
+// SQLite (BEGIN IMMEDIATE): an action that reads and then writes in one transaction sees no
+// other workstation's write in between.
+constexpr const char* kBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock(7160338113)";
+
+// Waits for another workstation's lock as long as SQLite's busy timeout; dates in the stored
+// form; shortest exact number texts; no notices.
+constexpr const char* kSessionSetup = "SET datestyle TO ISO, YMD; SET extra_float_digits TO 1; "
+                                      "SET lock_timeout TO '15s'; SET client_min_messages TO warning";
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+void ignoreNotice(void*, const PGresult*) {}
+
+// "?" becomes $1, $2, ... outside quoted texts, quoted names and comments.
+QByteArray numberedPlaceholders(const QByteArray& sql, int* count)
+{
+    QByteArray out;
+    out.reserve(sql.size() + 16);
+    *count = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            // E'...' allows backslash escapes; elsewhere a doubled quote is two quoted runs.
+            const bool escapes = c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e');
+            out += c;
+            for (++i; i < n; ++i) {
+                out += sql[i];
+                if (escapes && sql[i] == '\\' && i + 1 < n) {
+                    out += sql[++i];
+                    continue;
+                }
+                if (sql[i] == c)
+                    break;
+            }
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            for (; i < n && sql[i] != '\n'; ++i)
+                out += sql[i];
+            if (i < n)
+                out += sql[i];
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const qsizetype end = sql.indexOf("*/", i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            out += sql.mid(i, stop - i);
+            i = stop - 1;
+        } else if (c == '?') {
+            out += '$';
+            out += QByteArray::number(++*count);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The text a date parameter must have: "yyyy-MM-dd hh:mm:ss" (the stored form), or a bare
+// "yyyy-MM-dd" for midnight. The server itself would also take "tomorrow", "epoch" or
+// "Feb 3", which a SQLite database refuses.
+bool isDateText(const QByteArray& t)
+{
+    if (t.size() != 10 && t.size() != 19)
+        return false;
+    qint64 key = 0;
+    if (!RecordSet::parseDateKey(std::string_view(t.constData(), static_cast<size_t>(t.size())), &key))
+        return false;
+    return QDate::fromString(QString::fromLatin1(t.left(10)), QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+QByteArray parameterText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QByteArray::number(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return boundText(v).toUtf8();
+    }
+}
+
+FieldKind kindOf(Oid type, Oid table)
+{
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return FieldKind::Number;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+        return FieldKind::Date;
+    case kText:
+        // A column declared TEXT is long text; a computed text (a || b) is an ordinary text.
+        return table != InvalidOid ? FieldKind::Other : FieldKind::Text;
+    case kBool:
+        return FieldKind::Other;
+    default:
+        return FieldKind::Text;
+    }
+}
 
 class PostgresEngine final : public DbEngine
 {
 public:
-    explicit PostgresEngine(const QString& uri)
+    explicit PostgresEngine(const QString& location)
     {
-        static QAtomicInt counter;
-        m_name = QStringLiteral("carrental-pg-%1").arg(counter.fetchAndAddRelaxed(1));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        const QUrl url(uri.trimmed());
-        QStringList options;
-        QString host = url.host();
-        const QUrlQuery query(url);
-        for (const auto& item : query.queryItems(QUrl::FullyDecoded)) {
-            if (item.first == QLatin1String("host"))
-                host = item.second;
-            else if (item.first != QLatin1String("password"))
-                options << item.first + QLatin1Char('=') + item.second;
-        }
-        if (!host.isEmpty())
-            db.setHostName(host);
-        if (url.port() > 0)
-            db.setPort(url.port());
-        db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
-        if (!url.userName().isEmpty())
-            db.setUserName(url.userName(QUrl::FullyDecoded));
-        if (!options.isEmpty())
-            db.setConnectOptions(options.join(QLatin1Char(';')));
-        if (!db.open()) {
-            m_error = db.lastError().text();
+        m_error = serverLocationProblem(location);
+        if (!m_error.isEmpty())
+            return;
+        const QByteArray uri = location.trimmed().toUtf8();
+        // Earlier entries are defaults that the location may override; later ones win.
+        const char* keys[] = {"connect_timeout", "fallback_application_name", "dbname", "client_encoding", nullptr};
+        const char* values[] = {"10", "carrental", uri.constData(), "UTF8", nullptr};
+        m_conn = PQconnectdbParams(keys, values, 1);
+        if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+            m_error =
+                m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("无法连接数据库服务器");
+            close();
             return;
         }
-        m_open = true;
-        QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
+        PQsetNoticeReceiver(m_conn, ignoreNotice, nullptr);
+        if (!setUpSession()) {
+            m_error = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            close();
+        }
     }
     ~PostgresEngine() override { close(); }
 
     EngineKind kind() const override { return EngineKind::Postgres; }
-    bool isOpen() const override { return m_open; }
+    bool isOpen() const override { return m_conn != nullptr; }
     QString openError() const override { return m_error; }
 
     RecordSet query(const QString& sql, const QVariantList& params) override
     {
-        QSqlQuery q = run(sql, params);
+        const Result r = run(sql, params);
         RecordSet rs;
-        const QSqlRecord record = q.record();
-        const int columns = record.count();
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+            return rs;
+        const int columns = PQnfields(r.get());
+        const int rows = PQntuples(r.get());
         for (int c = 0; c < columns; ++c)
-            rs.addField(record.fieldName(c), kindOf(record.field(c)));
-        while (q.next()) {
+            rs.addField(QString::fromUtf8(PQfname(r.get(), c)), kindOf(PQftype(r.get(), c), PQftable(r.get(), c)));
+        rs.reserve(rows);
+        for (int row = 0; row < rows; ++row) {
             for (int c = 0; c < columns; ++c) {
-                if (q.isNull(c)) {
+                if (PQgetisnull(r.get(), row, c)) {
                     rs.appendNull(c);
                     continue;
                 }
-                const QVariant v = q.value(c);
+                const char* text = PQgetvalue(r.get(), row, c);
+                const size_t size = static_cast<size_t>(PQgetlength(r.get(), row, c));
                 switch (rs.field(c).kind) {
-                case FieldKind::Number:
-                    rs.appendNumber(c, v.toDouble());
+                case FieldKind::Number: {
+                    double value = 0;
+                    std::from_chars(text, text + size, value);
+                    rs.appendNumber(c, value);
                     break;
-                case FieldKind::Date:
-                    rs.appendDate(c, RecordSet::dateKeyFrom(v.toDateTime()));
+                }
+                case FieldKind::Date: {
+                    // "yyyy-MM-dd hh:mm:ss", perhaps with fractions or a zone after it.
+                    qint64 key = 0;
+                    if (RecordSet::parseDateKey(std::string_view(text, std::min<size_t>(size, 19)), &key))
+                        rs.appendDate(c, key);
+                    else
+                        rs.appendNull(c);
                     break;
+                }
                 default:
-                    rs.appendText(c, v.toString());
+                    rs.appendText(c, text, size);
                 }
             }
             rs.endRow();
@@ -97,92 +254,152 @@ public:
 
     int execute(const QString& sql, const QVariantList& params) override
     {
-        QSqlQuery q = run(sql, params);
-        return q.numRowsAffected();
+        const Result r = run(sql, params);
+        return std::atoi(PQcmdTuples(r.get()));
     }
 
-    void executeScript(const QString& script) override
+    void executeScript(const QString& script) override { simple(script.toUtf8().constData()); }
+
+    void beginWrite() override
     {
-        requireOpen();
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        if (!q.exec(script))
-            throw DbError(q.lastError().text());
+        try {
+            simple(kBeginWrite);
+        } catch (const DbError&) {
+            rollback();
+            throw;
+        }
+        m_inTransaction = true;
     }
 
-    void beginWrite() override { executeScript(QStringLiteral("BEGIN")); }
-    void commit() override { executeScript(QStringLiteral("COMMIT")); }
+    void commit() override
+    {
+        const Result r = simple("COMMIT");
+        m_inTransaction = false;
+        // A transaction in which a statement failed ends in ROLLBACK even when asked to commit.
+        if (std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
+            throw DbError(QStringLiteral("事务中有语句失败, 全部修改已撤销"));
+    }
+
     void rollback() override
     {
-        if (!m_open)
-            return;
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        q.exec(QStringLiteral("ROLLBACK"));
+        m_inTransaction = false;
+        if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            PQclear(PQexec(m_conn, "ROLLBACK"));
     }
 
     void close() override
     {
-        if (m_name.isEmpty())
-            return;
-        m_open = false;
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-        m_name.clear();
+        if (m_conn)
+            PQfinish(m_conn);
+        m_conn = nullptr;
+        m_prepared.clear();
     }
 
 private:
-    void requireOpen() const
+    struct Prepared
     {
-        if (!m_open)
-            throw DbError(m_error.isEmpty() ? QStringLiteral("数据库没有连接") : m_error);
+        QByteArray name;
+        std::vector<Oid> types;
+    };
+
+    bool setUpSession()
+    {
+        const Result r(PQexec(m_conn, kSessionSetup), &PQclear);
+        return PQresultStatus(r.get()) == PGRES_COMMAND_OK;
     }
 
-    QSqlQuery run(const QString& sql, const QVariantList& params)
+    // After the server went away (restarted overnight, a network cut), the next action outside
+    // a transaction connects again; the statement that met the cut has already failed.
+    void requireOpen()
+    {
+        if (!m_conn)
+            throw DbError(m_error.isEmpty() ? QStringLiteral("数据库没有连接") : m_error);
+        if (PQstatus(m_conn) == CONNECTION_OK || m_inTransaction)
+            return;
+        m_prepared.clear();
+        PQreset(m_conn);
+        if (PQstatus(m_conn) != CONNECTION_OK || !setUpSession())
+            throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    }
+
+    DbError failure(const PGresult* r) const
+    {
+        const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        if (!primary)
+            return DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        QString message = QString::fromUtf8(primary);
+        if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
+            message += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail));
+        return DbError(message);
+    }
+
+    Result checked(PGresult* raw) const
+    {
+        Result r(raw, &PQclear);
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw failure(r.get());
+        return r;
+    }
+
+    Result simple(const char* text)
     {
         requireOpen();
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw DbError(q.lastError().text());
-        for (const QVariant& v : params) {
-            if (!v.isValid() || v.isNull())
-                q.addBindValue(QVariant(QMetaType::fromType<QString>()));
-            else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-                q.addBindValue(boundText(v));
-            else
-                q.addBindValue(v);
-        }
-        if (!q.exec())
-            throw DbError(q.lastError().text());
-        return q;
+        return checked(PQexec(m_conn, text));
     }
 
-    static FieldKind kindOf(const QSqlField& field)
+    // A statement's parameter types, asked of the server once per statement text.
+    const Prepared& prepare(const QByteArray& text, int count)
     {
-        switch (field.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return FieldKind::Number;
-        case QMetaType::QDateTime:
-        case QMetaType::QDate:
-        case QMetaType::QTime:
-            return FieldKind::Date;
-        case QMetaType::QString:
-            return field.typeID() == kTextOid ? FieldKind::Other : FieldKind::Text;
-        default:
-            return FieldKind::Other;
+        const auto found = m_prepared.constFind(text);
+        if (found != m_prepared.constEnd())
+            return *found;
+        if (m_prepared.size() >= 500) {
+            checked(PQexec(m_conn, "DEALLOCATE ALL"));
+            m_prepared.clear();
         }
+        Prepared p;
+        p.name = "carrental_" + QByteArray::number(++m_statements);
+        checked(PQprepare(m_conn, p.name.constData(), text.constData(), 0, nullptr));
+        const Result described = checked(PQdescribePrepared(m_conn, p.name.constData()));
+        for (int i = 0; i < count; ++i)
+            p.types.push_back(PQparamtype(described.get(), i));
+        return *m_prepared.insert(text, p);
     }
 
-    QString m_name;
+    Result run(const QString& sql, const QVariantList& params)
+    {
+        requireOpen();
+        int count = 0;
+        const QByteArray text = numberedPlaceholders(sql.toUtf8(), &count);
+        if (count != params.size())
+            throw DbError(QStringLiteral("参数个数不符: 语句需要 %1 个, 给了 %2 个").arg(count).arg(params.size()));
+        if (count == 0)
+            return checked(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+
+        const Prepared& p = prepare(text, count);
+        std::vector<QByteArray> texts(static_cast<size_t>(count));
+        std::vector<const char*> values(static_cast<size_t>(count), nullptr);
+        for (int i = 0; i < count; ++i) {
+            const QVariant& v = params[i];
+            if (!v.isValid() || v.isNull())
+                continue;
+            const size_t at = static_cast<size_t>(i);
+            texts[at] = parameterText(v);
+            const Oid type = p.types[at];
+            if ((type == kTimestamp || type == kTimestampTz || type == kDate) && !isDateText(texts[at]))
+                throw DbError(
+                    QStringLiteral("\"%1\" 不是日期时间 (应为 yyyy-MM-dd hh:mm:ss)").arg(QString::fromUtf8(texts[at])));
+            values[at] = texts[at].constData();
+        }
+        return checked(PQexecPrepared(m_conn, p.name.constData(), count, values.data(), nullptr, nullptr, 0));
+    }
+
+    PGconn* m_conn = nullptr;
     QString m_error;
-    bool m_open = false;
+    bool m_inTransaction = false;
+    QHash<QByteArray, Prepared> m_prepared;
+    int m_statements = 0;
 };
 
 } // namespace

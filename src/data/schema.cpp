@@ -147,11 +147,12 @@ QString postgresColumn(const Column& c)
     case Kind::LongText:
         def = n + QStringLiteral(" TEXT");
         break;
+    // The server would also store NaN and infinities, which no amount or date of this office is.
     case Kind::Number:
-        def = n + QStringLiteral(" DOUBLE PRECISION");
+        def = n + QStringLiteral(" DOUBLE PRECISION CHECK (%1 NOT IN ('NaN', 'Infinity', '-Infinity'))").arg(n);
         break;
     case Kind::Date:
-        def = n + QStringLiteral(" TIMESTAMP(0) WITHOUT TIME ZONE");
+        def = n + QStringLiteral(" TIMESTAMP(0) WITHOUT TIME ZONE CHECK (isfinite(%1))").arg(n);
         break;
     }
     if (c.defaultValue)
@@ -164,14 +165,17 @@ QString postgresColumn(const Column& c)
 const char* kCustomerText =
     R"(COALESCE(c."客户名称",'') || ' ' || COALESCE(c."身份证号",'') || ' #' || CAST(c."ID" AS VARCHAR))";
 
-QString views()
+QString views(EngineKind engine)
 {
     const QString customer = QString::fromUtf8(kCustomerText);
+    // PostgreSQL types a joined text as TEXT, which reads as long text; it is a plain text.
+    const QString customerColumn =
+        engine == EngineKind::Postgres ? QStringLiteral("CAST(%1 AS VARCHAR)").arg(customer) : customer;
     QString viw =
         QStringLiteral("CREATE VIEW \"viw客户信息\" AS SELECT %1 AS \"客户信息\", c.\"会员类型\" AS \"会员类型\", "
                        "(SELECT m.\"打折率\" FROM \"会员类型信息\" m WHERE m.\"会员类型名称\" = c.\"会员类型\" "
                        "ORDER BY m.\"ID\" LIMIT 1) AS \"打折率\" FROM \"客户信息\" c;\n")
-            .arg(customer);
+            .arg(customerColumn);
     // Every contract, open and returned, with its vehicle and its customer.
     const QString vehicle = QStringLiteral("(SELECT v.\"%1\" FROM \"车辆信息\" v WHERE v.\"车牌号码\" = r.\"车牌ID\" "
                                            "ORDER BY v.\"ID\" LIMIT 1) AS \"%1\"");
@@ -224,7 +228,7 @@ QString schemaScript(EngineKind engine)
         script +=
             QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(quoted(t.name), columns.join(QStringLiteral(",\n  ")));
     }
-    script += views();
+    script += views(engine);
     script += indexes();
     return script;
 }
