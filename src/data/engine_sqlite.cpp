@@ -3,6 +3,7 @@
 #include "data/db_error.h"
 #include "data/engine.h"
 #include "data/field_kinds.h"
+#include "data/sqlite_journal.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 #include <QSqlError>
 #include <QUrl>
 #include <sqlite3.h>
-#include <sys/vfs.h>
 
 namespace {
 
@@ -19,25 +19,6 @@ QString nextConnectionName(const char* prefix)
 {
     static QAtomicInt counter;
     return QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(counter.fetchAndAddRelaxed(1));
-}
-
-// Rollback journal on network file systems: WAL needs shared memory on one machine.
-bool onNetworkFileSystem(const QString& path)
-{
-    struct statfs info;
-    const QByteArray dir = QFileInfo(path).absolutePath().toLocal8Bit();
-    if (statfs(dir.constData(), &info) != 0)
-        return false;
-    switch (static_cast<unsigned long>(info.f_type)) {
-    case 0x6969UL:     // NFS
-    case 0x517BUL:     // SMB
-    case 0xFF534D42UL: // CIFS
-    case 0xFE534D42UL: // SMB2
-    case 0x65735546UL: // FUSE (sshfs and the like)
-        return true;
-    default:
-        return false;
-    }
 }
 
 class Statement
@@ -127,8 +108,7 @@ public:
             m_error = QStringLiteral("无法取得 SQLite 连接");
             return;
         }
-        sqlite3_exec(m_db, onNetworkFileSystem(path) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, journalModePragma(path).constData(), nullptr, nullptr, nullptr);
         sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
 
