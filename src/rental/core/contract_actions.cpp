@@ -1,0 +1,228 @@
+#include "rental/core/contract_actions.h"
+
+#include "common/utilities.h"
+#include "data/schema_names.h"
+#include "data/session.h"
+
+#include <QRegularExpression>
+#include <functional>
+
+namespace rental {
+
+namespace {
+
+ActionResult failure(ActionError error, const QString& message)
+{
+    return ActionResult{error, message};
+}
+
+// Runs the action in one transaction; a refused step or a database error undoes all of it.
+ActionResult inTransaction(clsCurrentDb& db, const std::function<ActionResult()>& action)
+{
+    try {
+        WriteTransaction tx(db);
+        ActionResult result = action();
+        if (result.ok())
+            tx.commit();
+        return result;
+    } catch (const DbError& e) {
+        return failure(ActionError::Database, QStringLiteral("数据库操作失败: ") + e.message());
+    }
+}
+
+struct StoredContract
+{
+    bool found = false;
+    QString plate;
+    QString state;
+};
+
+StoredContract readContract(clsCurrentDb& db, qint64 id)
+{
+    const RecordSet rs =
+        db.OpenRecordset(QStringLiteral("select \"车牌ID\",\"合同状态\" from \"汽车租赁信息\" where \"ID\"=?"), {id});
+    StoredContract c;
+    if (rs.RecordCount() == 0)
+        return c;
+    c.found = true;
+    c.plate = rs.text(0, 0);
+    c.state = rs.text(0, 1);
+    return c;
+}
+
+// Why a guarded change of an open contract found no row.
+ActionResult contractProblem(clsCurrentDb& db, qint64 id, const QString& notOpenMessage)
+{
+    const StoredContract now = readContract(db, id);
+    if (!now.found)
+        return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
+    if (now.state != status::contractOpen)
+        return failure(ActionError::ContractNotOpen, notOpenMessage);
+    return failure(ActionError::ContractChanged, QStringLiteral("该合同刚刚已在别处修改, 请关闭后重新打开!"));
+}
+
+// The vehicle goes out only while it is still available.
+ActionResult takeVehicle(clsCurrentDb& db, const QString& plate)
+{
+    const int changed = db.ExeSql(QStringLiteral("update \"车辆信息\" set \"汽车状态\"=? where \"车牌号码\"=? and "
+                                                 "\"汽车状态\"=?"),
+                                  {status::vehicleRented, plate, status::vehicleAvailable});
+    if (changed > 0)
+        return {};
+    const RecordSet rs =
+        db.OpenRecordset(QStringLiteral("select \"汽车状态\" from \"车辆信息\" where \"车牌号码\"=?"), {plate});
+    if (rs.RecordCount() == 0)
+        return failure(ActionError::VehicleUnknown, QStringLiteral("没有车牌号码为 %1 的车辆!").arg(plate));
+    const QString state = rs.text(0, 0);
+    if (state == status::vehicleRented)
+        return failure(ActionError::VehicleNotAvailable, QStringLiteral("该车刚刚已被租出, 请选择其它车辆!"));
+    return failure(ActionError::VehicleNotAvailable,
+                   QStringLiteral("该车当前状态为 %1, 不能出租! 请选择其它车辆!").arg(state));
+}
+
+void freeVehicle(clsCurrentDb& db, const QString& plate)
+{
+    db.ExeSql(QStringLiteral("update \"车辆信息\" set \"汽车状态\"=? where \"车牌号码\"=?"),
+              {status::vehicleAvailable, plate});
+}
+
+QVariant orNull(const QString& text)
+{
+    return text.isNull() ? QVariant() : QVariant(text);
+}
+
+QVariant chargeOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0.0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+QVariant dateOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v;
+    const QDateTime parsed = ParseDateTime(v.toString());
+    return parsed.isValid() ? QVariant(parsed) : QVariant();
+}
+
+QVariant noteOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    return v.toString();
+}
+
+} // namespace
+
+std::optional<qint64> recordId(const QString& recordCondition)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*ID\\s*=\\s*(\\d{1,18})\\s*$"));
+    const QRegularExpressionMatch m = form.match(recordCondition);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toLongLong();
+}
+
+ActionResult RentOut(clsCurrentDb& db, const ContractValues& c)
+{
+    return inTransaction(db, [&]() -> ActionResult {
+        const RecordSet same =
+            db.OpenRecordset(QStringLiteral("select \"ID\" from \"汽车租赁信息\" where \"合同编号\"=?"), {c.number});
+        if (same.RecordCount() > 0)
+            return failure(ActionError::NumberTaken, QStringLiteral("合同编号 %1 已经存在, 请重新添加!").arg(c.number));
+        ActionResult taken = takeVehicle(db, c.plate);
+        if (!taken.ok())
+            return taken;
+        db.ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\","
+                                 "\"租车时间\",\"还车时间\",\"证件是否齐全\",\"租车费用\",\"实收押金费用\","
+                                 "\"合同状态\",\"备注\",\"超时时间\",\"罚单\",\"归还日期\",\"加油费\",\"其它费用\","
+                                 "\"维修费用\") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                  {c.number, c.plate, orNull(c.customer), orNull(c.mode), c.start, c.plannedReturn, orNull(c.papers),
+                   c.rent, c.received, status::contractOpen, noteOf(c.note), chargeOf(c.overtimeHours),
+                   chargeOf(c.fine), dateOf(c.returnDate), chargeOf(c.fuel), chargeOf(c.other), chargeOf(c.repair)});
+        return {};
+    });
+}
+
+ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& c)
+{
+    return inTransaction(db, [&]() -> ActionResult {
+        const QString notOpen = QStringLiteral("该合同已经还车, 无法保存!");
+        const StoredContract stored = readContract(db, contractId);
+        if (!stored.found)
+            return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
+        if (stored.state != status::contractOpen)
+            return failure(ActionError::ContractNotOpen, notOpen);
+        // Guarded by the state and vehicle just read, so a settlement or a change made
+        // meanwhile on another workstation is never overwritten.
+        const int changed = db.ExeSql(
+            QStringLiteral("update \"汽车租赁信息\" set \"合同编号\"=?,\"车牌ID\"=?,\"客户ID\"=?,\"租赁模式\"=?,"
+                           "\"租车时间\"=?,\"还车时间\"=?,\"证件是否齐全\"=?,\"租车费用\"=?,\"实收押金费用\"=? "
+                           "where \"ID\"=? and \"合同状态\"=? and COALESCE(\"车牌ID\",'')=?"),
+            {c.number, c.plate, orNull(c.customer), orNull(c.mode), c.start, c.plannedReturn, orNull(c.papers), c.rent,
+             c.received, contractId, status::contractOpen, stored.plate});
+        if (changed == 0)
+            return contractProblem(db, contractId, notOpen);
+        if (c.plate != stored.plate) {
+            ActionResult taken = takeVehicle(db, c.plate);
+            if (!taken.ok())
+                return taken;
+            if (!stored.plate.isEmpty())
+                freeVehicle(db, stored.plate);
+        }
+        return {};
+    });
+}
+
+ActionResult DeleteContract(clsCurrentDb& db, qint64 contractId)
+{
+    return inTransaction(db, [&]() -> ActionResult {
+        const StoredContract stored = readContract(db, contractId);
+        if (!stored.found)
+            return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
+        const int deleted = db.ExeSql(QStringLiteral("delete from \"汽车租赁信息\" where \"ID\"=? and "
+                                                     "COALESCE(\"合同状态\",'')=? and COALESCE(\"车牌ID\",'')=?"),
+                                      {contractId, stored.state, stored.plate});
+        if (deleted == 0) {
+            if (!readContract(db, contractId).found)
+                return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
+            return failure(ActionError::ContractChanged, QStringLiteral("该合同刚刚已在别处修改, 请关闭后重新打开!"));
+        }
+        // A settled contract's vehicle was freed at the return and may be out again by now.
+        if (stored.state == status::contractOpen && !stored.plate.isEmpty())
+            freeVehicle(db, stored.plate);
+        return {};
+    });
+}
+
+ActionResult SettleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& s)
+{
+    return inTransaction(db, [&]() -> ActionResult {
+        const QString notOpen = QStringLiteral("该合同已经还车, 不能重复结算!");
+        const StoredContract stored = readContract(db, contractId);
+        if (!stored.found)
+            return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
+        if (stored.state != status::contractOpen)
+            return failure(ActionError::ContractNotOpen, notOpen);
+        const int changed = db.ExeSql(
+            QStringLiteral("update \"汽车租赁信息\" set \"实际租车费用\"=?,\"合同状态\"=?,\"客户ID\"=?,\"租赁模式\"=?,"
+                           "\"租车时间\"=?,\"还车时间\"=?,\"证件是否齐全\"=?,\"归还日期\"=?,\"加油费\"=?,\"罚单\"=?,"
+                           "\"维修费用\"=?,\"超时时间\"=?,\"其它费用\"=?,\"备注\"=? "
+                           "where \"ID\"=? and \"合同状态\"=? and COALESCE(\"车牌ID\",'')=?"),
+            {s.actualFee, status::contractReturned, orNull(s.customer), orNull(s.mode), s.start, s.plannedReturn,
+             orNull(s.papers), s.returnDate, s.fuel, s.fine, s.repair, s.overtimeHours, s.other, orNull(s.note),
+             contractId, status::contractOpen, stored.plate});
+        if (changed == 0)
+            return contractProblem(db, contractId, notOpen);
+        if (!stored.plate.isEmpty())
+            freeVehicle(db, stored.plate);
+        return {};
+    });
+}
+
+} // namespace rental

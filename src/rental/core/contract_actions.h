@@ -1,0 +1,93 @@
+#pragma once
+// Storing contracts: renting a vehicle out, changing or deleting an open contract, settling a
+// return. Each action is one transaction on the session it is given, and either stores all of
+// its changes or none. A vehicle is on at most one open contract: it is rented out only while
+// it is still "正常", and a contract is settled only while it is still "出租", whatever other
+// workstations did in the meantime. No action shows anything: the result says what happened.
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class clsCurrentDb;
+
+namespace rental {
+
+// The contract ID named by a record condition " ID=<digits>"; nothing for any other text.
+std::optional<qint64> recordId(const QString& recordCondition);
+
+// The columns the contract editor sets.
+struct ContractValues
+{
+    QString number;          // 合同编号
+    QString plate;           // 车牌ID
+    QString customer;        // 客户ID
+    QString mode;            // 租赁模式
+    QDateTime start;         // 租车时间
+    QDateTime plannedReturn; // 还车时间
+    QString papers;          // 证件是否齐全
+    double rent = 0;         // 租车费用
+    double received = 0;     // 实收押金费用
+    // Stored by RentOut only: the columns a new contract takes over from the contract it was
+    // made from. Invalid values leave the note and the return date empty and the charges 0.
+    QVariant note;          // 备注
+    QVariant overtimeHours; // 超时时间
+    QVariant fine;          // 罚单
+    QVariant returnDate;    // 归还日期
+    QVariant fuel;          // 加油费
+    QVariant other;         // 其它费用
+    QVariant repair;        // 维修费用
+};
+
+// The columns a settlement writes. 合同编号, 车牌ID, 租车费用 and 实收押金费用 keep their stored values.
+struct SettlementValues
+{
+    double actualFee = 0;     // 实际租车费用
+    QString customer;         // 客户ID
+    QString mode;             // 租赁模式
+    QDateTime start;          // 租车时间
+    QDateTime plannedReturn;  // 还车时间
+    QString papers;           // 证件是否齐全
+    QDateTime returnDate;     // 归还日期
+    double fuel = 0;          // 加油费
+    double fine = 0;          // 罚单
+    double repair = 0;        // 维修费用
+    double overtimeHours = 0; // 超时时间
+    double other = 0;         // 其它费用
+    QString note;             // 备注
+};
+
+enum class ActionError
+{
+    None,
+    VehicleNotAvailable, // the vehicle is no longer "正常" (rented elsewhere, or in repair)
+    VehicleUnknown,      // no vehicle has that plate
+    NumberTaken,         // another contract already has this contract number
+    ContractNotFound,    // the contract no longer exists
+    ContractNotOpen,     // the contract is no longer "出租" (already settled)
+    ContractChanged,     // another workstation changed the contract's vehicle meanwhile
+    Database,            // the database refused a statement; message holds its reason
+};
+
+struct ActionResult
+{
+    ActionError error = ActionError::None;
+    QString message; // what to tell the operator when the action failed
+    bool ok() const { return error == ActionError::None; }
+};
+
+// The vehicle becomes "使用中" (only if it is still "正常") and the contract is added in
+// state "出租".
+ActionResult RentOut(clsCurrentDb& db, const ContractValues& contract);
+
+// Writes the editor's columns back to an open contract. A changed vehicle must be "正常": it
+// becomes "使用中" and the contract's former vehicle "正常".
+ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& contract);
+
+// Deletes the contract; the vehicle of an open contract becomes "正常" again.
+ActionResult DeleteContract(clsCurrentDb& db, qint64 contractId);
+
+// Settles an open contract: state "归还" with the settlement's columns, its vehicle "正常".
+ActionResult SettleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& settlement);
+
+} // namespace rental
