@@ -4,7 +4,8 @@
 # in that folder, stopped and removed at the end.
 #
 # Sourced by scripts/test.sh: starts the server, exports CARRENTAL_TEST_PG (the admin URI the
-# tests use to create one database per test) and chains the server's stop into `cleanup`.
+# tests use to create one database per test; CARRENTAL_TEST_PG_SOCKET_DIR names the socket
+# folder) and chains the server's stop into `cleanup`.
 # Run on its own, `bash scripts/test-postgres.sh COMMAND...` runs COMMAND with the server up;
 # without a command it keeps the server until Ctrl-C.
 
@@ -66,6 +67,7 @@ carrental_pg_start() {
     fi
   done
   export CARRENTAL_TEST_PG="postgresql://postgres@127.0.0.1:$port/postgres"
+  export CARRENTAL_TEST_PG_SOCKET_DIR="$carrental_pg_dir"
   echo "test-postgres: PostgreSQL on 127.0.0.1:$port (socket in $carrental_pg_dir)," \
     "up in $((($(date +%s%N) - started) / 1000000)) ms"
 }

@@ -5,13 +5,40 @@
 #include "data/settings.h"
 
 #include <QFileInfo>
+#include <memory>
+
+namespace {
+// A server location can be used when a connection can be made; otherwise the server's reason
+// (a password written into the location, no such database, no password for it in ~/.pgpass, the
+// server down) is worth more to the operator than a silent second question.
+bool serverAnswers(const QString& location, QString* reason)
+{
+    const std::unique_ptr<DbEngine> engine = openPostgresEngine(location);
+    if (engine->isOpen())
+        return true;
+    *reason = engine->openError();
+    return false;
+}
+
+bool usable(const QString& location)
+{
+    if (!isServerLocation(location))
+        return LocationExists(location);
+    QString reason;
+    if (serverAnswers(location, &reason))
+        return true;
+    ShowMsg(reason, vbInformation);
+    return false;
+}
+} // namespace
 
 bool LocationExists(const QString& location)
 {
     if (location.trimmed().isEmpty())
         return false;
+    QString reason;
     if (isServerLocation(location))
-        return openPostgresEngine(location)->isOpen();
+        return serverAnswers(location, &reason);
     return QFileInfo(location).isFile();
 }
 
@@ -22,7 +49,7 @@ QString GetDataBaseFilePath()
         return beside;
 
     QString path = ReadIni(QLatin1String(kDatabasePathKey));
-    if (!LocationExists(path))
+    if (path.isEmpty() || !usable(path))
         path.clear();
     if (!path.isEmpty())
         return path;
@@ -35,7 +62,7 @@ QString GetDataBaseFilePath()
         path = reply.value_or(QString()).trimmed();
         if (path.isEmpty())
             EndProgram(0);
-        if (LocationExists(path))
+        if (usable(path))
             break;
     }
     WriteIni(QLatin1String(kDatabasePathKey), path);

@@ -5,10 +5,12 @@
 #include "data/session.h"
 #include "data/settings.h"
 #include "support/prompt_script.h"
+#include "support/test_database.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 QString readFile(const QString& path)
@@ -147,6 +149,85 @@ private Q_SLOTS:
         writeFile(ini(), "[UserDefault]\nDataBaseFilePath=" + m_database.toUtf8() + "\n");
         QVERIFY(gCurrentDb().isOpen());
         QCOMPARE(gCurrentDb().location(), m_database);
+        setCurrentDb(nullptr);
+    }
+
+    // A password never reaches the settings file: a location that carries one is refused with
+    // a message that says where the password belongs, and the operator is asked again.
+    void serverLocationWithPasswordIsRefused_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("user info") << QStringLiteral("postgresql://office:geheim@127.0.0.1:1/carrental");
+        QTest::newRow("parameter") << QStringLiteral("postgres://127.0.0.1:1/carrental?password=geheim");
+    }
+    void serverLocationWithPasswordIsRefused()
+    {
+        QFETCH(QString, location);
+        QVERIFY(!LocationExists(location));
+        QVERIFY(serverLocationProblem(location).contains(QStringLiteral("~/.pgpass")));
+        clsCurrentDb direct(location);
+        QVERIFY(!direct.isOpen());
+        QVERIFY(direct.openError().contains(QStringLiteral("密码")));
+
+        writeFile(ini(), "[UserDefault]\nDataBaseFilePath=" + location.toUtf8() + "\n");
+        PromptScript prompts;
+        prompts.reply(location);
+        prompts.reply(m_database);
+        QCOMPARE(GetDataBaseFilePath(), m_database);
+        // Once for the stored location, once for the typed one.
+        QCOMPARE(prompts.count(), 2);
+        QVERIFY(prompts.last().contains(QStringLiteral("~/.pgpass")));
+        QCOMPARE(prompts.inputs().size(), 2);
+        QVERIFY(!readFile(ini()).contains(QStringLiteral("geheim")));
+    }
+
+    // A server that does not answer says why, and the operator is asked again.
+    void unreachableServerIsReported()
+    {
+        PromptScript prompts;
+        prompts.reply(QStringLiteral("postgresql://127.0.0.1:1/carrental"));
+        prompts.reply(m_database);
+        QCOMPARE(GetDataBaseFilePath(), m_database);
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY(!prompts.last().isEmpty());
+        QCOMPARE(ReadIni(QStringLiteral("DataBaseFilePath")), m_database);
+    }
+
+    // A reachable server database is a location like a file: stored as typed, found again, and
+    // opened by the session. Both by TCP and by the server's socket folder.
+    void serverLocationIsStoredAndUsed_data()
+    {
+        QTest::addColumn<bool>("socket");
+        QTest::newRow("tcp") << false;
+        QTest::newRow("socket folder") << true;
+    }
+    void serverLocationIsStoredAndUsed()
+    {
+        QFETCH(bool, socket);
+        if (!availableEngines().contains(QStringLiteral("postgres")))
+            QSKIP("no PostgreSQL test server (CARRENTAL_TEST_PG)");
+        const TestDatabase server(QStringLiteral("postgres"), false, false);
+        QString location = server.location();
+        if (socket) {
+            const QString folder = qEnvironmentVariable("CARRENTAL_TEST_PG_SOCKET_DIR");
+            if (folder.isEmpty())
+                QSKIP("the test server's socket folder is not known (CARRENTAL_TEST_PG_SOCKET_DIR)");
+            const QUrl url(location);
+            location = QStringLiteral("postgresql://%1@%2?host=%3&port=%4")
+                           .arg(url.userName(), url.path(), folder)
+                           .arg(url.port());
+        }
+        QVERIFY(LocationExists(location));
+        PromptScript prompts;
+        prompts.reply(QStringLiteral("  ") + location + QStringLiteral(" "));
+        QCOMPARE(GetDataBaseFilePath(), location);
+        QCOMPARE(ReadIni(QStringLiteral("DataBaseFilePath")), location);
+        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(GetDataBaseFilePath(), location); // found again without asking
+        QCOMPARE(prompts.inputs().size(), 1);
+        QVERIFY(gCurrentDb().isOpen());
+        QCOMPARE(gCurrentDb().engine(), EngineKind::Postgres);
+        QCOMPARE(GetSqlValue(QStringLiteral("select count(*) from \"租赁模式\"")).value().toInt(), 3);
         setCurrentDb(nullptr);
     }
 };
