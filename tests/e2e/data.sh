@@ -21,7 +21,7 @@ GAR_AREA='15平方米'
 GAR_NAME='东区E2E-01号'
 
 # Member type with its discount (a multiplying factor).
-MEM_NAME='金卡会员'
+MEM_NAME='春季特惠会员'
 MEM_RATE='0.8'
 
 # Customer.

@@ -53,7 +53,8 @@ step 'fresh database'
 [ -x "$CARRENTAL" ] || fail "no program at $CARRENTAL"
 cp "$CARRENTAL" "$OUT/app/carrental"
 DB=$OUT/app/Data.db
-"$CARRENTAL_DB" create "$DB" >>"$OUT/e2e.log" 2>&1 || fail "carrental-db create failed"
+# The demo office: the run's records join those of a believable day.
+"$CARRENTAL_DB" create "$DB" --demo >>"$OUT/e2e.log" 2>&1 || fail "carrental-db create failed"
 cat >"$OUT/bin/xdg-open" <<EOF
 #!/bin/sh
 printf '%s\n' "\$*" >>"$OUT/opened.txt"
