@@ -1,0 +1,322 @@
+// Storing contracts on every engine: one vehicle per open contract, one settlement per
+// contract, and each action whole or not at all, also when a second workstation (a second
+// connection) got there first.
+#include "rental/core/contract_actions.h"
+#include "rental/core/fee_lookup.h"
+#include "rental_fixture.h"
+#include "support/test_database.h"
+
+#include <QTest>
+
+using namespace rental;
+using namespace fixture;
+
+namespace {
+
+SettlementValues settlement(const ContractValues& c, double actualFee)
+{
+    SettlementValues s;
+    s.actualFee = actualFee;
+    s.customer = c.customer;
+    s.mode = c.mode;
+    s.start = c.start;
+    s.plannedReturn = c.plannedReturn;
+    s.papers = c.papers;
+    s.returnDate = c.plannedReturn.addSecs(3600);
+    s.fuel = 150.5;
+    s.overtimeHours = 1;
+    s.note = QStringLiteral("油箱未满");
+    return s;
+}
+
+QString text(clsCurrentDb& db, qint64 id, const char* column)
+{
+    const RecordSet rs = db.OpenRecordset(
+        QStringLiteral("select \"%1\" from \"汽车租赁信息\" where \"ID\"=?").arg(QString::fromUtf8(column)), {id});
+    return rs.RecordCount() == 0 ? QStringLiteral("<no row>") : rs.text(0, 0);
+}
+
+} // namespace
+
+class TestContractActions : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void recordId_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("as a list window gives it") << " ID=12" << qint64(12);
+        QTest::newRow("blanks") << "  ID = 7 " << qint64(7);
+        QTest::newRow("empty") << "" << qint64(-1);
+        QTest::newRow("more SQL") << " ID=1 or 1=1" << qint64(-1);
+        QTest::newRow("no digits") << " ID=" << qint64(-1);
+    }
+    void recordId()
+    {
+        QFETCH(QString, condition);
+        QFETCH(qint64, id);
+        QCOMPARE(rental::recordId(condition).value_or(-1), id);
+    }
+
+    void rentOut_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void rentOut()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        clsCurrentDb& db = gCurrentDb();
+        const Office o = addOffice(db);
+        ContractValues c = contract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
+        c.received = 6000.5;
+        QVERIFY(RentOut(db, c).ok());
+
+        const qint64 id = contractId(db, c.number);
+        QVERIFY(id > 0);
+        QCOMPARE(text(db, id, "合同状态"), QStringLiteral("出租"));
+        QCOMPARE(text(db, id, "车牌ID"), QStringLiteral("京A12345"));
+        QCOMPARE(text(db, id, "客户ID"), o.zhang);
+        QCOMPARE(text(db, id, "租车时间"), QStringLiteral("2008-05-02 10:00:00"));
+        QCOMPARE(text(db, id, "还车时间"), QStringLiteral("2008-05-05 10:00:00"));
+        QCOMPARE(text(db, id, "租车费用"), QStringLiteral("810"));
+        QCOMPARE(text(db, id, "实收押金费用"), QStringLiteral("6000.5"));
+        // The charges read as 0 at the return; no return date yet.
+        for (const char* charge : {"加油费", "罚单", "维修费用", "超时时间", "其它费用"})
+            QCOMPARE(text(db, id, charge), QStringLiteral("0"));
+        QCOMPARE(text(db, id, "归还日期"), QString());
+        QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("使用中"));
+    }
+
+    // Another workstation rents the same vehicle a moment later: refused, nothing stored.
+    void rentOutRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void rentOutRefused()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        clsCurrentDb& db = gCurrentDb();
+        const Office o = addOffice(db);
+        QVERIFY(RentOut(db, contract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang)).ok());
+
+        std::unique_ptr<clsCurrentDb> other = t.connect();
+        ActionResult r = RentOut(*other, contract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang));
+        QCOMPARE(int(r.error), int(ActionError::VehicleNotAvailable));
+        QCOMPARE(r.message, QStringLiteral("该车刚刚已被租出, 请选择其它车辆!"));
+
+        r = RentOut(*other, contract(QStringLiteral("n3"), QStringLiteral("京C11223"), o.wang));
+        QCOMPARE(int(r.error), int(ActionError::VehicleNotAvailable));
+        QCOMPARE(r.message, QStringLiteral("该车当前状态为 维修, 不能出租! 请选择其它车辆!"));
+
+        r = RentOut(*other, contract(QStringLiteral("n4"), QStringLiteral("京A1234"), o.wang));
+        QCOMPARE(int(r.error), int(ActionError::VehicleUnknown));
+        QCOMPARE(r.message, QStringLiteral("没有车牌号码为 京A1234 的车辆!"));
+
+        r = RentOut(*other, contract(QStringLiteral("n1"), QStringLiteral("京B45678"), o.wang));
+        QCOMPARE(int(r.error), int(ActionError::NumberTaken));
+        QCOMPARE(vehicleState(*other, QStringLiteral("京B45678")), QStringLiteral("正常"));
+
+        QCOMPARE(contractCount(*other), 1);
+        QCOMPARE(text(*other, contractId(*other, QStringLiteral("n1")), "客户ID"), o.zhang);
+        QCOMPARE(vehicleState(*other, QStringLiteral("京C11223")), QStringLiteral("维修"));
+    }
+
+    // A contract that the database refuses leaves the vehicle as it was.
+    void rentOutIsOneTransaction_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void rentOutIsOneTransaction()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        clsCurrentDb& db = gCurrentDb();
+        const Office o = addOffice(db);
+        ContractValues c = contract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
+        c.start = QDateTime(); // no date: the database refuses the row
+        const ActionResult r = RentOut(db, c);
+        QCOMPARE(int(r.error), int(ActionError::Database));
+        QVERIFY(r.message.startsWith(QStringLiteral("数据库操作失败: ")));
+        QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("正常"));
+        QCOMPARE(contractCount(db), 0);
+    }
+
+    void settle_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void settle()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        clsCurrentDb& db = gCurrentDb();
+        const Office o = addOffice(db);
+        const ContractValues c = contract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
+        QVERIFY(RentOut(db, c).ok());
+        const qint64 id = contractId(db, c.number);
+
+        QVERIFY(SettleContract(db, id, settlement(c, 1000.5)).ok());
+        QCOMPARE(text(db, id, "合同状态"), QStringLiteral("归还"));
+        QCOMPARE(text(db, id, "实际租车费用"), QStringLiteral("1000.5"));
+        QCOMPARE(text(db, id, "归还日期"), QStringLiteral("2008-05-05 11:00:00"));
+        QCOMPARE(text(db, id, "加油费"), QStringLiteral("150.5"));
+        QCOMPARE(text(db, id, "超时时间"), QStringLiteral("1"));
+        QCOMPARE(text(db, id, "备注"), QStringLiteral("油箱未满"));
+        // What was paid and the rent-out rent stay as stored.
+        QCOMPARE(text(db, id, "实收押金费用"), QStringLiteral("5810"));
+        QCOMPARE(text(db, id, "租车费用"), QStringLiteral("810"));
+        QCOMPARE(text(db, id, "合同编号"), QStringLiteral("n1"));
+        QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("正常"));
+
+        // A second workstation settles the same contract again: refused, nothing changed.
+        std::unique_ptr<clsCurrentDb> other = t.connect();
+        const ActionResult again = SettleContract(*other, id, settlement(c, 99));
+        QCOMPARE(int(again.error), int(ActionError::ContractNotOpen));
+        QCOMPARE(again.message, QStringLiteral("该合同已经还车, 不能重复结算!"));
+        QCOMPARE(text(*other, id, "实际租车费用"), QStringLiteral("1000.5"));
+
+        // Once the vehicle is out again, a late second settlement must not free it.
+        QVERIFY(RentOut(db, contract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
+        QCOMPARE(int(SettleContract(*other, id, settlement(c, 99)).error), int(ActionError::ContractNotOpen));
+        QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("使用中"));
+
+        QCOMPARE(int(SettleContract(db, id + 1000, settlement(c, 1)).error), int(ActionError::ContractNotFound));
+    }
+
+    void deleteContract_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void deleteContract()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        clsCurrentDb& db = gCurrentDb();
+        const Office o = addOffice(db);
+        const ContractValues c = contract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
+        QVERIFY(RentOut(db, c).ok());
+        const qint64 open = contractId(db, c.number);
+        QVERIFY(DeleteContract(db, open).ok());
+        QCOMPARE(contractCount(db), 0);
+        QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("正常"));
+        QCOMPARE(int(DeleteContract(db, open).error), int(ActionError::ContractNotFound));
+
+        // A settled contract's vehicle is out again on another contract: deleting the old
+        // contract leaves it out.
+        QVERIFY(RentOut(db, c).ok());
+        const qint64 settled = contractId(db, c.number);
+        QVERIFY(SettleContract(db, settled, settlement(c, 810)).ok());
+        QVERIFY(RentOut(db, contract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
+        QVERIFY(DeleteContract(db, settled).ok());
+        QCOMPARE(contractCount(db), 1);
+        QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("使用中"));
+    }
+
+    void saveContract_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void saveContract()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        clsCurrentDb& db = gCurrentDb();
+        const Office o = addOffice(db);
+        ContractValues c = contract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
+        QVERIFY(RentOut(db, c).ok());
+        const qint64 id = contractId(db, c.number);
+
+        // Same vehicle: the fields are written back.
+        c.customer = o.wang;
+        c.plannedReturn = c.plannedReturn.addDays(2);
+        c.rent = 1300;
+        c.received = 6300;
+        c.papers = status::papersIncomplete;
+        QVERIFY(SaveContract(db, id, c).ok());
+        QCOMPARE(text(db, id, "客户ID"), o.wang);
+        QCOMPARE(text(db, id, "还车时间"), QStringLiteral("2008-05-07 10:00:00"));
+        QCOMPARE(text(db, id, "租车费用"), QStringLiteral("1300"));
+        QCOMPARE(text(db, id, "实收押金费用"), QStringLiteral("6300"));
+        QCOMPARE(text(db, id, "证件是否齐全"), QStringLiteral("否"));
+        QCOMPARE(text(db, id, "合同状态"), QStringLiteral("出租"));
+
+        // Another vehicle: the new one goes out, the former one comes back.
+        c.plate = QStringLiteral("京B45678");
+        QVERIFY(SaveContract(db, id, c).ok());
+        QCOMPARE(text(db, id, "车牌ID"), QStringLiteral("京B45678"));
+        QCOMPARE(vehicleState(db, QStringLiteral("京B45678")), QStringLiteral("使用中"));
+        QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("正常"));
+
+        // A vehicle that is not free: refused, nothing changed.
+        c.plate = QStringLiteral("京C11223");
+        c.rent = 1;
+        const ActionResult refused = SaveContract(db, id, c);
+        QCOMPARE(int(refused.error), int(ActionError::VehicleNotAvailable));
+        QCOMPARE(text(db, id, "车牌ID"), QStringLiteral("京B45678"));
+        QCOMPARE(text(db, id, "租车费用"), QStringLiteral("1300"));
+        QCOMPARE(vehicleState(db, QStringLiteral("京B45678")), QStringLiteral("使用中"));
+        QCOMPARE(vehicleState(db, QStringLiteral("京C11223")), QStringLiteral("维修"));
+
+        // A contract settled meanwhile on another workstation is not written over.
+        c.plate = QStringLiteral("京B45678");
+        std::unique_ptr<clsCurrentDb> other = t.connect();
+        QVERIFY(SettleContract(*other, id, settlement(c, 2000)).ok());
+        const ActionResult late = SaveContract(db, id, c);
+        QCOMPARE(int(late.error), int(ActionError::ContractNotOpen));
+        QCOMPARE(late.message, QStringLiteral("该合同已经还车, 无法保存!"));
+        QCOMPARE(text(db, id, "合同状态"), QStringLiteral("归还"));
+        QCOMPARE(text(db, id, "租车费用"), QStringLiteral("1300"));
+    }
+
+    // The lookups of the rent computation against real tables, on every engine.
+    void databaseLookup_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void databaseLookup()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        clsCurrentDb& db = gCurrentDb();
+        const Office o = addOffice(db);
+        addVehicle(db, QStringLiteral("京N00000"), status::vehicleAvailable, 3000.0, QVariant());
+        const QString noRate = addCustomer(db, QStringLiteral("李娜"), QStringLiteral("1"), QStringLiteral("无此类型"));
+
+        DbFeeLookup shared;
+        const QString plate = QStringLiteral("京A12345");
+        QCOMPARE(shared.deposit(plate)->toDouble(), 5000.0);
+        QCOMPARE(shared.rate(plate, RentalMode::Daily)->toDouble(), 260.0);
+        QCOMPARE(shared.rate(plate, RentalMode::Weekly)->toDouble(), 1500.0);
+        QCOMPARE(shared.rate(plate, RentalMode::Monthly)->toDouble(), 5200.0);
+        QVERIFY(!shared.rate(plate, RentalMode::Unknown).has_value());
+        QCOMPARE(shared.weekendRate(plate)->toDouble(), 320.0);
+        QCOMPARE(shared.overtimeRate(plate)->toDouble(), 40.0);
+        QCOMPARE(shared.memberType(o.zhang)->toString(), QStringLiteral("金卡会员"));
+        QCOMPARE(shared.discountRate(o.zhang)->toDouble(), 0.9);
+        // No row, and a row with a null value.
+        QVERIFY(!shared.deposit(QStringLiteral("京A1234")).has_value());
+        QVERIFY(!shared.discountRate(QStringLiteral("张伟")).has_value());
+        QVERIFY(!shared.rate(QStringLiteral("京N00000"), RentalMode::Daily)->isValid());
+        QVERIFY(!shared.discountRate(noRate)->isValid());
+        // A text with a quote is only a value.
+        QVERIFY(!shared.deposit(QStringLiteral("x' or '1'='1")).has_value());
+
+        std::unique_ptr<clsCurrentDb> other = t.connect();
+        DbFeeLookup own(*other);
+        QCOMPARE(own.deposit(plate)->toDouble(), 5000.0);
+        QCOMPARE(own.discountRate(o.wang)->toDouble(), 1.0);
+    }
+};
+
+QTEST_MAIN(TestContractActions)
+#include "tst_contract_actions.moc"
