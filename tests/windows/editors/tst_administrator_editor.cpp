@@ -1,0 +1,129 @@
+// The administrator editor: passwords stored as Argon2id hashes, never shown as typed, the
+// stored hash kept unless a new password is typed; no way to delete an administrator.
+#include "data/password.h"
+#include "editor_fixture.h"
+#include "support/prompt_script.h"
+#include "support/test_database.h"
+
+#include <QLineEdit>
+
+namespace {
+const QString kAdmin = QStringLiteral("frm管理员Edit");
+
+qint64 addAdministrator(const QString& name, const QString& stored)
+{
+    return insertRow(QStringLiteral("insert into \"管理员信息\" (\"名称\",\"密码\") values (?,?)"), {name, stored},
+                     QStringLiteral("管理员信息"));
+}
+
+QString storedPassword(qint64 id)
+{
+    return cell(QStringLiteral("select \"密码\" from \"管理员信息\" where \"ID\"=?"), {id});
+}
+} // namespace
+
+class TestAdministratorEditor : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void newAdministratorHashed_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    // Stored trimmed and hashed; the field masks what is typed.
+    void newAdministratorHashed()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine);
+        PromptScript prompts;
+        prompts.answer(vbNo);
+        auto editor = openEditorWindow(kAdmin);
+        auto* box = qobject_cast<QLineEdit*>(editor->control(QStringLiteral("Text3")));
+        QCOMPARE(box->echoMode(), QLineEdit::Password);
+        editor->setControlText(QStringLiteral("名称"), QStringLiteral(" 小王 "));
+        editor->setControlText(QStringLiteral("密码"), QStringLiteral("  s3cret  "));
+        QTest::mouseClick(button(editor.get(), "cmdAddNew"), Qt::LeftButton);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("新增记录成功,是否继续新增?")});
+        const qint64 id = lastId(QStringLiteral("管理员信息")).toLongLong();
+        QCOMPARE(cell(QStringLiteral("select \"名称\" from \"管理员信息\" where \"ID\"=?"), {id}),
+                 QStringLiteral("小王"));
+        const QString stored = storedPassword(id);
+        QVERIFY(IsPasswordHash(stored));
+        QVERIFY(VerifyPassword(stored, QStringLiteral("s3cret")));
+        QVERIFY(!stored.contains(QStringLiteral("s3cret")));
+    }
+
+    void editKeepsOrReplacesHash_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("stored");    // what the table holds; "hash": a hash of "old"
+        QTest::addColumn<QString>("typed");     // empty: the field is left as loaded
+        QTest::addColumn<QString>("verifies");  // the password the stored value then accepts
+        QTest::addColumn<bool>("sameAsBefore"); // the stored value is untouched
+        for (const QString& engine : availableEngines()) {
+            QTest::newRow(qPrintable(engine + " untouched")) << engine << "hash" << QString() << "old" << true;
+            QTest::newRow(qPrintable(engine + " new password")) << engine << "hash"
+                                                                << " new1 "
+                                                                << "new1" << false;
+            // A password typed into the table by hand is hashed on the next save.
+            QTest::newRow(qPrintable(engine + " clear text stored"))
+                << engine << "plain" << QString() << "plain" << false;
+        }
+    }
+    void editKeepsOrReplacesHash()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, verifies);
+        QFETCH(bool, sameAsBefore);
+        TestDatabase db(engine);
+        PromptScript prompts;
+        const QString before = stored == QStringLiteral("hash") ? HashPassword(QStringLiteral("old")) : stored;
+        const qint64 id = addAdministrator(QStringLiteral("老李"), before);
+        auto editor = openEditorWindow(kAdmin, condition(id));
+        QCOMPARE(editor->controlText(QStringLiteral("密码")), before);
+        if (!typed.isEmpty())
+            editor->setControlText(QStringLiteral("密码"), typed);
+        QTest::mouseClick(button(editor.get(), "cmdSave"), Qt::LeftButton);
+        QCOMPARE(prompts.count(), 0);
+        QVERIFY(!editor->isVisible());
+        const QString after = storedPassword(id);
+        QCOMPARE(after == before, sameAsBefore);
+        QVERIFY(IsPasswordHash(after));
+        QVERIFY(VerifyPassword(after, verifies));
+    }
+
+    // Entering the field with the stored hash selects it, so typing replaces it.
+    void typingReplacesHash()
+    {
+        TestDatabase db;
+        PromptScript prompts;
+        const qint64 id = addAdministrator(QStringLiteral("老李"), HashPassword(QStringLiteral("old")));
+        auto editor = openEditorWindow(kAdmin, condition(id));
+        auto* box = qobject_cast<QLineEdit*>(editor->control(QStringLiteral("Text3")));
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::qWait(20);
+        QTest::keyClicks(box, "pw2");
+        QCOMPARE(box->text(), QStringLiteral("pw2"));
+    }
+
+    // The delete button is hidden: neither a click nor its access key reaches it.
+    void cannotDelete()
+    {
+        TestDatabase db;
+        PromptScript prompts;
+        const qint64 id = addAdministrator(QStringLiteral("老李"), HashPassword(QStringLiteral("old")));
+        auto editor = openEditorWindow(kAdmin, condition(id));
+        QVERIFY(!button(editor.get(), "cmdDelData")->isVisible());
+        QTest::keyClick(editor.get(), Qt::Key_D, Qt::AltModifier);
+        QTest::qWait(200); // an access key presses its button after a short delay
+        QCOMPARE(prompts.count(), 0);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(countRows(QStringLiteral("管理员信息"), QStringLiteral("\"ID\"=?"), {id}), 1.0);
+    }
+};
+
+QTEST_MAIN(TestAdministratorEditor)
+#include "tst_administrator_editor.moc"

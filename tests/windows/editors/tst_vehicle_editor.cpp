@@ -1,0 +1,250 @@
+// The vehicle editor: the unique plate, the loaded plate in the plate field's Tag, booking and
+// freeing garage places, and one transaction for the garage and vehicle statements.
+#include "editor_fixture.h"
+#include "support/prompt_script.h"
+#include "support/test_database.h"
+#include "windows/controls/usr_combo.h"
+
+namespace {
+
+const QString kVehicle = QStringLiteral("frm汽车Edit");
+const QString kDuplicate = QStringLiteral("车牌号不能重复!,请重新录入");
+
+qint64 addGarage(const QString& name, const QString& plate)
+{
+    return insertRow(QStringLiteral("insert into \"车库信息\" (\"车库面积\",\"车库名称\",\"车牌号\") values (?,?,?)"),
+                     {QStringLiteral("20"), name, plate}, QStringLiteral("车库信息"));
+}
+
+qint64 addVehicle(const QString& plate, const QString& place)
+{
+    return insertRow(QStringLiteral("insert into \"车辆信息\" (\"保险\",\"车位\",\"销售商\",\"车牌号码\",\"车辆类型\","
+                                    "\"车辆名称\",\"汽车状态\",\"押金\",\"日租金\",\"周末租金\",\"周租金\",\"月租金\","
+                                    "\"超时费用\") values (?,?,?,?,?,?,?,5000,260,320,1500,5200,40)"),
+                     {QStringLiteral("人保"), place, QStringLiteral("运通"), plate, QStringLiteral("轿车"),
+                      QStringLiteral("帕萨特"), QStringLiteral("正常")},
+                     QStringLiteral("车辆信息"));
+}
+
+// The plate each garage holds, by name: "A01=京A1 A02= B01=..."
+QString garages()
+{
+    const RecordSet rs =
+        gCurrentDb().OpenRecordset(QStringLiteral("select \"车库名称\",\"车牌号\" from \"车库信息\" order by \"ID\""));
+    QStringList out;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        out << rs.text(r, 0) + QLatin1Char('=') + rs.text(r, 1);
+    return out.join(QLatin1Char(' '));
+}
+
+// Every field of a new vehicle.
+void fillNew(EditorWindow& editor, const QString& plate, const QString& place, const QString& deposit = "5000")
+{
+    const QStringList values = {"人保",  place, "运通", plate,  "轿车", "帕萨特", "白",  "正常",
+                                deposit, "260", "320",  "1500", "5200", "40",     "描述"};
+    const auto& fields = editor.definition().fields;
+    for (int i = 0; i < fields.size(); ++i)
+        editor.setControlText(fields[i].column, values[i]);
+}
+
+// Two free places, one place holding the vehicle 京A1, which a second vehicle 京A2 has none.
+struct Office
+{
+    TestDatabase db;
+    qint64 v1 = 0, v2 = 0;
+    explicit Office(const QString& engine) : db(engine)
+    {
+        auto& s = gCurrentDb();
+        s.ExeSql(QStringLiteral("insert into \"保险公司信息\" (\"保险公司\") values ('人保')"));
+        s.ExeSql(QStringLiteral("insert into \"销售商信息\" (\"销售商\") values ('运通')"));
+        addGarage(QStringLiteral("A01"), QString(""));
+        addGarage(QStringLiteral("A02"), QString(""));
+        addGarage(QStringLiteral("B01"), QStringLiteral("京A1"));
+        v1 = addVehicle(QStringLiteral("京A1"), QStringLiteral("B01"));
+        v2 = addVehicle(QStringLiteral("京A2"), QString(""));
+    }
+};
+
+void engineRows()
+{
+    QTest::addColumn<QString>("engine");
+    addEngineRows();
+}
+
+void engineColumn()
+{
+    QTest::addColumn<QString>("engine");
+}
+
+} // namespace
+
+class TestVehicleEditor : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loadedPlateInTag_data() { engineRows(); }
+    // Edit mode keeps the loaded plate in the plate field's Tag, so the required check passes
+    // it by; add mode keeps the required mark. The garage combo offers only free places, while
+    // showing the vehicle's own.
+    void loadedPlateInTag()
+    {
+        QFETCH(QString, engine);
+        Office office(engine);
+        PromptScript prompts;
+        auto edit = openEditorWindow(kVehicle, condition(office.v1));
+        QCOMPARE(tagOf(edit->control(QStringLiteral("Text2"))), QStringLiteral("京A1"));
+        QCOMPARE(edit->controlText(QStringLiteral("车位")), QStringLiteral("B01"));
+        QCOMPARE(edit->controlText(QStringLiteral("押金")), QStringLiteral("5000"));
+        auto* place = qobject_cast<usrCombo*>(edit->control(QStringLiteral("usrCombo3")));
+        QCOMPARE(place->checkText(), QStringLiteral("A01|A02|"));
+        auto add = openEditorWindow(kVehicle);
+        QCOMPARE(tagOf(add->control(QStringLiteral("Text2"))), QStringLiteral("1"));
+        QCOMPARE(prompts.count(), 0);
+    }
+
+    void addBooksPlace_data() { engineRows(); }
+    void addBooksPlace()
+    {
+        QFETCH(QString, engine);
+        Office office(engine);
+        addGarage(QStringLiteral("C01"), QString(""));
+        addGarage(QStringLiteral("C01"), QString("")); // two rows of one name: both booked
+        PromptScript prompts;
+        prompts.answer(vbNo);
+        auto editor = openEditorWindow(kVehicle);
+        fillNew(*editor, QStringLiteral("京N1"), QStringLiteral("C01"));
+        QTest::mouseClick(button(editor.get(), "cmdAddNew"), Qt::LeftButton);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("新增记录成功,是否继续新增?")});
+        QCOMPARE(garages(), QStringLiteral("A01= A02= B01=京A1 C01=京N1 C01=京N1"));
+        QCOMPARE(
+            cell(QStringLiteral("select \"车位\" from \"车辆信息\" where \"车牌号码\"=?"), {QStringLiteral("京N1")}),
+            QStringLiteral("C01"));
+        QCOMPARE(cell(QStringLiteral("select \"车辆描述\" from \"车辆信息\" where \"车牌号码\"=?"),
+                      {QStringLiteral("京N1")}),
+                 QStringLiteral("描述"));
+    }
+
+    void duplicatePlateRefused_data()
+    {
+        engineColumn();
+        QTest::addColumn<bool>("editMode");
+        for (const QString& engine : availableEngines()) {
+            QTest::newRow(qPrintable(engine + " add")) << engine << false;
+            QTest::newRow(qPrintable(engine + " save")) << engine << true;
+        }
+    }
+    // A plate another vehicle has is refused before any table changes; the window stays open.
+    void duplicatePlateRefused()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, editMode);
+        Office office(engine);
+        PromptScript prompts;
+        auto editor = openEditorWindow(kVehicle, editMode ? condition(office.v2) : QString());
+        if (editMode)
+            editor->setControlText(QStringLiteral("车牌号码"), QStringLiteral("京A1"));
+        else
+            fillNew(*editor, QStringLiteral("京A1"), QStringLiteral("A01"));
+        editor->setControlText(QStringLiteral("车位"), QStringLiteral("A02"));
+        QTest::mouseClick(button(editor.get(), editMode ? "cmdSave" : "cmdAddNew"), Qt::LeftButton);
+        QCOMPARE(prompts.texts(), QStringList{kDuplicate});
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->controlText(QStringLiteral("车牌号码")), QStringLiteral("京A1"));
+        QCOMPARE(garages(), QStringLiteral("A01= A02= B01=京A1"));
+        QCOMPARE(countRows(QStringLiteral("车辆信息")), 2.0);
+        QCOMPARE(cell(QStringLiteral("select \"车牌号码\" from \"车辆信息\" where \"ID\"=?"), {office.v2}),
+                 QStringLiteral("京A2"));
+    }
+
+    void saveMovesPlace_data()
+    {
+        engineColumn();
+        QTest::addColumn<QString>("plate");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("after");
+        for (const QString& engine : availableEngines()) {
+            // Unchanged plate: no lookup (it would find the vehicle itself), the vehicle moves.
+            QTest::newRow(qPrintable(engine + " same plate, new place"))
+                << engine << QStringLiteral("京A1") << QStringLiteral("A01") << QStringLiteral("A01=京A1 A02= B01=");
+            QTest::newRow(qPrintable(engine + " same plate, own place"))
+                << engine << QStringLiteral("京A1") << QStringLiteral("B01") << QStringLiteral("A01= A02= B01=京A1");
+            // A new plate: the old plate's place is given up too.
+            QTest::newRow(qPrintable(engine + " new plate"))
+                << engine << QStringLiteral("京N9") << QStringLiteral("A02") << QStringLiteral("A01= A02=京N9 B01=");
+            // An emptied plate is saved (no vehicle counts as having the empty plate).
+            QTest::newRow(qPrintable(engine + " emptied plate"))
+                << engine << QString() << QStringLiteral("A01") << QStringLiteral("A01= A02= B01=");
+        }
+    }
+    void saveMovesPlace()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, plate);
+        QFETCH(QString, place);
+        QFETCH(QString, after);
+        Office office(engine);
+        PromptScript prompts;
+        auto editor = openEditorWindow(kVehicle, condition(office.v1));
+        editor->setControlText(QStringLiteral("车牌号码"), plate);
+        editor->setControlText(QStringLiteral("车位"), place);
+        QTest::mouseClick(button(editor.get(), "cmdSave"), Qt::LeftButton);
+        QCOMPARE(prompts.count(), 0);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(garages(), after);
+        QCOMPARE(cell(QStringLiteral("select \"车牌号码\" from \"车辆信息\" where \"ID\"=?"), {office.v1}), plate);
+        QCOMPARE(cell(QStringLiteral("select \"车位\" from \"车辆信息\" where \"ID\"=?"), {office.v1}), place);
+    }
+
+    void deleteFreesPlace_data() { engineRows(); }
+    void deleteFreesPlace()
+    {
+        QFETCH(QString, engine);
+        Office office(engine);
+        PromptScript prompts;
+        auto editor = openEditorWindow(kVehicle, condition(office.v1));
+        QTest::mouseClick(button(editor.get(), "cmdDelData"), Qt::LeftButton);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("是否删除该记录?")});
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(countRows(QStringLiteral("车辆信息"), QStringLiteral("\"ID\"=?"), {office.v1}), 0.0);
+        QCOMPARE(garages(), QStringLiteral("A01= A02= B01="));
+    }
+
+    void refusedStatementWritesNothing_data()
+    {
+        engineColumn();
+        QTest::addColumn<bool>("editMode");
+        for (const QString& engine : availableEngines()) {
+            QTest::newRow(qPrintable(engine + " add")) << engine << false;
+            QTest::newRow(qPrintable(engine + " save")) << engine << true;
+        }
+    }
+    // The vehicle statement refused after the garage statements ran: the garage changes are
+    // rolled back with it.
+    void refusedStatementWritesNothing()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, editMode);
+        Office office(engine);
+        PromptScript prompts;
+        auto editor = openEditorWindow(kVehicle, editMode ? condition(office.v1) : QString());
+        if (editMode) {
+            editor->setControlText(QStringLiteral("车位"), QStringLiteral("A01"));
+            editor->setControlText(QStringLiteral("日租金"), QStringLiteral("-"));
+        } else {
+            fillNew(*editor, QStringLiteral("京N1"), QStringLiteral("A01"), QStringLiteral("1.2.3"));
+        }
+        QTest::mouseClick(button(editor.get(), editMode ? "cmdSave" : "cmdAddNew"), Qt::LeftButton);
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY2(
+            prompts.last().startsWith(editMode ? QStringLiteral("保存记录失败: ") : QStringLiteral("新增记录失败: ")),
+            qPrintable(prompts.last()));
+        QVERIFY(editor->isVisible());
+        QCOMPARE(garages(), QStringLiteral("A01= A02= B01=京A1"));
+        QCOMPARE(countRows(QStringLiteral("车辆信息")), 2.0);
+        QCOMPARE(cell(QStringLiteral("select \"日租金\" from \"车辆信息\" where \"ID\"=?"), {office.v1}),
+                 QStringLiteral("260"));
+    }
+};
+
+QTEST_MAIN(TestVehicleEditor)
+#include "tst_vehicle_editor.moc"
