@@ -1,0 +1,125 @@
+// Several workstations renting from the same fleet at once, each in its own process: every
+// vehicle goes out exactly once, nobody sees an error, and the test itself can see a race
+// when the guard of the rent-out is left out.
+#include "worker_harness.h"
+
+#include <QElapsedTimer>
+
+namespace {
+constexpr int kFleet = 1000;
+
+struct Run
+{
+    qint64 contracts = 0;
+    qint64 doubles = 0; // vehicles on more than one open contract
+    qint64 rented = 0;
+    qint64 lost = 0;
+    QStringList errors;
+    QStringList broken;
+    qint64 ms = 0;
+};
+
+Run rentAll(const QString& engine, int processes, bool unguarded)
+{
+    Run run;
+    TestDatabase db(engine, false, false);
+    workers::addOffice(*db.connect(), kFleet);
+    workers::Group group;
+    for (int w = 0; w < processes; ++w) {
+        QStringList args{QStringLiteral("rent"),       db.location(),
+                         QStringLiteral("--worker"),   QString::number(w),
+                         QStringLiteral("--seed"),     QString::number(1000 + w),
+                         QStringLiteral("--think-us"), QStringLiteral("300")};
+        if (unguarded)
+            args << QStringLiteral("--unguarded");
+        group.add(args);
+    }
+    if (!group.allReady())
+        return run;
+    QElapsedTimer clock;
+    group.go();
+    clock.start();
+    const bool finished = group.finish();
+    run.ms = clock.elapsed();
+    run.errors = group.errors();
+    if (!finished)
+        run.errors << QStringLiteral("a worker did not finish cleanly");
+    run.rented = group.sum(QStringLiteral("rented"));
+    run.lost = group.sum(QStringLiteral("lost"));
+    const std::unique_ptr<clsCurrentDb> check = db.connect();
+    run.contracts =
+        static_cast<qint64>(check->OpenRecordset(QStringLiteral("select count(*) from \"汽车租赁信息\"")).number(0, 0));
+    run.doubles = check
+                      ->OpenRecordset(QStringLiteral("select \"车牌ID\" from \"汽车租赁信息\" where \"合同状态\"=? "
+                                                     "group by \"车牌ID\" having count(*) > 1"),
+                                      {status::contractOpen})
+                      .RecordCount();
+    run.broken = workers::brokenRules(*check);
+    return run;
+}
+} // namespace
+
+class TestConcurrentRentals : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { workers::clearFigures(); }
+
+    void everyVehicleOnce_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("processes");
+        for (const QString& engine : availableEngines()) {
+            for (int processes : {2, 5})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(engine).arg(processes))) << engine << processes;
+        }
+    }
+    void everyVehicleOnce()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, processes);
+        const Run run = rentAll(engine, processes, false);
+        workers::recordFigure(
+            QStringLiteral("rent-out, %1, %2 processes, %3 vehicles: %4 contracts, %5 vehicles on two "
+                           "open contracts, %6 refused as taken meanwhile, %7 errors, %8 ms")
+                .arg(engine)
+                .arg(processes)
+                .arg(kFleet)
+                .arg(run.contracts)
+                .arg(run.doubles)
+                .arg(run.lost)
+                .arg(run.errors.size())
+                .arg(run.ms));
+        QCOMPARE(run.errors, QStringList());
+        QCOMPARE(run.contracts, qint64(kFleet));
+        QCOMPARE(run.rented, qint64(kFleet));
+        QCOMPARE(run.doubles, qint64(0));
+        QCOMPARE(run.broken, QStringList());
+    }
+
+    // The same run with the state guard left out (read "正常", then write regardless): the test
+    // must see vehicles rented twice, or it could not tell the guard works.
+    void raceIsSeenWithoutTheGuard_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void raceIsSeenWithoutTheGuard()
+    {
+        QFETCH(QString, engine);
+        const Run run = rentAll(engine, 5, true);
+        workers::recordFigure(QStringLiteral("rent-out WITHOUT the guard, %1, 5 processes, %2 vehicles: %3 contracts, "
+                                             "%4 vehicles on two open contracts, %5 ms")
+                                  .arg(engine)
+                                  .arg(kFleet)
+                                  .arg(run.contracts)
+                                  .arg(run.doubles)
+                                  .arg(run.ms));
+        QCOMPARE(run.errors, QStringList());
+        QVERIFY2(run.doubles > 0, "no double rental without the guard: this test cannot see a race");
+        QVERIFY(run.contracts > kFleet);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConcurrentRentals)
+#include "tst_concurrent_rentals.moc"
