@@ -6,9 +6,15 @@
 #include "windows/controls/date_time_picker.h"
 #include "windows/controls/usr_combo.h"
 
+#include "common/gui/widget_prompts.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -134,6 +140,59 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(prompts.count(), 1);
         QVERIFY(host.combo->hasFocus());
+    }
+
+    // With the real message box: one box, the focus back in the combo afterwards, and a button
+    // whose press took the focus away is not clicked.
+    void realMessageBox()
+    {
+        PromptHandlers previous = setPromptHandlers(PromptHandlers{});
+        installWidgetPrompts();
+        Host host({QStringLiteral("正常")});
+        auto* second = new usrCombo(&host.window);
+        second->setDataSource(QString());
+        host.window.layout()->addWidget(second);
+        second->show();
+        second->setText(QStringLiteral("坏"));
+        auto* push = new QPushButton(QStringLiteral("保存"), &host.window);
+        host.window.layout()->addWidget(push);
+        push->show();
+        int clicks = 0;
+        connect(push, &QPushButton::clicked, push, [&] { ++clicks; });
+        QWidget::setTabOrder(host.combo, second);
+
+        QStringList shown;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, &closer, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                box->buttons().first()->click();
+            }
+        });
+        closer.start();
+
+        type(host.combo, QStringLiteral("其他"));
+        QTest::keyClick(host.combo, Qt::Key_Tab);
+        QTest::qWait(300);
+        QCOMPARE(shown, QStringList{kRefused});
+        // Without a window manager nothing activates the window again after the box: look at the
+        // window's own focus, then activate it as the window manager would.
+        QTRY_COMPARE(host.window.focusWidget(), host.combo);
+        host.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        QVERIFY(host.combo->hasFocus());
+
+        shown.clear();
+        QTest::mousePress(push, Qt::LeftButton);
+        QTest::qWait(300);
+        QTest::mouseRelease(push, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(shown, QStringList{kRefused});
+        QCOMPARE(clicks, 0);
+        QTRY_COMPARE(host.window.focusWidget(), host.combo);
+        QVERIFY(!usrCombo::refusalInProgress());
+        setPromptHandlers(previous);
     }
 
     void enterMovesOn()
