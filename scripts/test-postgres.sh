@@ -72,6 +72,17 @@ carrental_pg_start() {
     "up in $((($(date +%s%N) - started) / 1000000)) ms"
 }
 
+# The reliability tests (tests/workers) leave their figures beside the build; the test
+# command shows them at its end, since ctest shows only the output of failed tests.
+carrental_pg_show_figures() {
+  local folder="${build:-}/reliability-figures"
+  if [ -n "${build:-}" ] && compgen -G "$folder/*.txt" >/dev/null; then
+    echo
+    echo "Reliability figures:"
+    cat "$folder"/*.txt
+  fi
+}
+
 if [ "${BASH_SOURCE[0]}" != "$0" ]; then
   # Sourced: keep whatever the caller's cleanup already does.
   if declare -F cleanup >/dev/null; then
@@ -81,8 +92,10 @@ if [ "${BASH_SOURCE[0]}" != "$0" ]; then
   fi
   cleanup() {
     carrental_pg_stop
+    carrental_pg_show_figures
     carrental_pg_previous_cleanup
   }
+  if [ -n "${build:-}" ]; then rm -rf "$build/reliability-figures"; fi
   carrental_pg_start
 else
   set -euo pipefail

@@ -4,7 +4,7 @@
 //
 //   carrental-worker rent LOCATION --worker N --seed S [--think-us U] [--unguarded]
 //   carrental-worker settle LOCATION --ids 1,2,3 --step-ms M [--unguarded]
-//   carrental-worker churn LOCATION --seed S
+//   carrental-worker churn LOCATION --seed S [--unguarded]
 //   carrental-worker pace LOCATION --seed S --actions N --pause-ms MIN-MAX
 //
 // Every mode prints "ready" once connected. rent, settle and pace then wait for a line
@@ -269,8 +269,20 @@ std::optional<QString> officeStep(clsCurrentDb& db, const Options& o, std::mt199
         const int v = pick(available);
         if (v < 0)
             return std::nullopt;
-        r = rental::RentOut(db, contractFor(o, ++*sequence, available.text(v, 0), customer));
+        const rental::ContractValues c = contractFor(o, ++*sequence, available.text(v, 0), customer);
         ++counts[QStringLiteral("rent")];
+        if (o.unguarded) {
+            // The two writes of a rent-out without their transaction: a kill between them
+            // leaves a vehicle out on no contract.
+            db.ExeSql(QStringLiteral("update \"车辆信息\" set \"汽车状态\"=? where \"车牌号码\"=?"),
+                      {status::vehicleRented, c.plate});
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            db.ExeSql(
+                QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"合同状态\") values (?,?,?)"),
+                {c.number, c.plate, status::contractOpen});
+            return std::nullopt;
+        }
+        r = rental::RentOut(db, c);
     } else if (action <= 6) {
         const int c = pick(open);
         if (c < 0)
