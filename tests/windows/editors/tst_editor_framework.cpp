@@ -508,6 +508,40 @@ private Q_SLOTS:
         QCOMPARE(again->controlText(QStringLiteral("客户名称")), name);
     }
 
+    void garageHiddenPlate_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    // The plate of a garage place is hidden; a save writes back the loaded plate, and any add,
+    // a copy made in edit mode too, makes a free place.
+    void garageHiddenPlate()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine);
+        PromptScript prompts;
+        const qint64 id =
+            insertRow(QStringLiteral(
+                          "insert into \"车库信息\" (\"车库面积\",\"车库名称\",\"车牌号\") values ('20','B01','京A1')"),
+                      {}, QStringLiteral("车库信息"));
+        auto editor = openEditorWindow(QStringLiteral("frm车库信息Edit"), condition(id));
+        QVERIFY(editor->control(QStringLiteral("Text4"))->isHidden());
+        QCOMPARE(editor->controlText(QStringLiteral("车牌号")), QStringLiteral("京A1"));
+        fill(*editor, {"车库名称=B02"});
+        prompts.answer(vbNo);
+        QTest::mouseClick(button(editor.get(), "cmdAddNew"), Qt::LeftButton);
+        QCOMPARE(cell(QStringLiteral("select \"车牌号\" from \"车库信息\" where \"车库名称\"='B02'")), QString());
+
+        auto again = openEditorWindow(QStringLiteral("frm车库信息Edit"), condition(id));
+        fill(*again, {"车库面积=30"});
+        QTest::mouseClick(button(again.get(), "cmdSave"), Qt::LeftButton);
+        QCOMPARE(cell(QStringLiteral("select \"车牌号\" from \"车库信息\" where \"ID\"=?"), {id}),
+                 QStringLiteral("京A1"));
+        QCOMPARE(cell(QStringLiteral("select \"车库面积\" from \"车库信息\" where \"ID\"=?"), {id}),
+                 QStringLiteral("30"));
+        QCOMPARE(prompts.texts(), QStringList{kContinue});
+    }
+
     // Esc and the close button close at once: nothing asked, nothing written.
     void closeWithoutSaving_data()
     {
