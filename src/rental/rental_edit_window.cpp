@@ -1,0 +1,307 @@
+#include "rental/rental_edit_window.h"
+
+#include "common/gui/window_utils.h"
+#include "common/prompts.h"
+#include "common/utilities.h"
+#include "data/schema_names.h"
+#include "data/session.h"
+#include "rental/core/amounts.h"
+#include "rental/core/fee_computation.h"
+#include "rental/rental_form.h"
+#include "windows/controls/date_time_picker.h"
+#include "windows/controls/usr_combo.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace rental;
+
+RentalEditWindow::RentalEditWindow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frm租车Edit"));
+    setWindowTitle(QStringLiteral("汽车租赁信息编辑"));
+    setTag(this, QString());
+    buildWindow();
+}
+
+void RentalEditWindow::buildWindow()
+{
+    auto* outer = new QVBoxLayout(this);
+
+    // Created first, so that they come first in the tab order, in this order.
+    auto* buttons = new QHBoxLayout;
+    m_close = makeButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
+    m_addNew = makeButton(this, "cmdAddNew", QStringLiteral("添加(&A)"));
+    m_save = makeButton(this, "cmdSave", QStringLiteral("保存(&S)"));
+    m_delete = makeButton(this, "cmdDelData", QStringLiteral("删除(&D)"));
+    for (QPushButton* b : {m_close, m_addNew, m_save, m_delete})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    outer->addLayout(buttons);
+
+    m_number = new QLineEdit(this);
+    m_number->setObjectName(QStringLiteral("Text2"));
+    m_number->setEnabled(false);
+    m_plate = new usrCombo(this);
+    m_plate->setObjectName(QStringLiteral("Text3"));
+    m_plate->setDataSource(QStringLiteral("select \"车牌号码\" from \"车辆信息\" where \"汽车状态\"=?"),
+                           {status::vehicleAvailable});
+    m_customer = new usrCombo(this);
+    m_customer->setObjectName(QStringLiteral("Text4"));
+    m_customer->setDataSource(QStringLiteral("select \"客户信息\" from \"viw客户信息\""));
+    m_mode = new usrCombo(this);
+    m_mode->setObjectName(QStringLiteral("Text5"));
+    m_mode->setDataSource(QStringLiteral("select \"租赁模式\" from \"租赁模式\""));
+    m_start = new DateTimePicker(this);
+    m_start->setObjectName(QStringLiteral("Text6"));
+    m_end = new DateTimePicker(this);
+    m_end->setObjectName(QStringLiteral("Text7"));
+    m_papers = new QComboBox(this);
+    m_papers->setObjectName(QStringLiteral("Text8"));
+    m_papers->setEditable(true);
+    m_papers->setInsertPolicy(QComboBox::NoInsert);
+    m_papers->addItems({status::papersComplete, status::papersIncomplete});
+    m_papers->setEditText(status::papersComplete);
+    m_rent = new QLineEdit(this);
+    m_rent->setObjectName(QStringLiteral("Text9"));
+    m_received = new QLineEdit(this);
+    m_received->setObjectName(QStringLiteral("Text1"));
+    m_compute = makeButton(this, "Command1", QStringLiteral("合计费用"));
+    for (QWidget* required : std::initializer_list<QWidget*>{m_number, m_plate, m_customer, m_mode, m_papers})
+        setTag(required, QStringLiteral("1"));
+
+    auto* grid = new QGridLayout;
+    addField(grid, 0, 0, QStringLiteral("合同编号(*)"), m_number);
+    addField(grid, 0, 1, QStringLiteral("车牌ID(*)"), m_plate);
+    addField(grid, 1, 0, QStringLiteral("客户ID(*)"), m_customer);
+    addField(grid, 1, 1, QStringLiteral("租赁模式(*)"), m_mode);
+    addField(grid, 2, 0, QStringLiteral("租车时间(*)"), m_start);
+    addField(grid, 2, 1, QStringLiteral("还车时间(*)"), m_end);
+    addField(grid, 3, 0, QStringLiteral("证件是否齐全"), m_papers);
+    addField(grid, 3, 1, QStringLiteral("租车费用计"), m_rent);
+    addField(grid, 4, 0, QStringLiteral("实收押金费用"), m_received);
+    grid->addWidget(m_compute, 4, 3, Qt::AlignLeft);
+    grid->setColumnMinimumWidth(1, 220);
+    grid->setColumnMinimumWidth(3, 220);
+    outer->addLayout(grid);
+
+    m_depositNote = new QLabel(this);
+    m_depositNote->setObjectName(QStringLiteral("Label10"));
+    outer->addWidget(m_depositNote);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("Label1"));
+    outer->addWidget(m_summary);
+
+    auto* note = new QLabel(QStringLiteral("(*)为必填项"), this);
+    note->setObjectName(QStringLiteral("lblNote"));
+    outer->addWidget(note);
+
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_addNew, &QPushButton::clicked, this, &RentalEditWindow::addNew);
+    connect(m_save, &QPushButton::clicked, this, &RentalEditWindow::save);
+    connect(m_delete, &QPushButton::clicked, this, &RentalEditWindow::deleteRecord);
+    connect(m_compute, &QPushButton::clicked, this, &RentalEditWindow::computeFee);
+}
+
+void RentalEditWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        activate();
+    }
+}
+
+void RentalEditWindow::activate()
+{
+    const QString condition = tagOf(this);
+    if (!condition.isEmpty()) {
+        m_recordId = recordId(condition);
+        if (!m_recordId)
+            ShowMsg(QStringLiteral("记录条件无效,无法读取记录!"), vbInformation);
+    }
+    if (m_recordId) {
+        loadContract();
+    } else {
+        m_save->setEnabled(false);
+        m_delete->setEnabled(false);
+        startNewContract();
+    }
+    m_plate->setFocus(Qt::OtherFocusReason);
+}
+
+void RentalEditWindow::startNewContract()
+{
+    ClearControls(this);
+    // The number the operator sees; the contract is stored under one taken when it is added.
+    m_number->setText(GetTimeStampNo());
+}
+
+void RentalEditWindow::loadContract()
+{
+    try {
+        const RecordSet rs =
+            gCurrentDb().OpenRecordset(QStringLiteral("select * from \"汽车租赁信息\" where \"ID\"=?"), {*m_recordId});
+        if (rs.RecordCount() == 0) {
+            ShowMsg(QStringLiteral("该记录已不存在,可能已被删除!"), vbInformation);
+            return;
+        }
+        const auto text = [&](const char* column) {
+            const int at = rs.fieldIndex(QString::fromUtf8(column));
+            return at < 0 ? QString() : rs.text(0, at).trimmed();
+        };
+        const auto value = [&](const char* column) {
+            const int at = rs.fieldIndex(QString::fromUtf8(column));
+            return at < 0 ? QVariant() : rs.value(0, at);
+        };
+        m_values.number = text("合同编号");
+        m_values.plate = text("车牌ID");
+        m_values.customer = text("客户ID");
+        m_values.mode = text("租赁模式");
+        m_values.start = value("租车时间").toDateTime();
+        m_values.plannedReturn = value("还车时间").toDateTime();
+        m_values.papers = text("证件是否齐全");
+        m_values.rent = readAmount(text("租车费用")).value_or(0);
+        m_values.received = readAmount(text("实收押金费用")).value_or(0);
+        // Kept for a new contract made from this one ("添加(&A)" in edit mode).
+        m_values.note = value("备注");
+        m_values.overtimeHours = value("超时时间");
+        m_values.fine = value("罚单");
+        m_values.returnDate = value("归还日期");
+        m_values.fuel = value("加油费");
+        m_values.other = value("其它费用");
+        m_values.repair = value("维修费用");
+
+        m_number->setText(m_values.number);
+        m_plate->setText(m_values.plate);
+        m_customer->setText(m_values.customer);
+        m_mode->setText(m_values.mode);
+        setPicker(m_start, m_values.start);
+        setPicker(m_end, m_values.plannedReturn);
+        m_papers->setEditText(m_values.papers);
+        m_rent->setText(text("租车费用"));
+        m_received->setText(text("实收押金费用"));
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取记录失败: ") + e.message(), vbInformation);
+    }
+}
+
+bool RentalEditWindow::isChkValuse()
+{
+    if (!CheckRequired(QList<QWidget*>{m_number, m_plate, m_customer, m_mode, m_papers}))
+        return false;
+    if (!IsNumberText(m_rent->text().trimmed())) {
+        ShowMsg(QStringLiteral("必须填写数字!"), vbInformation);
+        m_rent->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+
+    FeeInput input;
+    input.plate = m_plate->Text().trimmed();
+    input.customer = m_customer->Text(); // stored as chosen, blanks and all
+    input.mode = m_mode->Text().trimmed();
+    input.start = pickerValue(m_start);
+    input.end = pickerValue(m_end);
+
+    FeeResult fee;
+    try {
+        DbFeeLookup lookup;
+        fee = ComputeFee(input, lookup);
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("计算租金失败: ") + e.message(), vbInformation);
+        return false;
+    }
+    if (!fee.depositPiece.isEmpty())
+        m_depositNote->setText(fee.depositPiece);
+    if (fee.status != FeeStatus::Ok) {
+        ShowMsg(fee.message, vbInformation);
+        return false;
+    }
+    m_summary->setText(fee.oneLine());
+    m_rent->setText(PlainNumber(fee.rent));
+
+    // What the customer paid must cover the rent and the vehicle's deposit.
+    double received = readAmount(m_received->text()).value_or(0);
+    if (compareAmounts(received, fee.upFront) < 0) {
+        ShowMsg(QStringLiteral("租车实收押金费用 少于汽车租金+汽车担保押金 默认为 他们的合计费用"), vbInformation);
+        m_received->setText(PlainNumber(fee.upFront));
+        received = fee.upFront;
+    }
+
+    m_values.number = m_number->text().trimmed();
+    m_values.plate = input.plate;
+    m_values.customer = input.customer;
+    m_values.mode = input.mode;
+    m_values.start = input.start;
+    m_values.plannedReturn = input.end;
+    m_values.papers = m_papers->currentText().trimmed();
+    m_values.rent = readAmount(m_rent->text()).value_or(0);
+    m_values.received = received;
+    return true;
+}
+
+void RentalEditWindow::computeFee()
+{
+    if (usrCombo::refusalInProgress())
+        return;
+    isChkValuse();
+}
+
+void RentalEditWindow::addNew()
+{
+    if (usrCombo::refusalInProgress() || !isChkValuse())
+        return;
+    ContractValues contract = m_values;
+    contract.number = GetTimeStampNo();
+    const ActionResult result = RentOut(gCurrentDb(), contract);
+    if (!result.ok()) {
+        ShowMsg(result.message, vbInformation);
+        return;
+    }
+    if (ShowMsg(QStringLiteral("新增记录成功,是否继续新增?"), vbYesNo + vbQuestion) != vbYes) {
+        accept();
+        return;
+    }
+    startNewContract();
+    // The vehicle just rented is no longer offered.
+    try {
+        m_plate->DataShow();
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("下拉列表读取失败: ") + e.message(), vbInformation);
+    }
+}
+
+void RentalEditWindow::save()
+{
+    if (!m_recordId || usrCombo::refusalInProgress() || !isChkValuse())
+        return;
+    const ActionResult result = SaveContract(gCurrentDb(), *m_recordId, m_values);
+    if (!result.ok()) {
+        ShowMsg(result.message, vbInformation);
+        return;
+    }
+    accept();
+}
+
+void RentalEditWindow::deleteRecord()
+{
+    if (usrCombo::refusalInProgress())
+        return;
+    if (ShowMsg(QStringLiteral("是否删除该记录?"), vbYesNo + vbQuestion) != vbYes)
+        return;
+    if (!m_recordId) {
+        ShowMsg(QStringLiteral("新增模式,无法删除指定记录!"), vbInformation);
+        return;
+    }
+    const ActionResult result = DeleteContract(gCurrentDb(), *m_recordId);
+    if (!result.ok()) {
+        ShowMsg(result.message, vbInformation);
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,290 @@
+#include "rental/return_window.h"
+
+#include "common/gui/window_utils.h"
+#include "common/prompts.h"
+#include "common/utilities.h"
+#include "data/session.h"
+#include "rental/core/amounts.h"
+#include "rental/core/settlement.h"
+#include "rental/rental_form.h"
+#include "windows/controls/date_time_picker.h"
+#include "windows/controls/usr_combo.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace rental;
+
+namespace {
+
+QLineEdit* shownOnly(QLineEdit* field)
+{
+    field->setEnabled(false);
+    return field;
+}
+
+QPlainTextEdit* multiLine(QWidget* parent, const char* objectName)
+{
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setTabChangesFocus(true);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return box;
+}
+
+} // namespace
+
+ReturnWindow::ReturnWindow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frm还车"));
+    setWindowTitle(QStringLiteral("还车"));
+    setTag(this, QString());
+    buildWindow();
+}
+
+QLineEdit* ReturnWindow::lineField(const char* objectName)
+{
+    auto* field = new QLineEdit(this);
+    field->setObjectName(QString::fromLatin1(objectName));
+    return field;
+}
+
+void ReturnWindow::buildWindow()
+{
+    auto* outer = new QVBoxLayout(this);
+
+    auto* buttons = new QHBoxLayout;
+    m_close = makeButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
+    m_save = makeButton(this, "cmdSave", QStringLiteral("确定还车(&S)"));
+    m_compute = makeButton(this, "Command1", QStringLiteral("合计费用"));
+    for (QPushButton* b : {m_close, m_save, m_compute})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    outer->addLayout(buttons);
+
+    m_number = shownOnly(lineField("Text2"));
+    m_plate = new usrCombo(this);
+    m_plate->setObjectName(QStringLiteral("Text3"));
+    m_plate->setDataSource(QStringLiteral("select \"车牌号码\" from \"车辆信息\""));
+    m_plate->setEnabled(false);
+    m_customer = shownOnly(lineField("Text4"));
+    m_mode = shownOnly(lineField("Text5"));
+    m_start = new DateTimePicker(this);
+    m_start->setObjectName(QStringLiteral("Text6"));
+    m_planned = new DateTimePicker(this);
+    m_planned->setObjectName(QStringLiteral("Text7"));
+    m_papers = shownOnly(lineField("Text8"));
+    m_rent = shownOnly(lineField("Text9"));
+    m_paid = shownOnly(lineField("Text10"));
+    m_back = new DateTimePicker(this);
+    m_back->setObjectName(QStringLiteral("Text11"));
+    m_fuel = lineField("Text12");
+    m_fine = lineField("Text13");
+    m_repair = lineField("Text14");
+    m_hours = lineField("Text15");
+    m_other = lineField("Text16");
+    m_note = multiLine(this, "Text17");
+    m_actual = lineField("Text18");
+    m_summary = multiLine(this, "Text1");
+    m_summary->setReadOnly(true);
+    for (QWidget* required : std::initializer_list<QWidget*>{m_number, m_customer, m_mode})
+        setTag(required, QStringLiteral("1"));
+
+    auto* grid = new QGridLayout;
+    addField(grid, 0, 0, QStringLiteral("合同编号(*)"), m_number);
+    addField(grid, 0, 1, QStringLiteral("车牌ID(*)"), m_plate);
+    addField(grid, 1, 0, QStringLiteral("客户ID(*)"), m_customer);
+    addField(grid, 1, 1, QStringLiteral("租赁模式(*)"), m_mode);
+    addField(grid, 2, 0, QStringLiteral("租车时间(*)"), m_start);
+    addField(grid, 2, 1, QStringLiteral("还车时间(*)"), m_planned);
+    addField(grid, 3, 0, QStringLiteral("证件是否齐全"), m_papers);
+    addField(grid, 3, 1, QStringLiteral("租车费用"), m_rent);
+    addField(grid, 4, 0, QStringLiteral("实收押金费用"), m_paid);
+    addField(grid, 4, 1, QStringLiteral("归还日期"), m_back);
+    addField(grid, 5, 0, QStringLiteral("加油费"), m_fuel);
+    addField(grid, 5, 1, QStringLiteral("罚单"), m_fine);
+    addField(grid, 6, 0, QStringLiteral("维修费用"), m_repair);
+    addField(grid, 6, 1, QStringLiteral("超时时间"), m_hours);
+    addField(grid, 7, 0, QStringLiteral("其它费用"), m_other);
+    addField(grid, 7, 1, QStringLiteral("实际租车费用"), m_actual);
+    auto* noteLabel = new QLabel(QStringLiteral("备注"), this);
+    noteLabel->setObjectName(QStringLiteral("lblText17"));
+    grid->addWidget(noteLabel, 8, 0, Qt::AlignTop | Qt::AlignRight);
+    grid->addWidget(m_note, 8, 1, 1, 3);
+    m_note->setMinimumHeight(twips(900));
+    grid->addWidget(m_summary, 9, 0, 1, 4);
+    m_summary->setMinimumHeight(twips(1800));
+    grid->setColumnMinimumWidth(1, 220);
+    grid->setColumnMinimumWidth(3, 220);
+    outer->addLayout(grid);
+
+    auto* note = new QLabel(QStringLiteral("(*)为必填项"), this);
+    note->setObjectName(QStringLiteral("lblNote"));
+    outer->addWidget(note);
+
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &ReturnWindow::settle);
+    connect(m_compute, &QPushButton::clicked, this, &ReturnWindow::computeFee);
+}
+
+void ReturnWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        activate();
+    }
+}
+
+void ReturnWindow::activate()
+{
+    const QString condition = tagOf(this);
+    if (!condition.isEmpty()) {
+        m_recordId = recordId(condition);
+        if (!m_recordId)
+            ShowMsg(QStringLiteral("记录条件无效,无法读取记录!"), vbInformation);
+    }
+    if (m_recordId) {
+        loadContract();
+    } else {
+        m_save->setEnabled(false);
+        ClearControls(this);
+    }
+    m_back->setFocus(Qt::OtherFocusReason);
+}
+
+void ReturnWindow::loadContract()
+{
+    try {
+        const RecordSet rs =
+            gCurrentDb().OpenRecordset(QStringLiteral("select * from \"汽车租赁信息\" where \"ID\"=?"), {*m_recordId});
+        if (rs.RecordCount() == 0) {
+            ShowMsg(QStringLiteral("该记录已不存在,可能已被删除!"), vbInformation);
+            m_save->setEnabled(false);
+            return;
+        }
+        const auto text = [&](const char* column) {
+            const int at = rs.fieldIndex(QString::fromUtf8(column));
+            return at < 0 ? QString() : rs.text(0, at).trimmed();
+        };
+        // A number column without a value reads as 0.
+        const auto number = [&](const char* column) {
+            const int at = rs.fieldIndex(QString::fromUtf8(column));
+            return at < 0 || rs.isNull(0, at) ? 0.0 : rs.number(0, at);
+        };
+        const auto date = [&](const char* column) {
+            const int at = rs.fieldIndex(QString::fromUtf8(column));
+            return at < 0 || rs.isNull(0, at) ? QDateTime() : rs.dateTime(0, at);
+        };
+        m_number->setText(text("合同编号"));
+        m_plate->setText(text("车牌ID"));
+        m_customer->setText(text("客户ID"));
+        m_mode->setText(text("租赁模式"));
+        setPicker(m_start, date("租车时间"));
+        setPicker(m_planned, date("还车时间"));
+        m_papers->setText(text("证件是否齐全"));
+        m_note->setPlainText(text("备注"));
+        m_collected = number("实收押金费用");
+        m_rent->setText(PlainNumber(number("租车费用")));
+        m_paid->setText(PlainNumber(m_collected));
+        m_fuel->setText(PlainNumber(number("加油费")));
+        m_fine->setText(PlainNumber(number("罚单")));
+        m_repair->setText(PlainNumber(number("维修费用")));
+        m_hours->setText(PlainNumber(number("超时时间")));
+        m_other->setText(PlainNumber(number("其它费用")));
+        // The vehicle comes back now, unless the operator says otherwise.
+        m_back->setValue(CurrentDateTime());
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取记录失败: ") + e.message(), vbInformation);
+    }
+}
+
+bool ReturnWindow::isChkValuse()
+{
+    if (!CheckRequired(QList<QWidget*>{m_number, m_customer, m_mode}))
+        return false;
+    m_summary->clear();
+
+    // Every character a number character, and the whole a number; an empty field reads as 0.
+    double amounts[6] = {};
+    QLineEdit* const numberFields[6] = {m_rent, m_fuel, m_fine, m_repair, m_hours, m_other};
+    for (int i = 0; i < 6; ++i) {
+        QLineEdit* field = numberFields[i];
+        const QString t = field->text().trimmed();
+        const std::optional<double> value = readAmount(t);
+        if (!IsNumberText(t) || (!t.isEmpty() && !value)) {
+            ShowMsg(QStringLiteral("必须填写数字!"), vbInformation);
+            field->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        amounts[i] = value.value_or(0);
+    }
+
+    SettlementInput input;
+    input.fee.plate = m_plate->Text().trimmed();
+    input.fee.customer = m_customer->text().trimmed();
+    input.fee.mode = m_mode->text().trimmed();
+    input.fee.start = pickerValue(m_start);
+    input.fee.end = pickerValue(m_back);
+    // What the customer paid at rent-out, as stored.
+    input.collected = m_collected;
+    input.fuel = amounts[1];
+    input.fine = amounts[2];
+    input.repair = amounts[3];
+    input.overtimeHours = amounts[4];
+    input.other = amounts[5];
+
+    SettlementResult s;
+    try {
+        DbFeeLookup lookup;
+        s = ComputeSettlement(input, lookup);
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("计算租金失败: ") + e.message(), vbInformation);
+        return false;
+    }
+    if (s.status != FeeStatus::Ok) {
+        ShowMsg(s.message, vbInformation);
+        return false;
+    }
+    m_summary->setPlainText(s.lines.join(QLatin1Char('\n')));
+    m_actual->setText(PlainNumber(s.actualFee));
+
+    m_values.actualFee = s.actualFee;
+    m_values.customer = input.fee.customer;
+    m_values.mode = input.fee.mode;
+    m_values.start = input.fee.start;
+    m_values.plannedReturn = pickerValue(m_planned);
+    m_values.papers = m_papers->text().trimmed();
+    m_values.returnDate = input.fee.end;
+    m_values.fuel = input.fuel;
+    m_values.fine = input.fine;
+    m_values.repair = input.repair;
+    m_values.overtimeHours = input.overtimeHours;
+    m_values.other = input.other;
+    m_values.note = m_note->toPlainText().trimmed();
+    return true;
+}
+
+void ReturnWindow::computeFee()
+{
+    if (usrCombo::refusalInProgress())
+        return;
+    isChkValuse();
+}
+
+void ReturnWindow::settle()
+{
+    if (!m_recordId || usrCombo::refusalInProgress() || !isChkValuse())
+        return;
+    const ActionResult result = SettleContract(gCurrentDb(), *m_recordId, m_values);
+    if (!result.ok()) {
+        ShowMsg(result.message, vbInformation);
+        return;
+    }
+    accept();
+}
