@@ -111,7 +111,7 @@ private Q_SLOTS:
         QTest::keyClick(host.combo, Qt::Key_Tab);
         QTest::qWait(20);
         if (refused) {
-            QCOMPARE(prompts.texts(), QStringList{kRefused});
+            QTRY_COMPARE(prompts.texts(), QStringList{kRefused});
             QCOMPARE(prompts.messages().first().buttons, 64);
             QTRY_VERIFY(host.combo->hasFocus());
             QCOMPARE(passed, 0);
@@ -137,9 +137,10 @@ private Q_SLOTS:
         second->setText(QStringLiteral("坏"));
         type(host.combo, QStringLiteral("其他"));
         QTest::keyClick(host.combo, Qt::Key_Tab);
-        QTest::qWait(20);
+        QTRY_COMPARE(prompts.count(), 1);
+        QTest::qWait(50);
         QCOMPARE(prompts.count(), 1);
-        QVERIFY(host.combo->hasFocus());
+        QTRY_VERIFY(host.combo->hasFocus());
     }
 
     // With the real message box: one box, the focus back in the combo afterwards, and a button
@@ -174,21 +175,19 @@ private Q_SLOTS:
 
         type(host.combo, QStringLiteral("其他"));
         QTest::keyClick(host.combo, Qt::Key_Tab);
-        QTest::qWait(300);
-        QCOMPARE(shown, QStringList{kRefused});
+        QTRY_COMPARE(shown, QStringList{kRefused});
         // Without a window manager nothing activates the window again after the box: look at the
         // window's own focus, then activate it as the window manager would.
         QTRY_COMPARE(host.window.focusWidget(), host.combo);
         host.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&host.window));
-        QVERIFY(host.combo->hasFocus());
+        QTRY_VERIFY(host.combo->hasFocus());
 
         shown.clear();
         QTest::mousePress(push, Qt::LeftButton);
         QTest::qWait(300);
         QTest::mouseRelease(push, Qt::LeftButton);
-        QTest::qWait(50);
-        QCOMPARE(shown, QStringList{kRefused});
+        QTRY_COMPARE(shown, QStringList{kRefused});
         QCOMPARE(clicks, 0);
         QTRY_COMPARE(host.window.focusWidget(), host.combo);
         QVERIFY(!usrCombo::refusalInProgress());
