@@ -1,0 +1,294 @@
+// The return settlement driven as an operator drives it, on every engine. The contract went
+// out on Friday 2008-05-02 10:00 for 京A12345 (押金 5000, 日租金 260, 周末租金 320, 超时费用 40)
+// to a 金卡会员 customer (0.9), planned back on Monday 05-05 10:00: rent 810.
+#include "rental/return_window.h"
+#include "rental_fixture.h"
+#include "rental_windows_fixture.h"
+#include "support/prompt_script.h"
+#include "support/test_database.h"
+
+#include <QApplication>
+
+using namespace fixture;
+
+namespace {
+
+const QDateTime kMonday = QDateTime(QDate(2008, 5, 5), QTime(10, 0));
+
+qint64 rentedOut(const Office& o, double paid)
+{
+    rental::ContractValues c = contract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
+    c.received = paid;
+    if (!rental::RentOut(gCurrentDb(), c).ok())
+        qFatal("contract not stored");
+    return contractId(gCurrentDb(), c.number);
+}
+
+QString column(qint64 id, const char* name)
+{
+    const RecordSet rs = gCurrentDb().OpenRecordset(
+        QStringLiteral("select \"%1\" from \"汽车租赁信息\" where \"ID\"=?").arg(QString::fromUtf8(name)), {id});
+    return rs.RecordCount() == 0 ? QStringLiteral("<no row>") : rs.text(0, 0);
+}
+
+QString summary(QWidget* w)
+{
+    return child<QPlainTextEdit>(w, "Text1")->toPlainText();
+}
+
+} // namespace
+
+class TestReturnWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { setClock({}); }
+
+    // On time, nothing extra: the whole deposit comes back; the settlement is stored.
+    void settleOnTime_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void settleOnTime()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const qint64 id = rentedOut(o, 5810);
+        fixClock(kMonday.addSecs(125));
+        PromptScript prompts;
+        auto w = openWindow<ReturnWindow>(condition(id));
+
+        QCOMPARE(w->windowTitle(), QStringLiteral("还车"));
+        QCOMPARE(line(w.get(), "Text2")->text(), QStringLiteral("2008050210000050"));
+        QCOMPARE(combo(w.get(), "Text3")->Text(), QStringLiteral("京A12345"));
+        QCOMPARE(line(w.get(), "Text4")->text(), o.zhang);
+        QCOMPARE(line(w.get(), "Text5")->text(), QStringLiteral("日租"));
+        QCOMPARE(picker(w.get(), "Text6")->Value(), QDateTime(QDate(2008, 5, 2), QTime(10, 0)));
+        QCOMPARE(picker(w.get(), "Text7")->Value(), kMonday);
+        QCOMPARE(line(w.get(), "Text8")->text(), QStringLiteral("是"));
+        QCOMPARE(line(w.get(), "Text9")->text(), QStringLiteral("810"));
+        QCOMPARE(line(w.get(), "Text10")->text(), QStringLiteral("5810"));
+        QCOMPARE(picker(w.get(), "Text11")->Value(), kMonday.addSecs(125));
+        for (const char* charge : {"Text12", "Text13", "Text14", "Text15", "Text16"})
+            QCOMPARE(line(w.get(), charge)->text(), QStringLiteral("0"));
+        for (const char* shown : {"Text2", "Text4", "Text5", "Text8", "Text9", "Text10"})
+            QVERIFY(!line(w.get(), shown)->isEnabled());
+        QVERIFY(!combo(w.get(), "Text3")->isEnabled());
+        QCOMPARE(button(w.get(), "cmdSave")->text(), QStringLiteral("确定还车(&S)"));
+
+        button(w.get(), "Command1")->click();
+        QCOMPARE(prompts.count(), 0);
+        const QString expected = QStringLiteral("\n日租 周末数 2 非周末数 1\n 会员类型 : 金卡会员\n"
+                                                "  打折率 0.9  原金额 900 折扣后 810\n 超时费用每小时为 40 合计 :0\n"
+                                                "实际租车费用 810\n 计算押金费用  应该: 找零 5000");
+        QCOMPARE(summary(w.get()), expected);
+        QCOMPARE(line(w.get(), "Text18")->text(), QStringLiteral("810"));
+        QCOMPARE(column(id, "合同状态"), QStringLiteral("出租"));
+
+        child<QPlainTextEdit>(w.get(), "Text17")->setPlainText(QStringLiteral("  车况良好 "));
+        button(w.get(), "cmdSave")->click();
+        QCOMPARE(prompts.count(), 0);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(column(id, "合同状态"), QStringLiteral("归还"));
+        QCOMPARE(column(id, "实际租车费用"), QStringLiteral("810"));
+        QCOMPARE(column(id, "归还日期"), QStringLiteral("2008-05-05 10:02:05"));
+        QCOMPARE(column(id, "实收押金费用"), QStringLiteral("5810"));
+        QCOMPARE(column(id, "租车费用"), QStringLiteral("810"));
+        QCOMPARE(column(id, "备注"), QStringLiteral("车况良好"));
+        QCOMPARE(column(id, "加油费"), QStringLiteral("0"));
+        QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("正常"));
+    }
+
+    // The last lines against what was paid at rent-out.
+    void settlementLines_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QDateTime>("back");
+        QTest::addColumn<QStringList>("charges"); // Text12 to Text16
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("last");
+        struct Case
+        {
+            const char* name;
+            double paid;
+            QDateTime back;
+            QStringList charges;
+            const char *actual, *last;
+        };
+        const Case cases[] = {
+            {"charges and overtime equal to the deposit",
+             5810,
+             kMonday,
+             {"1000", "1000", "1000", "25", "1000"},
+             "5810",
+             " 计算押金费用  和实际租金相等! "},
+            {"above the deposit: the balance",
+             5810,
+             kMonday,
+             {"2000", "1000", "1000", "25", "1500.5"},
+             "7310.5",
+             " 计算押金费用  应该: 补齐差价 1500.5"},
+            {"empty charges read as 0", 5810, kMonday, {"", " ", "", "", ""}, "810", " 计算押金费用  应该: 找零 5000"},
+            {"early return: the prepaid rent comes back",
+             5810,
+             kMonday.addDays(-3).addSecs(3600),
+             {},
+             "234",
+             " 计算押金费用  应该: 找零 5576"},
+            {"late return: the rent runs to the return",
+             5810,
+             kMonday.addDays(1).addSecs(3 * 3600),
+             {"0", "0", "0", "3", "0"},
+             "1164",
+             " 计算押金费用  应该: 找零 4646"},
+            {"a larger deposit paid", 8000, kMonday, {}, "810", " 计算押金费用  应该: 找零 7190"},
+        };
+        for (const QString& engine : availableEngines()) {
+            for (const Case& c : cases) {
+                QTest::newRow(qPrintable(engine + QStringLiteral(": ") + QString::fromUtf8(c.name)))
+                    << engine << c.paid << c.back << c.charges << QString::fromUtf8(c.actual)
+                    << QString::fromUtf8(c.last);
+            }
+        }
+    }
+    void settlementLines()
+    {
+        QFETCH(QString, engine);
+        QFETCH(double, paid);
+        QFETCH(QDateTime, back);
+        QFETCH(QStringList, charges);
+        QFETCH(QString, actual);
+        QFETCH(QString, last);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const qint64 id = rentedOut(o, paid);
+        fixClock(back);
+        PromptScript prompts;
+        auto w = openWindow<ReturnWindow>(condition(id));
+        const char* fields[] = {"Text12", "Text13", "Text14", "Text15", "Text16"};
+        for (int i = 0; i < charges.size(); ++i)
+            line(w.get(), fields[i])->setText(charges[i]);
+
+        button(w.get(), "cmdSave")->click();
+        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(line(w.get(), "Text18")->text(), actual);
+        const QStringList lines = summary(w.get()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(5), QStringLiteral("实际租车费用 ") + actual);
+        QCOMPARE(lines.value(6), last);
+        QCOMPARE(column(id, "合同状态"), QStringLiteral("归还"));
+        QCOMPARE(column(id, "实际租车费用"), actual);
+        // What was paid stays as it was paid.
+        QCOMPARE(column(id, "实收押金费用"), line(w.get(), "Text10")->text());
+        QCOMPARE(line(w.get(), "Text10")->text(), QString::number(paid));
+    }
+
+    // Two operators have the same contract open; the second settlement is refused.
+    void secondSettlementRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void secondSettlementRefused()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const qint64 id = rentedOut(o, 5810);
+        fixClock(kMonday);
+        PromptScript prompts;
+        auto first = openWindow<ReturnWindow>(condition(id));
+        auto second = openWindow<ReturnWindow>(condition(id));
+
+        line(first.get(), "Text12")->setText(QStringLiteral("150"));
+        button(first.get(), "cmdSave")->click();
+        QVERIFY(!first->isVisible());
+
+        line(second.get(), "Text16")->setText(QStringLiteral("99"));
+        button(second.get(), "cmdSave")->click();
+        QCOMPARE(prompts.texts(), QStringList{"该合同已经还车, 不能重复结算!"});
+        QVERIFY(second->isVisible());
+        QCOMPARE(column(id, "实际租车费用"), QStringLiteral("960"));
+        QCOMPARE(column(id, "其它费用"), QStringLiteral("0"));
+        QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("正常"));
+    }
+
+    // The checks stop at the first failure; nothing is stored.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("backDays");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        for (const QString& engine : availableEngines()) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(engine + QStringLiteral(": ") + QString::fromUtf8(name))) << engine;
+            };
+            row("a letter in 罚单") << "Text13"
+                                    << "1a" << 0 << "必须填写数字!"
+                                    << "Text13";
+            row("not quite a number in 加油费") << "Text12"
+                                                << "1.2.3" << 0 << "必须填写数字!"
+                                                << "Text12";
+            row("a lone sign in 超时时间") << "Text15"
+                                           << "-" << 0 << "必须填写数字!"
+                                           << "Text15";
+            row("returned the day before it went out") << ""
+                                                       << "" << -4 << "时间设置有误! 无法还车!"
+                                                       << "";
+        }
+    }
+    void refusals()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(int, backDays);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const qint64 id = rentedOut(o, 5810);
+        fixClock(kMonday.addDays(backDays));
+        PromptScript prompts;
+        auto w = openWindow<ReturnWindow>(condition(id));
+        button(w.get(), "Command1")->click();
+        QCOMPARE(prompts.count(), backDays < 0 ? 1 : 0);
+        prompts.clear();
+        if (!field.isEmpty()) {
+            line(w.get(), field.toLatin1().constData())->setText(text);
+            // A later field that is no number either is not looked at.
+            line(w.get(), "Text16")->setText(QStringLiteral("x"));
+        }
+
+        button(w.get(), "cmdSave")->click();
+        QCOMPARE(prompts.texts(), QStringList{message});
+        if (!focus.isEmpty())
+            QCOMPARE(QApplication::focusWidget(), line(w.get(), focus.toLatin1().constData()));
+        QCOMPARE(summary(w.get()), QString());
+        QVERIFY(w->isVisible());
+        QCOMPARE(column(id, "合同状态"), QStringLiteral("出租"));
+        QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("使用中"));
+    }
+
+    void withoutRecordCondition()
+    {
+        TestDatabase t;
+        PromptScript prompts;
+        auto w = openWindow<ReturnWindow>();
+        QVERIFY(!button(w.get(), "cmdSave")->isEnabled());
+        QCOMPARE(line(w.get(), "Text2")->text(), QString());
+        button(w.get(), "Command1")->click();
+        QCOMPARE(prompts.texts(), QStringList{"必填项,不允许为空!"});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+    }
+};
+
+QTEST_MAIN(TestReturnWindow)
+#include "tst_return_window.moc"
