@@ -132,7 +132,12 @@ void RentalEditWindow::activate()
         m_delete->setEnabled(false);
         startNewContract();
     }
-    m_plate->setFocus(Qt::OtherFocusReason);
+    // A contract's own vehicle is in use, so not in the list of free ones: the focus starts
+    // elsewhere, or the first click anywhere would be refused by the vehicle box.
+    if (isEditMode())
+        m_customer->setFocus(Qt::OtherFocusReason);
+    else
+        m_plate->setFocus(Qt::OtherFocusReason);
 }
 
 void RentalEditWindow::startNewContract()

@@ -383,6 +383,27 @@ private Q_SLOTS:
         QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京B45678")), QStringLiteral("正常"));
     }
 
+    // Saved with a real click, the vehicle unchanged: the vehicle box, whose plate is not among
+    // the free ones, never had the focus, so nothing refuses the click.
+    void editModeSaveByMouse()
+    {
+        TestDatabase t;
+        const Office o = addOffice(gCurrentDb());
+        const Contract c = rentedOut(o);
+        PromptScript prompts;
+        auto w = openWindow<RentalEditWindow>(condition(c.id));
+        QCOMPARE(QApplication::focusWidget(), combo(w.get(), "Text4"));
+        picker(w.get(), "Text7")->setValue(c.values.plannedReturn.addDays(1));
+        QTest::mouseClick(button(w.get(), "cmdSave"), Qt::LeftButton);
+        QTRY_VERIFY(!w->isVisible());
+        // One more day: the rent, and with it what must be paid, rises.
+        QCOMPARE(prompts.texts(), QStringList{kRaised});
+        QCOMPARE(column(c.id, "实收押金费用"), QStringLiteral("6044"));
+        QCOMPARE(column(c.id, "还车时间"), QStringLiteral("2008-05-06 10:00:00"));
+        QCOMPARE(column(c.id, "租车费用"), QStringLiteral("1044"));
+        QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("使用中"));
+    }
+
     void deleteInAddMode()
     {
         TestDatabase t;
