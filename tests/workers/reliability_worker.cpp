@@ -80,9 +80,10 @@ void waitForStart()
 // Contract numbers unique over all workers; the windows take theirs from the clock.
 QString contractNumber(const Options& o, qint64 sequence)
 {
-    return QStringLiteral("%1%2%3")
+    return QStringLiteral("%1%2%3%4")
         .arg(GetTimeStampNo())
         .arg(o.worker, 2, 10, QLatin1Char('0'))
+        .arg(o.seed % 10000, 4, 10, QLatin1Char('0'))
         .arg(sequence, 6, 10, QLatin1Char('0'));
 }
 

@@ -1,6 +1,7 @@
 // A workstation killed (SIGKILL) in the middle of its work, again and again: renting out,
-// saving, settling and deleting contracts as fast as it can. After every kill the database
-// opens cleanly and nothing is half-written.
+// saving, settling and deleting contracts as fast as it can, or moving vehicles between garage
+// places through the vehicle editor. After every kill the database opens cleanly and nothing
+// is half-written.
 #include "worker_harness.h"
 
 #include <QElapsedTimer>
@@ -8,8 +9,63 @@
 #include <thread>
 
 namespace {
-constexpr int kKills = 200;
 constexpr int kFleet = 30;
+
+struct KillRun
+{
+    int kills = 0;
+    QStringList broken; // the first broken rules, with the kill that left them
+    QStringList errors;
+    QString openError;
+    qint64 ms = 0;
+    int saves = 0; // "saved" lines of the editor worker
+};
+
+// Starts the worker, lets it work for a while (in ms), kills it and checks the database, kills
+// times or until a rule is broken.
+KillRun killRepeatedly(const TestDatabase& db, int kills, std::pair<int, int> workMs, const QString& programFile,
+                       const QStringList& mode, const QStringList& options = {})
+{
+    KillRun run;
+    std::mt19937 random(20240506);
+    std::uniform_int_distribution<int> runFor(workMs.first, workMs.second);
+    QElapsedTimer clock;
+    clock.start();
+    while (run.kills < kills && run.broken.isEmpty() && run.errors.isEmpty() && run.openError.isEmpty()) {
+        ++run.kills;
+        {
+            workers::Worker worker(
+                mode + QStringList{db.location(), QStringLiteral("--seed"), QString::number(run.kills)} + options,
+                programFile);
+            if (!worker.waitForLine(QStringLiteral("ready"))) {
+                run.errors << QStringLiteral("worker did not start: ") + worker.lines().join(QLatin1Char('\n'));
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(runFor(random)));
+            worker.kill();
+            run.errors = worker.errors();
+            run.saves += static_cast<int>(worker.lines().count(QStringLiteral("saved")));
+        }
+        clsCurrentDb after(db.location());
+        if (!after.isOpen()) {
+            run.openError = after.openError();
+            break;
+        }
+        run.broken = workers::brokenRules(after);
+        if (!run.broken.isEmpty())
+            run.broken.prepend(QStringLiteral("after kill %1").arg(run.kills));
+    }
+    run.ms = clock.elapsed();
+    return run;
+}
+
+qint64 contracts(const TestDatabase& db, const QString& state)
+{
+    return static_cast<qint64>(
+        db.connect()
+            ->OpenRecordset(QStringLiteral("select count(*) from \"汽车租赁信息\" where \"合同状态\"=?"), {state})
+            .number(0, 0));
+}
 } // namespace
 
 class TestKilledWorker : public QObject
@@ -18,62 +74,73 @@ class TestKilledWorker : public QObject
 private Q_SLOTS:
     void initTestCase() { workers::clearFigures(); }
 
-    void nothingHalfWritten_data()
+    void contractsNeverHalfWritten_data()
     {
         QTest::addColumn<QString>("engine");
         addEngineRows();
     }
-    void nothingHalfWritten()
+    void contractsNeverHalfWritten()
     {
         QFETCH(QString, engine);
         TestDatabase db(engine, false, false);
         workers::addOffice(*db.connect(), kFleet);
-        std::mt19937 random(20240506);
-        std::uniform_int_distribution<int> runFor(2, 40);
-        QElapsedTimer clock;
-        clock.start();
-        for (int kill = 1; kill <= kKills; ++kill) {
-            {
-                workers::Worker worker({QStringLiteral("churn"), db.location(), QStringLiteral("--seed"),
-                                        QString::number(kill), QStringLiteral("--worker"),
-                                        QString::number(kill % 100)});
-                QVERIFY2(worker.waitForLine(QStringLiteral("ready")), qPrintable(worker.lines().join('\n')));
-                std::this_thread::sleep_for(std::chrono::milliseconds(runFor(random)));
-                worker.kill();
-                QCOMPARE(worker.errors(), QStringList());
-            }
-            clsCurrentDb after(db.location());
-            QVERIFY2(after.isOpen(), qPrintable(after.openError()));
-            const QStringList broken = workers::brokenRules(after);
-            QVERIFY2(broken.isEmpty(),
-                     qPrintable(QStringLiteral("after kill %1: %2").arg(kill).arg(broken.join("; "))));
-        }
-        const qint64 ms = clock.elapsed();
-        const std::unique_ptr<clsCurrentDb> check = db.connect();
-        const auto count = [&](const QString& state) {
-            return static_cast<qint64>(
-                check
-                    ->OpenRecordset(QStringLiteral("select count(*) from \"汽车租赁信息\" where \"合同状态\"=?"),
-                                    {state})
-                    .number(0, 0));
-        };
+        const KillRun run = killRepeatedly(db, 200, {2, 40}, workers::program(), {QStringLiteral("churn")});
         QString rolledBack;
-        if (check->engine() == EngineKind::Postgres) {
+        if (db.engine() == EngineKind::Postgres) {
             // Transactions the server undid: those of killed workers, and refused actions.
             rolledBack = QStringLiteral(", %1 transactions rolled back by the server")
-                             .arg(check
+                             .arg(db.connect()
                                       ->OpenRecordset(QStringLiteral("select xact_rollback from pg_stat_database "
                                                                      "where datname = current_database()"))
                                       .text(0, 0));
         }
-        workers::recordFigure(QStringLiteral("killed mid-action, %1: %2 kills (SIGKILL after 2-40 ms of work), "
-                                             "%3 open and %4 settled contracts left, 0 rules broken%5, %6 ms")
-                                  .arg(engine)
-                                  .arg(kKills)
-                                  .arg(count(status::contractOpen))
-                                  .arg(count(status::contractReturned))
-                                  .arg(rolledBack)
-                                  .arg(ms));
+        workers::recordFigure(
+            QStringLiteral("killed mid-action (contracts), %1: %2 kills after 2-40 ms of work, %3 open "
+                           "and %4 settled contracts left, %5 rules broken%6, %7 ms")
+                .arg(engine)
+                .arg(run.kills)
+                .arg(contracts(db, status::contractOpen))
+                .arg(contracts(db, status::contractReturned))
+                .arg(run.broken.size())
+                .arg(rolledBack)
+                .arg(run.ms));
+        QCOMPARE(run.openError, QString());
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(run.broken, QStringList());
+        QCOMPARE(run.kills, 200);
+    }
+
+    // The vehicle editor's save: the vehicle's place, the old place and the new place change in
+    // one transaction.
+    void garagesNeverHalfWritten_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void garagesNeverHalfWritten()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine, false, false);
+        workers::addOffice(*db.connect(), kFleet, 10);
+        const KillRun run = killRepeatedly(db, 60, {20, 80}, workers::editorProgram(), {});
+        const qint64 moved = static_cast<qint64>(
+            db.connect()
+                ->OpenRecordset(QStringLiteral("select count(*) from \"车辆信息\" where \"车位\" like 'F%'"))
+                .number(0, 0));
+        workers::recordFigure(
+            QStringLiteral("killed mid-save (vehicle editor, garage places), %1: %2 kills after 20-80 "
+                           "ms of work, %3 saves finished before the kills, %4 vehicles on a place "
+                           "they were moved to, %5 rules broken, %6 ms")
+                .arg(engine)
+                .arg(run.kills)
+                .arg(run.saves)
+                .arg(moved)
+                .arg(run.broken.size())
+                .arg(run.ms));
+        QCOMPARE(run.openError, QString());
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(run.broken, QStringList());
+        QCOMPARE(run.kills, 60);
     }
 
     // The same kills on a worker that rents out without a transaction: the rules must catch
@@ -88,30 +155,14 @@ private Q_SLOTS:
         QFETCH(QString, engine);
         TestDatabase db(engine, false, false);
         workers::addOffice(*db.connect(), kFleet);
-        std::mt19937 random(20240507);
-        std::uniform_int_distribution<int> runFor(2, 40);
-        int kill = 0;
-        QStringList broken;
-        while (broken.isEmpty() && kill < 100) {
-            ++kill;
-            {
-                workers::Worker worker({QStringLiteral("churn"), db.location(), QStringLiteral("--seed"),
-                                        QString::number(kill), QStringLiteral("--unguarded")});
-                QVERIFY(worker.waitForLine(QStringLiteral("ready")));
-                std::this_thread::sleep_for(std::chrono::milliseconds(runFor(random)));
-                worker.kill();
-            }
-            clsCurrentDb after(db.location());
-            QVERIFY(after.isOpen());
-            broken = workers::brokenRules(after);
-        }
-        workers::recordFigure(
-            QStringLiteral("killed mid-action WITHOUT the transaction, %1: first broken rule after %2 "
-                           "kills (%3)")
-                .arg(engine)
-                .arg(kill)
-                .arg(broken.join(QStringLiteral("; "))));
-        QVERIFY2(!broken.isEmpty(), "100 kills without a transaction broke no rule: the rules cannot see it");
+        const KillRun run = killRepeatedly(db, 100, {2, 40}, workers::program(), {QStringLiteral("churn")},
+                                           {QStringLiteral("--unguarded")});
+        workers::recordFigure(QStringLiteral("killed mid-action WITHOUT the transaction, %1: %2 (%3)")
+                                  .arg(engine)
+                                  .arg(run.broken.value(0, QStringLiteral("no rule broken in %1 kills").arg(run.kills)))
+                                  .arg(run.broken.mid(1).join(QStringLiteral("; "))));
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join(QLatin1Char('\n'))));
+        QVERIFY2(!run.broken.isEmpty(), "100 kills without a transaction broke no rule: the rules cannot see it");
     }
 };
 

@@ -20,14 +20,18 @@ inline QString program()
 {
     return QStringLiteral(CARRENTAL_WORKER);
 }
+inline QString editorProgram()
+{
+    return QStringLiteral(CARRENTAL_EDITOR_WORKER);
+}
 
 // One worker: its process and everything it printed so far.
 class Worker
 {
 public:
-    explicit Worker(const QStringList& arguments)
+    explicit Worker(const QStringList& arguments, const QString& programFile = program())
     {
-        m_process.setProgram(program());
+        m_process.setProgram(programFile);
         m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
@@ -152,8 +156,8 @@ private:
 };
 
 // An office with the given number of vehicles (all "正常", plates 沪A00001 ...), one member type
-// and one customer, each vehicle parked on its own garage place.
-inline void addOffice(clsCurrentDb& db, int vehicles)
+// and one customer, each vehicle parked on its own garage place, and some free places.
+inline void addOffice(clsCurrentDb& db, int vehicles, int freePlaces = 0)
 {
     WriteTransaction tx(db);
     db.ExeSql(QStringLiteral("insert into \"会员类型信息\" (\"会员类型名称\",\"打折率\") values (?,?)"),
@@ -165,14 +169,18 @@ inline void addOffice(clsCurrentDb& db, int vehicles)
     for (int i = 1; i <= vehicles; ++i) {
         const QString plate = QStringLiteral("沪A%1").arg(i, 5, 10, QLatin1Char('0'));
         const QString place = QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
-        db.ExeSql(QStringLiteral("insert into \"车辆信息\" (\"车位\",\"车牌号码\",\"车辆名称\",\"汽车状态\",\"押金\","
-                                 "\"日租金\",\"周末租金\",\"周租金\",\"月租金\",\"超时费用\") "
-                                 "values (?,?,?,?,?,?,?,?,?,?)"),
-                  {place, plate, QStringLiteral("桑塔纳"), status::vehicleAvailable, 2000.0, 150.0, 180.0, 900.0,
-                   3000.0, 20.0});
+        db.ExeSql(QStringLiteral("insert into \"车辆信息\" (\"保险\",\"车位\",\"销售商\",\"车牌号码\",\"车辆类型\","
+                                 "\"车辆名称\",\"车辆颜色\",\"汽车状态\",\"押金\",\"日租金\",\"周末租金\",\"周租金\","
+                                 "\"月租金\",\"超时费用\",\"车辆描述\") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                  {QStringLiteral("人保"), place, QStringLiteral("运通"), plate, QStringLiteral("轿车"),
+                   QStringLiteral("桑塔纳"), QStringLiteral("白"), status::vehicleAvailable, 2000.0, 150.0, 180.0,
+                   900.0, 3000.0, 20.0, QStringLiteral("")});
         db.ExeSql(QStringLiteral("insert into \"车库信息\" (\"车库面积\",\"车库名称\",\"车牌号\") values (?,?,?)"),
                   {QStringLiteral("12"), place, plate});
     }
+    for (int i = 1; i <= freePlaces; ++i)
+        db.ExeSql(QStringLiteral("insert into \"车库信息\" (\"车库面积\",\"车库名称\",\"车牌号\") values (?,?,?)"),
+                  {QStringLiteral("15"), QStringLiteral("F%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("")});
     tx.commit();
 }
 
@@ -206,6 +214,10 @@ inline QStringList brokenRules(clsCurrentDb& db)
     rule("garage place and vehicle disagree",
          QStringLiteral("select g.\"车库名称\" from \"车库信息\" g where g.\"车牌号\"<>'' and not exists (select 1 "
                         "from \"车辆信息\" v where v.\"车牌号码\"=g.\"车牌号\" and v.\"车位\"=g.\"车库名称\")"),
+         {});
+    rule("vehicle and its garage place disagree",
+         QStringLiteral("select v.\"车牌号码\" from \"车辆信息\" v where v.\"车位\"<>'' and not exists (select 1 "
+                        "from \"车库信息\" g where g.\"车库名称\"=v.\"车位\" and g.\"车牌号\"=v.\"车牌号码\")"),
          {});
     if (db.engine() == EngineKind::Sqlite) {
         const RecordSet check = db.OpenRecordset(QStringLiteral("PRAGMA integrity_check"));
