@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QTableView>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -137,7 +138,26 @@ void ListWindow::DataRefresh()
         ShowMsg(QStringLiteral("查询失败: ") + e.message(), vbInformation);
         return;
     }
-    m_model->change([&](RecordView& v) { v.reset(std::move(records)); });
+    changeView([&](RecordView& v) { v.reset(std::move(records)); });
+}
+
+void ListWindow::changeView(const std::function<void(RecordView&)>& change)
+{
+    // The grid forgets its column widths when its rows are replaced; the operator's widths
+    // stay, and a first result gets widths from a sample of its rows.
+    QHeaderView* header = m_grid->horizontalHeader();
+    std::vector<int> widths;
+    for (int c = 0; c < header->count(); ++c)
+        widths.push_back(header->sectionSize(c));
+    m_model->change([&](RecordView& v) { change(v); });
+    if (header->count() == 0)
+        return;
+    if (static_cast<int>(widths.size()) != header->count()) {
+        m_grid->resizeColumnsToContents();
+        return;
+    }
+    for (int c = 0; c < header->count(); ++c)
+        header->resizeSection(c, widths[static_cast<size_t>(c)]);
 }
 
 void ListWindow::cmdFilter_Click()
@@ -148,7 +168,7 @@ void ListWindow::cmdFilter_Click()
     const QString value = m_value->text();
     switch (view().checkFilter(column, value)) {
     case RecordView::FilterResult::Applied:
-        m_model->change([&](RecordView& v) { v.setFilter(column, value); });
+        changeView([&](RecordView& v) { v.setFilter(column, value); });
         break;
     case RecordView::FilterResult::BadValue:
         ShowMsg(QStringLiteral("请输入查询条件"), vbInformation);
@@ -192,7 +212,7 @@ void ListWindow::DG_HeadClick(int column)
     // flips it, whichever column is clicked.
     const bool ascending = tagOf(m_print) != kAscending;
     setTag(m_print, ascending ? kAscending : kDescending);
-    m_model->change([&](RecordView& v) { v.sort(column, ascending); });
+    changeView([&](RecordView& v) { v.sort(column, ascending); });
 }
 
 void ListWindow::DG_Click()

@@ -6,6 +6,7 @@
 #include "windows/list/list_catalogue.h"
 
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -49,6 +50,8 @@ protected:
 private:
     void buildControls();
     void placeGrid();
+    // Changes the rows on show, keeping the column widths.
+    void changeView(const std::function<void(RecordView&)>& change);
     void DG_RowColChange();
     // The grid has a current row and a current column, and that column is not the first.
     bool currentCellPastFirstColumn() const;

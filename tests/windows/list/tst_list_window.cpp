@@ -465,6 +465,12 @@ private Q_SLOTS:
         TestDatabase db(QStringLiteral("sqlite"), true);
         const Opened o = openFromMenu("mnuclxxManage");
         const QStringList queryOrder = o.column(QStringLiteral("ID"));
+        // The columns come sized to their contents, and a width the operator sets stays.
+        QHeaderView* header = o.grid()->horizontalHeader();
+        const int plate = o.headers().indexOf(QStringLiteral("车牌号码"));
+        QVERIFY(header->sectionSize(plate) >=
+                o.grid()->fontMetrics().horizontalAdvance(o.column(QStringLiteral("车牌号码")).value(0)));
+        header->resizeSection(3, 222);
         o.filter(QStringLiteral("车辆类型"), QStringLiteral("SUV"));
         o.clickHeader(QStringLiteral("日租金"));
         QCOMPARE(o.direction(), ListWindow::kAscending);
@@ -481,6 +487,7 @@ private Q_SLOTS:
         // The next click continues from the stored direction.
         o.clickHeader(QStringLiteral("日租金"));
         QCOMPARE(o.direction(), ListWindow::kDescending);
+        QCOMPARE(header->sectionSize(3), 222);
     }
 
     // A click or a move of the current cell sets the column box, except in the first column;
