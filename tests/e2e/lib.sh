@@ -8,7 +8,7 @@ XVFB_PID=
 APP_PID=
 STEP='start'
 
-log() { printf '[e2e %5ss] %s\n' "$SECONDS" "$*" | tee -a "$OUT/e2e.log"; }
+log() { printf '[e2e %5ss] %s\n' "$SECONDS" "$*" | tee -a "$OUT/e2e.log" >&2; }
 
 step() {
     STEP=$1
@@ -19,11 +19,17 @@ step() {
 fail() {
     trap - ERR
     log "FAILED in step '$STEP': $*"
-    if [ -n "$DISPLAY" ] && [ -n "$XVFB_PID" ]; then
+    if [ -n "${DISPLAY:-}" ] && [ -n "$XVFB_PID" ]; then
         import -window root "$OUT/failure.png" 2>/dev/null && log "screen of the moment: $OUT/failure.png"
+        local box text
+        box=$(message_box)
+        if [ -n "$box" ]; then
+            text=$(peek_message "$box")
+            log "a message box is open: ${text:-(its text could not be read)}"
+        fi
     fi
     for f in "$OUT/program.stdout" "$OUT/program.stderr"; do
-        [ -s "$f" ] && { log "--- $f"; tail -n 40 "$f" | tee -a "$OUT/e2e.log"; }
+        [ -s "$f" ] && { log "--- $f"; tail -n 40 "$f" | tee -a "$OUT/e2e.log" >&2; }
     done
     exit 1
 }
@@ -108,6 +114,8 @@ wait_window() {
         program_alive || fail "the program ended while waiting for a window '$pattern'"
         id=$(find_window "$pattern")
         [ -n "$id" ] && { printf '%s\n' "$id"; return 0; }
+        [ "$pattern" = "^${CAPTION_TAG}\$" ] || [ -z "$(message_box)" ] ||
+            fail "a message box came instead of a window '$pattern'"
         [ "$SECONDS" -lt "$deadline" ] || fail "timed out after ${timeout}s waiting for a window '$pattern'"
         sleep 0.1
     done
@@ -178,16 +186,24 @@ expect_message() {
     wait_window_gone "$box" "^${CAPTION_TAG}\$"
 }
 
+# The text of an open message box, or nothing; never fails.
+peek_message() {
+    local box=$1 i
+    xdotool windowfocus --sync "$box" 2>/dev/null || return 0
+    clip_clear
+    click_at "$box" 70 18
+    xdotool key ctrl+a ctrl+c
+    for ((i = 0; i < 30; i++)); do
+        clip_has_text && break
+        sleep 0.1
+    done
+    "$CLIPBOARD_TOOL" 2>/dev/null | tr -d '\r' | tr '\n' ' '
+}
+
 no_message_box() {
     local box
     box=$(message_box)
-    [ -z "$box" ] || {
-        focus "$box"
-        clip_clear
-        click_at "$box" 70 18
-        keys ctrl+a ctrl+c
-        fail "unexpected message box: $(clip_read)"
-    }
+    [ -z "$box" ] || fail "unexpected message box"
 }
 
 # --- pictures ---------------------------------------------------------------------------------
@@ -202,8 +218,12 @@ picture() {
     log "picture $folder/$name.png"
 }
 
-# A picture for the README ($OUT/screens, copied to docs/screenshots after a passing run).
-screenshot() { picture "$OUT/screens" "$@"; }
+# A picture for the README ($OUT/screens, copied to docs/screenshots after a passing run), in
+# 256 colours to keep the repository small.
+screenshot() {
+    picture "$OUT/screens" "$@"
+    convert "$OUT/screens/$1.png" -strip -colors 256 "PNG8:$OUT/screens/$1.png" || fail "could not shrink $1.png"
+}
 # A picture of a step, kept in $OUT/steps only.
 snapshot() { picture "$OUT/steps" "$@"; }
 

@@ -21,7 +21,7 @@ CLIPBOARD_TOOL=$3
 OUT=$4
 SCREENSHOT_DIR=${5:-}
 
-for tool in Xvfb xdotool xkbcomp setxkbmap import sqlite3; do
+for tool in Xvfb xdotool xkbcomp setxkbmap import convert sqlite3; do
     command -v "$tool" >/dev/null || {
         echo "e2e: $tool is not installed (scripts/setup.sh installs it); skipping" >&2
         exit 77

@@ -30,11 +30,27 @@ menu_item() {
     keys Return
 }
 
-# Types each value into the focused field and moves on with Tab.
+# Types a value into the focused (empty) field and reads the field back; SHOWN is what the field
+# must then hold (a combo completes a typed prefix), by default the value itself. A keystroke
+# lost on the way is typed once more, and said so in the log.
+enter() {
+    local value=$1 shown=${2:-$1} got
+    type_text "$value"
+    got=$(field_text)
+    if [ "$got" != "$shown" ]; then
+        log "retyping: the field held '$got' instead of '$shown'"
+        keys ctrl+a BackSpace
+        type_text "$value"
+        got=$(field_text)
+    fi
+    check_eq 'typed' "$got" "$shown"
+}
+
+# Enters each value into the focused field and moves on with Tab.
 fill_fields() {
     local value
     for value in "$@"; do
-        [ -n "$value" ] && type_text "$value"
+        [ -n "$value" ] && enter "$value"
         keys Tab
     done
 }
@@ -102,7 +118,7 @@ add_customer() {
     fill_fields "$CUS_NAME" "$CUS_SEX" "$CUS_AGE" "$CUS_IDCARD" "$CUS_PHONE" "$CUS_WORK" "$CUS_ADDRESS" \
         "$CUS_POSTCODE" "$CUS_EMAIL"
     # The member type comes from the combo's list: typed, then Enter moves on like Tab.
-    type_text "$MEM_NAME"
+    enter "$MEM_NAME"
     keys Return
     add_and_close "$editor" '^客户信息编辑'
 }
@@ -116,12 +132,12 @@ add_vehicle() {
     # Insurer, free place and dealer come from combos; Enter moves on from each.
     local combo
     for combo in "$INS_NAME" "$GAR_NAME" "$DEA_NAME"; do
-        type_text "$combo"
+        enter "$combo"
         keys Return
     done
     fill_fields "$VEH_PLATE" "$VEH_TYPE" "$VEH_NAME" "$VEH_COLOUR" "$VEH_STATUS" "$VEH_DEPOSIT" "$VEH_DAILY" \
         "$VEH_WEEKEND" "$VEH_WEEKLY" "$VEH_MONTHLY" "$VEH_OVERTIME"
-    type_text "$VEH_NOTE"
+    enter "$VEH_NOTE"
     no_message_box
     screenshot vehicle-editor "$editor"
     add_and_close "$editor" '^车辆信息编辑'
