@@ -210,7 +210,7 @@ public:
 
     RecordSet query(const QString& sql, const QVariantList& params) override
     {
-        const Result r = run(sql, params);
+        const Result r = again([&] { return run(sql, params); });
         RecordSet rs;
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
             return rs;
@@ -263,7 +263,7 @@ public:
     void beginWrite() override
     {
         try {
-            simple(kBeginWrite);
+            again([&] { return simple(kBeginWrite); });
         } catch (const DbError&) {
             rollback();
             throw;
@@ -320,6 +320,20 @@ private:
         PQreset(m_conn);
         if (PQstatus(m_conn) != CONNECTION_OK || !setUpSession())
             throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    }
+
+    // Runs a step that changes nothing (a query outside a transaction, the start of one) once
+    // more on a new connection when the old one turned out to be cut, so that the first list
+    // opened after a server restart shows its rows instead of an error.
+    template <typename Step> Result again(const Step& step)
+    {
+        try {
+            return step();
+        } catch (const DbError&) {
+            if (m_inTransaction || !m_conn || PQstatus(m_conn) == CONNECTION_OK)
+                throw;
+        }
+        return step();
     }
 
     DbError failure(const PGresult* r) const
