@@ -105,7 +105,9 @@ QString quoted(const char* name)
 }
 
 // SQLite stores what it is given; these checks make it refuse, as a typed engine would, a text
-// that is no number in a number column and a text that is no date in a date-time column.
+// that is no number in a number column and a text that is no date in a date-time column. A
+// text SQLite cannot read as a date (hour 25) makes the comparison null, which a check would
+// let pass: hence the COALESCE.
 QString sqliteColumn(const Column& c)
 {
     const QString n = quoted(c.name);
@@ -125,7 +127,7 @@ QString sqliteColumn(const Column& c)
     case Kind::Date:
         def = n + QStringLiteral(" DATETIME CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB "
                                  "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"
-                                 " AND strftime('%Y-%m-%d %H:%M:%S', julianday(%1)) = %1))")
+                                 " AND COALESCE(strftime('%Y-%m-%d %H:%M:%S', julianday(%1)) = %1, 0)))")
                       .arg(n);
         break;
     }
