@@ -36,13 +36,6 @@ ListWindow::ListWindow(const ListWindowSpec& spec, QWidget* parent) : QWidget(pa
     buildControls();
 
     DataRefresh();
-    // The column list is filled once, from the first result; refreshes leave it alone.
-    const RecordSet& rs = view().records();
-    for (int i = 0; i < rs.fieldCount(); ++i)
-        m_combo->addItem(rs.field(i).name);
-    m_combo->setCurrentIndex(-1);
-    if (m_combo->isEditable())
-        m_combo->setEditText(QString());
 }
 
 ListWindow::~ListWindow() = default;
@@ -139,6 +132,17 @@ void ListWindow::DataRefresh()
         return;
     }
     changeView([&](RecordView& v) { v.reset(std::move(records)); });
+    // The column list is filled once, from the opening's result (or, when the opening failed,
+    // from the first result there is); later refreshes leave it alone.
+    if (m_combo->count() == 0 && view().records().fieldCount() > 0) {
+        const QString typed = m_combo->currentText();
+        const RecordSet& rs = view().records();
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            m_combo->addItem(rs.field(i).name);
+        m_combo->setCurrentIndex(-1);
+        if (m_combo->isEditable())
+            m_combo->setEditText(typed);
+    }
 }
 
 void ListWindow::changeView(const std::function<void(RecordView&)>& change)

@@ -664,6 +664,26 @@ private Q_SLOTS:
         QCOMPARE(prompts.count(), 1);
         QVERIFY(prompts.last().startsWith(QStringLiteral("查询失败")));
         QCOMPARE(o.rows(), before);
+        QCOMPARE(o.combo()->count(), 3);
+    }
+
+    // A window whose opening failed lists its columns from the first query that works.
+    void failedOpeningThenRefresh()
+    {
+        TestDatabase db(QStringLiteral("sqlite"), true);
+        gCurrentDb().ExeSql(QStringLiteral("alter table \"管理员信息\" rename to \"管理员信息_old\""));
+        PromptScript prompts;
+        const Opened o = openFromMenu("mnuglyxxManage");
+        QVERIFY(o.window);
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(o.rows(), 0);
+        QCOMPARE(o.combo()->count(), 0);
+        gCurrentDb().ExeSql(QStringLiteral("alter table \"管理员信息_old\" rename to \"管理员信息\""));
+        QTest::mouseClick(o.button("cmdBack"), Qt::LeftButton);
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(o.rows(), 1);
+        QCOMPARE(o.combo()->count(), 3);
+        QCOMPARE(o.combo()->currentText(), QString());
     }
 
     // 关闭 and Esc close the window and its child window frame.
