@@ -43,7 +43,10 @@ carrental_pg_start() {
   fi
   local started
   started=$(date +%s%N)
-  carrental_pg_dir=$(mktemp -d "${TMPDIR:-/tmp}/carrental-pg.XXXXXX")
+  # The socket lives in this folder, and a socket's path may not exceed about 100 bytes.
+  local parent=${TMPDIR:-/tmp}
+  if [ ${#parent} -gt 60 ]; then parent=/tmp; fi
+  carrental_pg_dir=$(mktemp -d "$parent/carrental-pg.XXXXXX")
   chmod 755 "$carrental_pg_dir"
   if [ "$(id -u)" -eq 0 ]; then chown postgres: "$carrental_pg_dir"; fi
   carrental_pg_as_owner "$carrental_pg_bin/initdb" -D "$carrental_pg_dir/data" -U postgres -A trust \
