@@ -2,6 +2,7 @@
 
 #include "common/gui/window_utils.h"
 #include "common/prompts.h"
+#include "data/record_condition.h"
 #include "common/utilities.h"
 #include "data/session.h"
 #include "rental/core/amounts.h"
@@ -145,7 +146,7 @@ void ReturnWindow::activate()
 {
     const QString condition = tagOf(this);
     if (!condition.isEmpty()) {
-        m_recordId = recordId(condition);
+        m_recordId = ParseRecordCondition(condition);
         if (!m_recordId)
             ShowMsg(QStringLiteral("记录条件无效,无法读取记录!"), vbInformation);
     }

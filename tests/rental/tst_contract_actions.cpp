@@ -42,23 +42,6 @@ class TestContractActions : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void recordId_data()
-    {
-        QTest::addColumn<QString>("condition");
-        QTest::addColumn<qint64>("id");
-        QTest::newRow("as a list window gives it") << " ID=12" << qint64(12);
-        QTest::newRow("blanks") << "  ID = 7 " << qint64(7);
-        QTest::newRow("empty") << "" << qint64(-1);
-        QTest::newRow("more SQL") << " ID=1 or 1=1" << qint64(-1);
-        QTest::newRow("no digits") << " ID=" << qint64(-1);
-    }
-    void recordId()
-    {
-        QFETCH(QString, condition);
-        QFETCH(qint64, id);
-        QCOMPARE(rental::recordId(condition).value_or(-1), id);
-    }
-
     void rentOut_data()
     {
         QTest::addColumn<QString>("engine");

@@ -4,7 +4,6 @@
 #include "data/schema_names.h"
 #include "data/session.h"
 
-#include <QRegularExpression>
 #include <functional>
 
 namespace rental {
@@ -118,15 +117,6 @@ QVariant noteOf(const QVariant& v)
 }
 
 } // namespace
-
-std::optional<qint64> recordId(const QString& recordCondition)
-{
-    static const QRegularExpression form(QStringLiteral("^\\s*ID\\s*=\\s*(\\d{1,18})\\s*$"));
-    const QRegularExpressionMatch m = form.match(recordCondition);
-    if (!m.hasMatch())
-        return std::nullopt;
-    return m.captured(1).toLongLong();
-}
 
 ActionResult RentOut(clsCurrentDb& db, const ContractValues& c)
 {

@@ -13,9 +13,6 @@ class clsCurrentDb;
 
 namespace rental {
 
-// The contract ID named by a record condition " ID=<digits>"; nothing for any other text.
-std::optional<qint64> recordId(const QString& recordCondition);
-
 // The columns the contract editor sets.
 struct ContractValues
 {

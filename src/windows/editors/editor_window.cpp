@@ -5,7 +5,7 @@
 #include "common/utilities.h"
 #include "data/session.h"
 #include "windows/controls/usr_combo.h"
-#include "windows/editors/record_condition.h"
+#include "data/record_condition.h"
 
 #include <QComboBox>
 #include <QGridLayout>

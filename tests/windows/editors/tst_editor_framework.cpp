@@ -5,7 +5,7 @@
 #include "support/prompt_script.h"
 #include "support/test_database.h"
 #include "windows/controls/usr_combo.h"
-#include "windows/editors/record_condition.h"
+#include "data/record_condition.h"
 #include "windows/editors/register_editors.h"
 #include "windows/window_registry.h"
 
@@ -88,6 +88,7 @@ private Q_SLOTS:
         QTest::newRow("statement after") << QStringLiteral(" ID=1;delete from \"客户信息\"") << qint64(-1);
         QTest::newRow("negative") << QStringLiteral(" ID=-1") << qint64(-1);
         QTest::newRow("not a number") << QStringLiteral(" ID=abc") << qint64(-1);
+        QTest::newRow("no digits") << QStringLiteral(" ID=") << qint64(-1);
         QTest::newRow("other column") << QStringLiteral(" 名称='x'") << qint64(-1);
     }
     void recordCondition()

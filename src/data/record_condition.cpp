@@ -1,4 +1,4 @@
-#include "windows/editors/record_condition.h"
+#include "data/record_condition.h"
 
 #include <QRegularExpression>
 
