@@ -47,17 +47,11 @@ LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent)
     m_password->setGeometry(twips(960), twips(480), twips(2295), twips(300));
     m_password->installEventFilter(this);
 
-    m_ok = new QPushButton(QStringLiteral("登录"), this);
-    m_ok->setObjectName(QStringLiteral("cmdOK"));
+    m_ok = makeCommandButton(this, "cmdOK", QStringLiteral("登录"));
     m_ok->setGeometry(twips(1080), twips(840), twips(735), twips(300));
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cancel = makeCommandButton(this, "cmdCancel", QStringLiteral("取消"));
     m_cancel->setGeometry(twips(2160), twips(840), twips(735), twips(300));
     // No default button: Enter signs in only from the password box.
-    for (QPushButton* b : {m_ok, m_cancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
     connect(m_ok, &QPushButton::clicked, this, &LoginWindow::cmdOK_Click);
     connect(m_cancel, &QPushButton::clicked, this, &LoginWindow::cmdCancel_Click);
 

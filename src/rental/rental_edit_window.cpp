@@ -2,8 +2,8 @@
 
 #include "common/gui/window_utils.h"
 #include "common/prompts.h"
-#include "data/record_condition.h"
 #include "common/utilities.h"
+#include "data/record_condition.h"
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/core/amounts.h"
@@ -36,10 +36,10 @@ void RentalEditWindow::buildWindow()
 
     // Created first, so that they come first in the tab order, in this order.
     auto* buttons = new QHBoxLayout;
-    m_close = makeButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
-    m_addNew = makeButton(this, "cmdAddNew", QStringLiteral("添加(&A)"));
-    m_save = makeButton(this, "cmdSave", QStringLiteral("保存(&S)"));
-    m_delete = makeButton(this, "cmdDelData", QStringLiteral("删除(&D)"));
+    m_close = makeCommandButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
+    m_addNew = makeCommandButton(this, "cmdAddNew", QStringLiteral("添加(&A)"));
+    m_save = makeCommandButton(this, "cmdSave", QStringLiteral("保存(&S)"));
+    m_delete = makeCommandButton(this, "cmdDelData", QStringLiteral("删除(&D)"));
     for (QPushButton* b : {m_close, m_addNew, m_save, m_delete})
         buttons->addWidget(b);
     buttons->addStretch();
@@ -72,7 +72,7 @@ void RentalEditWindow::buildWindow()
     m_rent->setObjectName(QStringLiteral("Text9"));
     m_received = new QLineEdit(this);
     m_received->setObjectName(QStringLiteral("Text1"));
-    m_compute = makeButton(this, "Command1", QStringLiteral("合计费用"));
+    m_compute = makeCommandButton(this, "Command1", QStringLiteral("合计费用"));
     for (QWidget* required : std::initializer_list<QWidget*>{m_number, m_plate, m_customer, m_mode, m_papers})
         setTag(required, QStringLiteral("1"));
 

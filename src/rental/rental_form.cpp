@@ -8,16 +8,6 @@
 
 namespace rental {
 
-QPushButton* makeButton(QWidget* parent, const char* objectName, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(objectName));
-    // Enter in a field must not press a button (the first one closes the window).
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
 void addField(QGridLayout* grid, int row, int column, const QString& label, QWidget* field)
 {
     auto* caption = new QLabel(label, field->parentWidget());

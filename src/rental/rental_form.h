@@ -10,9 +10,6 @@ class DateTimePicker;
 
 namespace rental {
 
-// A button that Enter in a field never presses.
-QPushButton* makeButton(QWidget* parent, const char* objectName, const QString& caption);
-
 // Puts the label and its field into the grid at one of two label-field columns.
 void addField(QGridLayout* grid, int row, int column, const QString& label, QWidget* field);
 

@@ -2,8 +2,8 @@
 
 #include "common/gui/window_utils.h"
 #include "common/prompts.h"
-#include "data/record_condition.h"
 #include "common/utilities.h"
+#include "data/record_condition.h"
 #include "data/session.h"
 #include "rental/core/amounts.h"
 #include "rental/core/settlement.h"
@@ -60,9 +60,9 @@ void ReturnWindow::buildWindow()
     auto* outer = new QVBoxLayout(this);
 
     auto* buttons = new QHBoxLayout;
-    m_close = makeButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
-    m_save = makeButton(this, "cmdSave", QStringLiteral("确定还车(&S)"));
-    m_compute = makeButton(this, "Command1", QStringLiteral("合计费用"));
+    m_close = makeCommandButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
+    m_save = makeCommandButton(this, "cmdSave", QStringLiteral("确定还车(&S)"));
+    m_compute = makeCommandButton(this, "Command1", QStringLiteral("合计费用"));
     for (QPushButton* b : {m_close, m_save, m_compute})
         buttons->addWidget(b);
     buttons->addStretch();

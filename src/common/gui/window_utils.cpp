@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 QString tagOf(const QWidget* widget)
@@ -153,4 +154,13 @@ void SetTopMost(QWidget* window, int mode)
     window->setWindowFlag(Qt::WindowStaysOnTopHint, mode == -1);
     if (visible)
         window->show();
+}
+
+QPushButton* makeCommandButton(QWidget* parent, const char* objectName, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
 }

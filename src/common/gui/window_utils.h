@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QPushButton;
 class QWidget;
 
 // Positions are designed in twips; at 96 dpi a pixel is 15 twips.
@@ -31,6 +32,10 @@ void ClearControls(QWidget* window);
 
 // The window fills the main window's client area, from its top-left corner.
 void FitToMainWindow(QWidget* window);
+
+// A command button that Enter in a field never presses (no button of the program is a
+// default button: Enter moves on or acts in its field).
+QPushButton* makeCommandButton(QWidget* parent, const char* objectName, const QString& caption);
 
 // Mode -1 keeps the window above all others, -2 releases it, anything else does nothing.
 void SetTopMost(QWidget* window, int mode);

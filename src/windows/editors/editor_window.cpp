@@ -3,9 +3,9 @@
 #include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
+#include "data/record_condition.h"
 #include "data/session.h"
 #include "windows/controls/usr_combo.h"
-#include "data/record_condition.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -31,16 +31,6 @@ QVariant textValue(const QString& text)
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    // Enter in a field must not press a button (the first one closes the window).
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
 } // namespace
 
 EditorWindow::EditorWindow(EditorDefinition definition, QWidget* parent) : QDialog(parent), m_def(std::move(definition))
@@ -57,10 +47,10 @@ void EditorWindow::buildWindow()
 
     // Created first, so that they come first in the tab order, in this order.
     auto* buttons = new QHBoxLayout;
-    m_close = makeButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
-    m_addNew = makeButton(this, "cmdAddNew", QStringLiteral("添加(&A)"));
-    m_save = makeButton(this, "cmdSave", QStringLiteral("保存(&S)"));
-    m_delete = makeButton(this, "cmdDelData", QStringLiteral("删除(&D)"));
+    m_close = makeCommandButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
+    m_addNew = makeCommandButton(this, "cmdAddNew", QStringLiteral("添加(&A)"));
+    m_save = makeCommandButton(this, "cmdSave", QStringLiteral("保存(&S)"));
+    m_delete = makeCommandButton(this, "cmdDelData", QStringLiteral("删除(&D)"));
     for (QPushButton* b : {m_close, m_addNew, m_save, m_delete})
         buttons->addWidget(b);
     buttons->addStretch();

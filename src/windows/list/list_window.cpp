@@ -63,10 +63,8 @@ void ListWindow::buildControls()
     m_value->setGeometry(fromTwips(at.text1));
 
     const auto button = [this](const char* name, const QString& caption, const QRect& where) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
+        QPushButton* b = makeCommandButton(this, name, caption);
         b->setGeometry(fromTwips(where));
-        b->setAutoDefault(false);
         return b;
     };
     m_filter = button("cmdFilter", QStringLiteral("筛选(&A)"), at.cmdFilter);
