@@ -2,14 +2,13 @@
 """Reads the workbook that 打印(&P) wrote for the query window with openpyxl and compares it with
 the view it printed, read from the database file.
 
-    check_xlsx.py WORKBOOK DATABASE CONTRACT_NUMBER EXPECTED_JSON
+    check_xlsx.py WORKBOOK DATABASE CONTRACT_NUMBER [COLUMN=VALUE ...]
 
 Checks: the header row is the view's columns in order; one row per record of the view, every
 cell equal to the stored value (numbers as numbers, dates as the text "yyyy-mm-dd hh:mm:ss",
-texts as texts, a null as an empty cell); and the contract of the run carries the expected
-Chinese texts and figures (EXPECTED_JSON: column name -> value).
+texts as texts, a null as an empty cell); and the row of the run's contract shows the given
+texts and figures (a number cell is compared in its plain decimal form).
 """
-import json
 import re
 import sqlite3
 import sys
@@ -25,10 +24,10 @@ def fail(message: str) -> None:
 
 
 def main() -> None:
-    if len(sys.argv) != 5:
-        fail("usage: check_xlsx.py WORKBOOK DATABASE CONTRACT_NUMBER EXPECTED_JSON")
-    workbook_path, database_path, contract, expected_json = sys.argv[1:]
-    expected = json.loads(expected_json)
+    if len(sys.argv) < 4:
+        fail("usage: check_xlsx.py WORKBOOK DATABASE CONTRACT_NUMBER [COLUMN=VALUE ...]")
+    workbook_path, database_path, contract = sys.argv[1:4]
+    expected = dict(pair.split("=", 1) for pair in sys.argv[4:])
 
     book = openpyxl.load_workbook(workbook_path, read_only=True)
     sheet = book.worksheets[0]
@@ -77,9 +76,13 @@ def main() -> None:
         fail(f"{len(ours)} rows for the contract {contract}")
     row = dict(zip(columns, ours[0]))
     for name, value in expected.items():
-        if row.get(name) != value:
-            fail(f"contract {contract}, column {name}: cell {row.get(name)!r}, expected {value!r}")
-        print(f"check_xlsx: contract {contract} {name} = {value!r}")
+        if name not in row:
+            fail(f"no column {name}")
+        cell = row[name]
+        shown = f"{cell:.15g}" if isinstance(cell, (int, float)) and not isinstance(cell, bool) else cell
+        if shown != value:
+            fail(f"contract {contract}, column {name}: cell {cell!r}, expected {value!r}")
+        print(f"check_xlsx: contract {contract} {name} = {cell!r}")
     for name in sorted(date_columns):
         cell = row.get(name)
         if not (isinstance(cell, str) and DATE_TEXT.match(cell)):

@@ -44,6 +44,7 @@ enter() {
         got=$(field_text)
     fi
     check_eq 'typed' "$got" "$shown"
+    keys Home # no selection left behind, the start of the text in view
 }
 
 # Enters each value into the focused field and moves on with Tab.
@@ -159,8 +160,11 @@ LIST_ROW1_Y=127
 RETURN_LIST_ROW1_Y=124
 # The query window has no caption bar.
 FIND_ROW1_Y=104
-# The middle of grid column 1 (columns are 100 pixels wide).
+# A point right of the (narrow) ID column: a cell there is past the first column.
 GRID_COLUMN1_X=155
+# The value box of the filter line, for the usual lists and for the return list.
+LIST_VALUE_BOX=(310 61)
+RETURN_LIST_VALUE_BOX=(360 58)
 
 # Filters the list in front: column name into the column box, value into the value box, Enter.
 # Reading the column box back proves the list window is open and has the focus.
@@ -173,6 +177,29 @@ list_filter() {
     keys Tab ctrl+a
     type_text "$value"
     keys Return
+}
+
+# Filters the list in front again with the texts its boxes still hold: a click in the value
+# box, Enter. (筛选(&A) shares Alt+A with the menu 车辆信息(&A), see KNOWN_ISSUES.md.)
+list_filter_again() {
+    focus "$MAIN_WINDOW"
+    click_at "$MAIN_WINDOW" "$1" "$2"
+    keys Return
+}
+
+# True when the grid has no data row: a click where the first row would be and Ctrl+C copy
+# nothing.
+grid_is_empty() {
+    local i
+    focus "$MAIN_WINDOW"
+    click_at "$MAIN_WINDOW" "$GRID_COLUMN1_X" "$1"
+    clip_clear
+    keys ctrl+c
+    for ((i = 0; i < 15; i++)); do
+        clip_has_text && return 1
+        sleep 0.1
+    done
+    return 0
 }
 
 # Makes a data row current with one click in its column 1 (a second click there would be a
@@ -206,11 +233,188 @@ show_vehicle_list() {
     # One sort direction per window: a click on the plate's header sorts ascending, the next
     # click, on ID, flips to descending, so the newest vehicle comes first.
     click_at "$MAIN_WINDOW" 455 108
-    click_at "$MAIN_WINDOW" 55 108
+    click_at "$MAIN_WINDOW" 12 108
     grid_select_row "$LIST_ROW1_Y"
     check_eq 'vehicle list sorted by ID, descending: first row' "$(grid_cell 4)" "$VEH_PLATE"
     screenshot main-window-list "$MAIN_WINDOW"
     # Esc closes the list window (关闭(&C) is its cancel button).
+    keys Escape
+}
+
+# --- renting out and taking back ----------------------------------------------------------------
+
+# A weekend: from the coming Friday 18:00 to the Monday 09:00 after it; the vehicle comes back
+# that Monday at 12:00.
+RENT_DAY=$(date -d 'next friday' +%F)
+RENT_START="$RENT_DAY 18:00:00"
+RENT_END="$(date -d "$RENT_DAY + 3 days" +%F) 09:00:00"
+RETURN_AT="$(date -d "$RENT_DAY + 3 days" +%F) 12:00:00"
+
+# Plain decimal text of an arithmetic expression, as the program writes amounts.
+amount() { awk "BEGIN { printf \"%.15g\", $1 }"; }
+
+# The figures the program must arrive at, worked out here from the rates and the discount by
+# the office's rules: whole calendar days; Saturdays and Sundays from start to end at the
+# weekend rate, except an end date that is a Saturday.
+expected_figures() {
+    local start_day=${RENT_START%% *} end_day=${RENT_END%% *} back_day=${RETURN_AT%% *}
+    local d q r w weekend
+    d=$((($(date -ud "$end_day" +%s) - $(date -ud "$start_day" +%s)) / 86400))
+    q=$((d / 7))
+    r=$((d - 7 * q))
+    w=$(($(date -ud "$end_day" +%w) + 1)) # Sunday 1 .. Saturday 7
+    if [ "$w" -le "$r" ]; then
+        weekend=$((2 * q + 2))
+    elif [ "$w" -eq $((r + 1)) ]; then
+        weekend=$((2 * q + 1))
+    else
+        weekend=$((2 * q))
+    fi
+    [ "$d" -eq 0 ] && d=1
+    [ "$back_day" = "$end_day" ] || fail "the return is meant for the planned day"
+    EXP_DAYS=$d
+    EXP_WEEKEND=$weekend
+    EXP_UNDISCOUNTED=$(amount "$weekend * $VEH_WEEKEND + ($d - $weekend) * $VEH_DAILY")
+    EXP_RENT=$(amount "$MEM_RATE * $EXP_UNDISCOUNTED")
+    EXP_UPFRONT=$(amount "$EXP_RENT + $VEH_DEPOSIT")
+    EXP_OVERTIME_FEE=$(amount "$VEH_OVERTIME * $RET_OVERTIME_HOURS")
+    EXP_ACTUAL=$(amount "$EXP_RENT + $RET_FUEL + $RET_FINE + $EXP_OVERTIME_FEE")
+    EXP_CHANGE=$(amount "$EXP_UPFRONT - $EXP_ACTUAL")
+    log "expected: $d days, $weekend weekend days, rent $EXP_RENT of $EXP_UNDISCOUNTED, up front $EXP_UPFRONT," \
+        "actual fee $EXP_ACTUAL, change $EXP_CHANGE"
+}
+
+# A date-and-time picker entered with Tab has its first section selected; the digits fill the
+# sections one after the other (each moves on when full).
+enter_datetime() {
+    type_text "$(printf '%s' "$1" | tr -dc '0-9')"
+}
+
+vehicle_status() { sql "select \"汽车状态\" from \"车辆信息\" where \"车牌号码\"='$VEH_PLATE'"; }
+
+rent_vehicle() {
+    step 'rent the vehicle for the weekend (日常业务 > 租车)'
+    expected_figures
+    CUSTOMER_TEXT=$(sql "select \"客户信息\" from \"viw客户信息\" where \"客户信息\" like '$CUS_NAME $CUS_IDCARD #%'")
+    [ -n "$CUSTOMER_TEXT" ] || fail "the new customer is not in viw客户信息"
+    menu_item 4 0
+    local editor
+    editor=$(open_editor '^汽车租赁信息编辑')
+    # The vehicle combo offers only vehicles in state 正常; the customer combo completes the
+    # typed name to the customer's full text.
+    enter "$VEH_PLATE"
+    keys Tab
+    enter "$CUS_NAME" "$CUSTOMER_TEXT"
+    keys Tab
+    enter "$RENT_MODE"
+    keys Tab
+    enter_datetime "$RENT_START"
+    keys Tab
+    enter_datetime "$RENT_END"
+    keys Tab
+    enter "$RENT_PAPERS"
+    # 租车费用计 is computed; the deposit received is too small.
+    keys Tab Tab
+    enter "$RENT_RECEIVED"
+    # 合计费用 comes next in the tab order (it has no access key): Space presses it.
+    keys Tab space
+    expect_message '租车实收押金费用 少于汽车租金+汽车担保押金 默认为 他们的合计费用'
+    focus "$editor"
+    keys shift+Tab
+    check_eq 'deposit received, raised to rent + vehicle deposit' "$(field_text)" "$EXP_UPFRONT"
+    keys shift+Tab
+    check_eq 'rent (租车费用计)' "$(field_text)" "$EXP_RENT"
+    keys Tab Tab
+    screenshot rental-editor "$editor"
+    check_eq 'vehicle status before the contract is added' "$(vehicle_status)" '正常'
+    add_and_close "$editor" '^汽车租赁信息编辑'
+    check_eq 'contracts for the vehicle' "$(sql "select count(*) from \"汽车租赁信息\" where \"车牌ID\"='$VEH_PLATE'")" 1
+    CONTRACT_ID=$(sql "select \"ID\" from \"汽车租赁信息\" where \"车牌ID\"='$VEH_PLATE'")
+    CONTRACT_NO=$(sql "select \"合同编号\" from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID")
+    log "contract $CONTRACT_NO (ID $CONTRACT_ID)"
+    check_eq 'vehicle status while rented out' "$(vehicle_status)" '使用中'
+}
+
+# The contract in 租车信息管理: filtered by its number, every column as stored; a double-click
+# opens it in the contract editor, Esc closes that again.
+find_contract() {
+    step 'find the contract (日常业务 > 租车信息管理)'
+    menu_item 4 1
+    list_filter "$FILTER_COLUMN" "$CONTRACT_NO"
+    grid_select_row "$LIST_ROW1_Y"
+    local shown=() i
+    for i in 0 1 2 3 4 5 6 7 8 9 10; do shown+=("$(grid_cell "$i")"); done
+    check_eq 'rental list row' "$(IFS='|'; echo "${shown[*]}")" \
+        "$CONTRACT_ID|$CONTRACT_NO|$VEH_PLATE|$CUSTOMER_TEXT|$RENT_MODE|$RENT_START|$RENT_END|$RENT_PAPERS|$EXP_RENT|$EXP_UPFRONT|出租"
+    double_click_at "$MAIN_WINDOW" "$GRID_COLUMN1_X" "$LIST_ROW1_Y"
+    local editor
+    editor=$(wait_window '^当前编辑记录')
+    check_eq 'contract editor caption' "$(xdotool getwindowname "$editor")" "当前编辑记录  ID=$CONTRACT_ID"
+    focus "$editor"
+    keys Escape
+    wait_window_gone "$editor" '^当前编辑记录'
+}
+
+return_vehicle() {
+    step 'take the vehicle back (日常业务 > 还车管理)'
+    menu_item 4 2
+    # The column box of this list takes only a choice from its list: typing picks the column.
+    focus "$MAIN_WINDOW"
+    type_text "$FILTER_COLUMN"
+    keys Tab
+    type_text "$CONTRACT_NO"
+    keys Return
+    grid_select_row "$RETURN_LIST_ROW1_Y"
+    check_eq 'return list: 合同编号' "$(grid_cell 1)" "$CONTRACT_NO"
+    check_eq 'return list: 合同状态 (its last column)' "$(grid_cell 9)" '出租'
+    double_click_at "$MAIN_WINDOW" "$GRID_COLUMN1_X" "$RETURN_LIST_ROW1_Y"
+    local settle
+    settle=$(wait_window '^当前编辑记录')
+    check_eq 'return settlement caption' "$(xdotool getwindowname "$settle")" "当前编辑记录  ID=$CONTRACT_ID"
+    focus "$settle"
+    # The focus starts in 归还日期; the charges follow in the tab order.
+    enter_datetime "$RETURN_AT"
+    keys Tab
+    enter "$RET_FUEL"
+    keys Tab
+    enter "$RET_FINE"
+    keys Tab Tab # 维修费用 stays 0
+    enter "$RET_OVERTIME_HOURS"
+    keys Tab Tab # 其它费用 stays 0
+    enter "$RET_NOTE"
+    # On past 实际租车费用, the summary, 关闭(&C) and 确定还车(&S) to 合计费用; Space presses it.
+    keys Tab Tab Tab Tab Tab space
+    screenshot return-settlement "$settle"
+    keys shift+Tab shift+Tab shift+Tab
+    local summary
+    summary=$(printf '\n%s\n%s\n%s\n%s\n%s\n%s' \
+        "$RENT_MODE 周末数 $EXP_WEEKEND 非周末数 $((EXP_DAYS - EXP_WEEKEND))" \
+        " 会员类型 : $MEM_NAME" \
+        "  打折率 $MEM_RATE  原金额 $EXP_UNDISCOUNTED 折扣后 $EXP_RENT" \
+        " 超时费用每小时为 $VEH_OVERTIME 合计 :$EXP_OVERTIME_FEE" \
+        "实际租车费用 $EXP_ACTUAL" \
+        " 计算押金费用  应该: 找零 $EXP_CHANGE")
+    check_eq 'settlement summary' "$(field_text)" "$summary"
+    keys shift+Tab
+    check_eq 'actual fee (实际租车费用)' "$(field_text)" "$EXP_ACTUAL"
+    no_message_box
+    keys alt+s
+    wait_window_gone "$settle" '^当前编辑记录'
+    no_message_box
+    check_eq 'vehicle status after the return' "$(vehicle_status)" '正常'
+    check_eq 'contract state after the return' \
+        "$(sql "select \"合同状态\" from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID")" '归还'
+    # The list refreshed when the settlement closed: the contract is no longer in it.
+    list_filter_again "${RETURN_LIST_VALUE_BOX[@]}"
+    grid_is_empty "$RETURN_LIST_ROW1_Y" || fail "the settled contract is still in the return list"
+    log "ok: the return list no longer has the contract"
+    keys Escape
+    # Nor in the rental list, after its 返回(&S).
+    menu_item 4 1
+    keys alt+s
+    list_filter_again "${LIST_VALUE_BOX[@]}"
+    grid_is_empty "$LIST_ROW1_Y" || fail "the settled contract is still in the rental list"
+    log "ok: the rental list no longer has the contract"
     keys Escape
 }
 
@@ -223,6 +427,10 @@ run_scenario() {
     add_customer
     add_vehicle
     show_vehicle_list
+    rent_vehicle
+    find_contract
+    return_vehicle
+    print_query_window
 }
 
 # One stored row, its columns joined by "|", found by a column's value.
@@ -255,12 +463,58 @@ check_master_data() {
     done
 }
 
+check_contract() {
+    step 'stored contract'
+    check_eq 'contract row' \
+        "$(sql "select \"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"租车时间\",\"还车时间\",\"证件是否齐全\",\"合同状态\" from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID")" \
+        "$CONTRACT_NO|$VEH_PLATE|$CUSTOMER_TEXT|$RENT_MODE|$RENT_START|$RENT_END|$RENT_PAPERS|归还"
+    # Figures: the rent from the rates and the discount, the deposit raised to rent + vehicle
+    # deposit, the settlement's actual fee and charges.
+    check_eq 'contract figures (租车费用|实收押金费用|实际租车费用)' \
+        "$(sql "select \"租车费用\",\"实收押金费用\",\"实际租车费用\" from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID")" \
+        "$EXP_RENT|$EXP_UPFRONT|$EXP_ACTUAL"
+    check_eq 'settlement (归还日期|加油费|罚单|维修费用|超时时间|其它费用|备注)' \
+        "$(sql "select \"归还日期\",\"加油费\",\"罚单\",\"维修费用\",\"超时时间\",\"其它费用\",\"备注\" from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID")" \
+        "$RETURN_AT|$RET_FUEL|$RET_FINE|0|$RET_OVERTIME_HOURS|0|$RET_NOTE"
+    check_eq 'vehicle status at the end' "$(vehicle_status)" '正常'
+    check_eq 'garage place still booked for the vehicle' \
+        "$(sql "select \"车牌号\" from \"车库信息\" where \"车库名称\"='$GAR_NAME'")" "$VEH_PLATE"
+}
+
 check_database() {
     check_master_data
+    check_contract
+}
+
+# 打印(&P) in the query window writes every row of vFind into a workbook in the documents
+# folder and hands it to the desktop's opener (here a stand-in that notes the address).
+print_query_window() {
+    step 'print the query window (查询分析 > 查询分析(&P))'
+    menu_item 5 0
+    grid_select_row "$FIND_ROW1_Y"
+    check_eq 'query window, first row: 合同编号' "$(grid_cell 1)" \
+        "$(sql 'select "合同编号" from "vFind" limit 1')"
+    keys alt+p
+    expect_message '是否打印?' y
+    wait_until 'the workbook to be opened' "$E2E_TIMEOUT" test -s "$OUT/opened.txt"
+    no_message_box
+    local books=("$OUT"/home/Documents/*.xlsx)
+    [ ${#books[@]} -eq 1 ] && [ -f "${books[0]}" ] || fail "expected one workbook in the documents folder"
+    WORKBOOK=${books[0]}
+    log "workbook: $WORKBOOK"
+    check_eq 'address handed to the opener' "$(head -n 1 "$OUT/opened.txt")" \
+        "$(/usr/bin/python3 -c 'import pathlib, sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$WORKBOOK")"
+    keys Escape
 }
 
 check_workbook() {
-    :
+    step 'the printed workbook, read with openpyxl'
+    /usr/bin/python3 "$E2E_DIR/check_xlsx.py" "$WORKBOOK" "$DB" "$CONTRACT_NO" \
+        "合同状态=归还" "车牌号码=$VEH_PLATE" "车辆名称=$VEH_NAME" "客户名称=$CUS_NAME" "会员类型=$MEM_NAME" \
+        "租赁模式=$RENT_MODE" "租车时间=$RENT_START" "还车时间=$RENT_END" "归还日期=$RETURN_AT" \
+        "租车费用=$EXP_RENT" "实收押金费用=$EXP_UPFRONT" "实际租车费用=$EXP_ACTUAL" "加油费=$RET_FUEL" \
+        "罚单=$RET_FINE" "超时时间=$RET_OVERTIME_HOURS" "备注=$RET_NOTE" 2>&1 | tee -a "$OUT/e2e.log" >&2
+    [ "${PIPESTATUS[0]}" -eq 0 ] || fail "the workbook does not hold what the view holds"
 }
 
 # "退出系统(&X)" from the system menu, by its access keys.
