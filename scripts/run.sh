@@ -4,7 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" carrental carrental-db
 if [ ! -e "$build/Data.db" ]; then
   "$build/carrental-db" create "$build/Data.db" --demo
 fi
