@@ -18,6 +18,10 @@ step() {
 # Ends the run as failed: the screen of the moment and the program's output stay in $OUT.
 fail() {
     trap - ERR
+    # A failure inside a command substitution ends that subshell first; its caller then ends
+    # quietly here.
+    [ -e "$OUT/.failed" ] && exit 1
+    : >"$OUT/.failed"
     log "FAILED in step '$STEP': $*"
     if [ -n "${DISPLAY:-}" ] && [ -n "$XVFB_PID" ]; then
         import -window root "$OUT/failure.png" 2>/dev/null && log "screen of the moment: $OUT/failure.png"
