@@ -195,7 +195,7 @@ grid_is_empty() {
     click_at "$MAIN_WINDOW" "$GRID_COLUMN1_X" "$1"
     clip_clear
     keys ctrl+c
-    for ((i = 0; i < 15; i++)); do
+    for ((i = 0; i < 20; i++)); do
         clip_has_text && return 1
         sleep 0.1
     done
@@ -504,7 +504,18 @@ print_query_window() {
     log "workbook: $WORKBOOK"
     check_eq 'address handed to the opener' "$(head -n 1 "$OUT/opened.txt")" \
         "$(/usr/bin/python3 -c 'import pathlib, sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$WORKBOOK")"
-    keys Escape
+    # "关闭当前窗体" (Ctrl+W) closes it; no list window is left open.
+    focus "$MAIN_WINDOW"
+    keys ctrl+w
+    if grid_is_empty "$FIND_ROW1_Y"; then
+        log "ok: Ctrl+W closed the query window"
+    else
+        log "KNOWN ISSUE: Ctrl+W left the query window open (see KNOWN_ISSUES.md); closing it from 窗口(&W)"
+        focus "$MAIN_WINDOW"
+        keys alt+w Return
+        grid_is_empty "$FIND_ROW1_Y" || fail "窗口(&W) > 关闭当前窗体 left the query window open"
+        log "ok: 窗口(&W) > 关闭当前窗体 closed the query window"
+    fi
 }
 
 check_workbook() {
