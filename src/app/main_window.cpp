@@ -120,12 +120,10 @@ void MainWindow::buildMenus()
     QAction* closeActive = new QAction(QStringLiteral("关闭当前窗体"), this);
     closeActive->setObjectName(QStringLiteral("mnCloseAc"));
     closeActive->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    closeActive->setShortcutContext(Qt::ApplicationShortcut);
     connect(closeActive, &QAction::triggered, this, &MainWindow::mnCloseAc_Click);
     QAction* closeOthers = new QAction(QStringLiteral("关闭其它窗体"), this);
     closeOthers->setObjectName(QStringLiteral("mnuCloseOtherAc"));
     closeOthers->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    closeOthers->setShortcutContext(Qt::ApplicationShortcut);
     connect(closeOthers, &QAction::triggered, this, &MainWindow::mnuCloseOtherAc_Click);
     // The shortcuts work with the menu closed, so the actions belong to the window too.
     addAction(closeActive);
@@ -175,6 +173,14 @@ QWidget* MainWindow::showChild(const QString& name)
     child->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = m_area->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // Ctrl+W is the menu's "关闭当前窗体"; the child's own system menu must not claim it too.
+    if (QMenu* system = sub->systemMenu()) {
+        for (QAction* a : system->actions()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
+                a->setShortcuts(keys);
+        }
+    }
     FitToMainWindow(child);
     sub->show();
     m_area->setActiveSubWindow(sub);

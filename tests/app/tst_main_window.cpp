@@ -154,6 +154,23 @@ private Q_SLOTS:
         QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 0);
     }
 
+    // The keys work from inside a child window, and only the menu's action answers them.
+    void shortcutsFromTheKeyboard()
+    {
+        MainWindow w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.showChild(QStringLiteral("testA"));
+        QWidget* b = w.showChild(QStringLiteral("testB"));
+        w.showChild(QStringLiteral("testC"));
+        w.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(b->parentWidget()));
+        QTest::keyClick(b, Qt::Key_O, Qt::ControlModifier);
+        QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 1);
+        QTest::keyClick(b, Qt::Key_W, Qt::ControlModifier);
+        QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 0);
+    }
+
     void windowMenuListsChildren()
     {
         MainWindow w;
