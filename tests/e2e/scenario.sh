@@ -70,8 +70,7 @@ open_editor() {
     local pattern=$1 editor
     editor=$(wait_window "$pattern")
     focus "$editor"
-    printf '%s
-' "$editor"
+    printf '%s\n' "$editor"
 }
 
 add_insurer() {
@@ -384,8 +383,13 @@ return_vehicle() {
     enter "$RET_NOTE"
     # On past 实际租车费用, the summary, 关闭(&C) and 确定还车(&S) to 合计费用; Space presses it.
     keys Tab Tab Tab Tab Tab space
+    # Back past 确定还车(&S), 关闭(&C) and the summary to 实际租车费用, which the computation filled.
+    keys shift+Tab shift+Tab shift+Tab shift+Tab
+    check_eq 'actual fee (实际租车费用)' "$(field_text)" "$EXP_ACTUAL"
+    keys Home
+    no_message_box
     screenshot return-settlement "$settle"
-    keys shift+Tab shift+Tab shift+Tab
+    keys Tab
     local summary
     summary=$(printf '\n%s\n%s\n%s\n%s\n%s\n%s' \
         "$RENT_MODE 周末数 $EXP_WEEKEND 非周末数 $((EXP_DAYS - EXP_WEEKEND))" \
@@ -395,9 +399,6 @@ return_vehicle() {
         "实际租车费用 $EXP_ACTUAL" \
         " 计算押金费用  应该: 找零 $EXP_CHANGE")
     check_eq 'settlement summary' "$(field_text)" "$summary"
-    keys shift+Tab
-    check_eq 'actual fee (实际租车费用)' "$(field_text)" "$EXP_ACTUAL"
-    no_message_box
     keys alt+s
     wait_window_gone "$settle" '^当前编辑记录'
     no_message_box
