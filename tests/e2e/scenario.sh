@@ -508,15 +508,8 @@ print_query_window() {
     # "关闭当前窗体" (Ctrl+W) closes it; no list window is left open.
     focus "$MAIN_WINDOW"
     keys ctrl+w
-    if grid_is_empty "$FIND_ROW1_Y"; then
-        log "ok: Ctrl+W closed the query window"
-    else
-        log "KNOWN ISSUE: Ctrl+W left the query window open (see KNOWN_ISSUES.md); closing it from 窗口(&W)"
-        focus "$MAIN_WINDOW"
-        keys alt+w Return
-        grid_is_empty "$FIND_ROW1_Y" || fail "窗口(&W) > 关闭当前窗体 left the query window open"
-        log "ok: 窗口(&W) > 关闭当前窗体 closed the query window"
-    fi
+    grid_is_empty "$FIND_ROW1_Y" || fail "the query window is still open after Ctrl+W"
+    log "ok: Ctrl+W closed the query window"
 }
 
 check_workbook() {
