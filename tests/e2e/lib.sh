@@ -97,12 +97,22 @@ start_program() {
         DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$OUT/home/.config" \
         XDG_DATA_HOME="$OUT/home/.local/share" XDG_CACHE_HOME="$OUT/home/.cache" \
         XDG_RUNTIME_DIR="$OUT/runtime" \
-        "$app" -stylesheet "$E2E_DIR/e2e.qss" >"$OUT/program.stdout" 2>"$OUT/program.stderr" &
+        "$app" -stylesheet "$E2E_DIR/e2e.qss" >>"$OUT/program.stdout" 2>>"$OUT/program.stderr" &
     APP_PID=$!
     log "program started (pid $APP_PID)"
 }
 
 program_alive() { kill -0 "$APP_PID" 2>/dev/null; }
+
+program_ended() { ! program_alive; }
+
+# Waits for the program to end by itself; its exit code goes into PROGRAM_RC.
+wait_program_end() {
+    wait_until 'the program to end' "$E2E_TIMEOUT" program_ended
+    PROGRAM_RC=0
+    wait "$APP_PID" 2>/dev/null || PROGRAM_RC=$?
+    APP_PID=
+}
 
 # --- windows ------------------------------------------------------------------------------
 

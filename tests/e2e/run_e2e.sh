@@ -65,6 +65,7 @@ step 'X server'
 start_xserver
 load_keymap "$(cat "$E2E_DIR/data.sh")"
 
+cancel_sign_in
 start_program "$OUT/app/carrental"
 run_scenario
 check_database

@@ -2,14 +2,37 @@
 
 MAIN_WINDOW=
 
+# Esc at the sign-in window ends the program before anything touches the database or the
+# settings file.
+cancel_sign_in() {
+    step 'Esc at the sign-in window'
+    start_program "$OUT/app/carrental"
+    local login
+    login=$(wait_window '^用户登陆')
+    focus "$login"
+    keys Escape
+    wait_program_end
+    check_eq 'exit code after Esc' "$PROGRAM_RC" 0
+    [ ! -e "$OUT/app/UserDefault.ini" ] || fail "Esc at the sign-in window wrote UserDefault.ini"
+    [ -z "$(find "$OUT/home" -name UserDefault.ini)" ] || fail "Esc at the sign-in window wrote a settings file"
+    log "ok: no settings file written"
+}
+
 sign_in() {
     step 'sign in'
     local login
     login=$(wait_window '^用户登陆')
     check_eq 'sign-in caption' "$(xdotool getwindowname "$login")" "用户登陆-${CAPTION_TAG}"
-    # The focus starts in the password box with the preset texts; Enter signs in from there.
     focus "$login"
     screenshot sign-in "$login"
+    # The focus starts in the password box, its text selected: a wrong password typed over it
+    # is refused and the box's text selected again for the next try.
+    type_text 'wrong-password'
+    keys Return
+    expect_message "$(printf '您输入的用户或密码不正确,请重新输入!\n还有9机会!')"
+    focus "$login"
+    # The preset password is admin's; Enter signs in from the password box.
+    type_text 'kelpo'
     keys Return
     MAIN_WINDOW=$(wait_window '^Code')
     wait_window_gone "$login" '^用户登陆'
@@ -526,8 +549,6 @@ check_workbook() {
 quit_program() {
     focus "$MAIN_WINDOW"
     keys alt+f x
-    wait_until 'the program to end' "$E2E_TIMEOUT" bash -c "! kill -0 $APP_PID 2>/dev/null"
-    local rc=0
-    wait "$APP_PID" 2>/dev/null || rc=$?
-    check_eq 'exit code of the program' "$rc" 0
+    wait_program_end
+    check_eq 'exit code of the program' "$PROGRAM_RC" 0
 }
