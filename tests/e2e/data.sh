@@ -35,7 +35,8 @@ CUS_ADDRESS='湖北省十堰市武当山路1号'
 CUS_POSTCODE='442000'
 CUS_EMAIL='zhangsf@example.com'
 
-# Vehicle.
+# Vehicle; first an insurer typed that the insurer list does not have.
+VEH_BAD_INSURER='太平洋保险'
 VEH_PLATE='京A·E2E01'
 VEH_TYPE='轿车'
 VEH_NAME='大众帕萨特'

@@ -152,7 +152,13 @@ add_vehicle() {
     keys alt+a Return
     local editor
     editor=$(open_editor '^车辆信息编辑')
-    # Insurer, free place and dealer come from combos; Enter moves on from each.
+    # Insurer, free place and dealer come from combos; Enter moves on from each. An insurer
+    # that is not in the list is refused, the focus stays in the box with the text as typed.
+    type_text "$VEH_BAD_INSURER"
+    keys Return
+    expect_message '必须选中数据,不可以写入!'
+    focus "$editor"
+    check_eq 'insurer box after the refusal' "$(field_text)" "$VEH_BAD_INSURER"
     local combo
     for combo in "$INS_NAME" "$GAR_NAME" "$DEA_NAME"; do
         enter "$combo"
