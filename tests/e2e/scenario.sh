@@ -54,18 +54,20 @@ menu_item() {
 }
 
 # Types a value into the focused (empty) field and reads the field back; SHOWN is what the field
-# must then hold (a combo completes a typed prefix), by default the value itself. A keystroke
-# lost on the way is typed once more, and said so in the log.
+# must then hold (a combo completes a typed prefix), by default the value itself. On a loaded
+# machine xdotool now and then loses a keystroke on its way through the X server: the field is
+# then emptied and typed again (at most twice), and the log says so.
 enter() {
-    local value=$1 shown=${2:-$1} got
+    local value=$1 shown=${2:-$1} got try
     type_text "$value"
     got=$(field_text)
-    if [ "$got" != "$shown" ]; then
+    for try in 1 2; do
+        [ "$got" = "$shown" ] && break
         log "retyping: the field held '$got' instead of '$shown'"
         keys ctrl+a BackSpace
         type_text "$value"
         got=$(field_text)
-    fi
+    done
     check_eq 'typed' "$got" "$shown"
     keys Home # no selection left behind, the start of the text in view
 }
