@@ -18,6 +18,8 @@ cancel_sign_in() {
     log "ok: no settings file written"
 }
 
+main_window_or_message() { [ -n "$(find_window '^Code')" ] || [ -n "$(message_box)" ]; }
+
 sign_in() {
     step 'sign in'
     local login
@@ -31,9 +33,20 @@ sign_in() {
     keys Return
     expect_message "$(printf '您输入的用户或密码不正确,请重新输入!\n还有9机会!')"
     focus "$login"
-    # The preset password is admin's; Enter signs in from the password box.
-    type_text 'kelpo'
-    keys Return
+    # The preset password is admin's; Enter signs in from the password box. (A password box
+    # cannot be read back: a keystroke lost on the way shows as one more refusal, and the
+    # password is typed again.)
+    local try left=8
+    for try in 1 2 3; do
+        type_text 'kelpo'
+        keys Return
+        wait_until 'the main window or a message' "$E2E_TIMEOUT" main_window_or_message
+        [ -z "$(message_box)" ] && break
+        expect_message "$(printf '您输入的用户或密码不正确,请重新输入!\n还有%s机会!' "$left")"
+        log "typing the password again"
+        left=$((left - 1))
+        focus "$login"
+    done
     MAIN_WINDOW=$(wait_window '^Code')
     wait_window_gone "$login" '^用户登陆'
     # The caption tag is added when the main window first becomes active.
@@ -202,10 +215,9 @@ list_filter() {
     local column=$1 value=$2
     focus "$MAIN_WINDOW"
     keys ctrl+a
-    type_text "$column"
-    check_eq 'filter column' "$(field_text)" "$column"
+    enter "$column"
     keys Tab ctrl+a
-    type_text "$value"
+    enter "$value"
     keys Return
 }
 
@@ -315,9 +327,23 @@ expected_figures() {
 }
 
 # A date-and-time picker entered with Tab has its first section selected; the digits fill the
-# sections one after the other (each moves on when full).
+# sections one after the other (each moves on when full). Read back like any field; End leaves
+# the cursor in the last section, so that the next Tab leaves the picker (inside it, Tab and
+# Shift+Tab move between its six sections). A lost digit: back to the first section, again.
 enter_datetime() {
-    type_text "$(printf '%s' "$1" | tr -dc '0-9')"
+    local value=$1 digits got try
+    digits=$(printf '%s' "$value" | tr -dc '0-9')
+    type_text "$digits"
+    got=$(field_text)
+    for try in 1 2; do
+        [ "$got" = "$value" ] && break
+        log "retyping: the picker held '$got' instead of '$value'"
+        keys End shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+        type_text "$digits"
+        got=$(field_text)
+    done
+    check_eq 'date and time' "$got" "$value"
+    keys End
 }
 
 vehicle_status() { sql "select \"汽车状态\" from \"车辆信息\" where \"车牌号码\"='$VEH_PLATE'"; }
@@ -388,11 +414,12 @@ find_contract() {
 return_vehicle() {
     step 'take the vehicle back (日常业务 > 还车管理)'
     menu_item 4 2
-    # The column box of this list takes only a choice from its list: typing picks the column.
-    focus "$MAIN_WINDOW"
-    type_text "$FILTER_COLUMN"
-    keys Tab
-    type_text "$CONTRACT_NO"
+    # The column box of this list takes only a choice from its list. Moving the current cell
+    # into a column chooses that column: Home to ID, Right to 合同编号.
+    grid_select_row "$RETURN_LIST_ROW1_Y"
+    keys Home Right
+    click_at "$MAIN_WINDOW" "${RETURN_LIST_VALUE_BOX[@]}"
+    enter "$CONTRACT_NO"
     keys Return
     grid_select_row "$RETURN_LIST_ROW1_Y"
     check_eq 'return list: 合同编号' "$(grid_cell 1)" "$CONTRACT_NO"
