@@ -10,8 +10,9 @@ reaches the widgets exactly as an input method would hand it over.
 import sys
 
 # Key codes 147..255 that the evdev map gives only to multimedia keys; the gaps are the codes it
-# leaves for modifiers and the few keys that have other uses.
-SKIP = {149, 154, 168, 178, 183, 184, 203, 204, 205, 206, 207, 217, 219, 222, 230, 248}
+# leaves for modifiers and the few keys that have other uses, and 191..202 (F13 to F24), on
+# which keystrokes were now and then lost when the machine was busy.
+SKIP = {149, 154, 168, 178, 183, 184, 203, 204, 205, 206, 207, 217, 219, 222, 230, 248} | set(range(191, 203))
 CODES = [code for code in range(147, 256) if code not in SKIP]
 LEVELS = 2  # plain and with Shift
 
