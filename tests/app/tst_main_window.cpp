@@ -1,6 +1,7 @@
 // The main window: its menu tree, the window menu's actions, captions, and the helpers that
 // walk windows.
 #include "app/main_window.h"
+#include "common/gui/access_keys.h"
 #include "common/gui/window_utils.h"
 #include "support/prompt_script.h"
 #include "windows/window_registry.h"
@@ -13,8 +14,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 QAction* action(MainWindow& w, const char* name)
@@ -44,6 +47,20 @@ private Q_SLOTS:
                 return w;
             });
         }
+        // A child window with a button whose access key the menu bar also uses (车辆信息(&A)).
+        registerChildWindow(QStringLiteral("testKeys"), [] {
+            auto* w = new QWidget;
+            w->setObjectName(QStringLiteral("testKeys"));
+            auto* layout = new QVBoxLayout(w);
+            auto* value = new QLineEdit(w);
+            value->setObjectName(QStringLiteral("Text1"));
+            auto* button = new QPushButton(QStringLiteral("筛选(&A)"), w);
+            button->setObjectName(QStringLiteral("cmdFilter"));
+            layout->addWidget(value);
+            layout->addWidget(button);
+            giveAccessKeysPriority(w);
+            return w;
+        });
         // Stands in for an editor: records its record condition and closes.
         registerEditor(QStringLiteral("frm汽车Edit"), [](QWidget* parent) {
             auto* d = new QDialog(parent);
@@ -169,6 +186,25 @@ private Q_SLOTS:
         QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 1);
         QTest::keyClick(b, Qt::Key_W, Qt::ControlModifier);
         QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 0);
+    }
+
+    void childButtonsTakeTheirAccessKeys()
+    {
+        MainWindow w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QWidget* child = w.showChild(QStringLiteral("testKeys"));
+        auto* value = child->findChild<QLineEdit*>(QStringLiteral("Text1"));
+        auto* button = child->findChild<QPushButton*>(QStringLiteral("cmdFilter"));
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, button, [&] { ++clicks; });
+        value->setFocus();
+        QTRY_VERIFY(value->hasFocus());
+        QTest::keyClick(value, Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(clicks, 1);
+        QCOMPARE(value->text(), QString());
+        QVERIFY(!w.findChild<QMenu*>(QStringLiteral("mnuAdmin"))->isVisible());
     }
 
     void windowMenuListsChildren()

@@ -222,11 +222,12 @@ list_filter() {
 }
 
 # Filters the list in front again with the texts its boxes still hold: a click in the value
-# box, Enter. (筛选(&A) shares Alt+A with the menu 车辆信息(&A), see KNOWN_ISSUES.md.)
+# box, then the button's access key Alt+A (the menu 车辆信息(&A) shares the letter; inside a
+# list window the button wins).
 list_filter_again() {
     focus "$MAIN_WINDOW"
     click_at "$MAIN_WINDOW" "$1" "$2"
-    keys Return
+    keys alt+a
 }
 
 # True when the grid has no data row: a click where the first row would be and Ctrl+C copy

@@ -1,5 +1,6 @@
 #include "windows/list/list_window.h"
 
+#include "common/gui/access_keys.h"
 #include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "data/session.h"
@@ -34,6 +35,7 @@ ListWindow::ListWindow(const ListWindowSpec& spec, QWidget* parent) : QWidget(pa
     // The design size; inside the main window the window is fitted to its client area.
     resize(twips(11900), twips(7300));
     buildControls();
+    giveAccessKeysPriority(this);
 
     DataRefresh();
 }

@@ -1,0 +1,7 @@
+#pragma once
+// A child window inside the main window shares its Alt+letter keys with the main window's
+// menu bar ("筛选(&A)" and "车辆信息(&A)"). With this installed, while the focus is inside
+// the child window, its own buttons take their access keys before the menu bar does.
+class QWidget;
+
+void giveAccessKeysPriority(QWidget* window);
