@@ -54,6 +54,8 @@ void RentalEditWindow::buildWindow()
                            {status::vehicleAvailable});
     m_customer = new usrCombo(this);
     m_customer->setObjectName(QStringLiteral("Text4"));
+    // Wide enough for "name identity-card-number #ID".
+    m_customer->setMinimumWidth(twips(4800));
     m_customer->setDataSource(QStringLiteral("select \"客户信息\" from \"viw客户信息\""));
     m_mode = new usrCombo(this);
     m_mode->setObjectName(QStringLiteral("Text5"));

@@ -74,6 +74,7 @@ void ReturnWindow::buildWindow()
     m_plate->setDataSource(QStringLiteral("select \"车牌号码\" from \"车辆信息\""));
     m_plate->setEnabled(false);
     m_customer = shownOnly(lineField("Text4"));
+    m_customer->setMinimumWidth(twips(4800));
     m_mode = shownOnly(lineField("Text5"));
     m_start = new DateTimePicker(this);
     m_start->setObjectName(QStringLiteral("Text6"));
