@@ -1,11 +1,11 @@
 // The editor window framework over the master-data editors: the window's shape, the modes, the
 // checks of each editor, add / save / delete with their questions, refused statements and
 // values that must reach the database unchanged.
+#include "data/record_condition.h"
 #include "editor_fixture.h"
 #include "support/prompt_script.h"
 #include "support/test_database.h"
 #include "windows/controls/usr_combo.h"
-#include "data/record_condition.h"
 #include "windows/editors/register_editors.h"
 #include "windows/window_registry.h"
 
