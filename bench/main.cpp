@@ -208,7 +208,7 @@ int main(int argc, char** argv)
 
     // open_list: query, record set, grid painted; against stepping the same query in SQLite on
     // the same connection.
-    const ListWindowSpec& spec = *findListWindowSpec(kRentalList);
+    const ListWindowEntry& entry = *findListWindowEntry(kRentalList);
     sqlite3* raw = sessionConnection();
     if (!raw) {
         std::fprintf(stderr, "bench: no SQLite connection in the session\n");
@@ -217,7 +217,7 @@ int main(int argc, char** argv)
     std::vector<double> ours, floors;
     int rows = 0;
     for (int i = 0; i < kRuns; ++i) {
-        floors.push_back(millisecondsOf([&] { rows = rawSqliteScan(raw, spec.sql, spec.params); }));
+        floors.push_back(millisecondsOf([&] { rows = rawSqliteScan(raw, entry.sql, entry.params); }));
         const int before = painter()->paints;
         Open o;
         ours.push_back(millisecondsOf([&] { o = openRentalList(main); }));
@@ -232,7 +232,7 @@ int main(int argc, char** argv)
     // How much of the opening is the query into the record set alone.
     std::vector<double> query;
     for (int i = 0; i < kRuns; ++i)
-        query.push_back(millisecondsOf([&] { gCurrentDb().OpenRecordset(spec.sql, spec.params); }));
+        query.push_back(millisecondsOf([&] { gCurrentDb().OpenRecordset(entry.sql, entry.params); }));
     std::fprintf(stderr, "bench: open_list: the query alone %.1f ms\n", median(query));
     line("open_list", median(ours), "ms", median(floors));
 
@@ -274,7 +274,7 @@ int main(int argc, char** argv)
         {
             MemoryWatch watch;
             ours.push_back(
-                millisecondsOf([&] { printed = PrintRecordset(view.records(), view.rows(), spec.caption); }));
+                millisecondsOf([&] { printed = PrintRecordset(view.records(), view.rows(), entry.caption); }));
             watch.stop();
             ourGrowth.push_back(watch.growthMB());
         }

@@ -33,9 +33,9 @@ QString openContracts(bool withDeposit)
         .arg(withDeposit ? QStringLiteral("\"实收押金费用\",") : QString());
 }
 
-ListWindowSpec tableList(const char* name, const char* caption, const char* table, const char* editor)
+ListWindowEntry tableList(const char* name, const char* caption, const char* table, const char* editor)
 {
-    ListWindowSpec s;
+    ListWindowEntry s;
     s.name = QString::fromUtf8(name);
     s.caption = QString::fromUtf8(caption);
     s.sql = selectAll(table);
@@ -44,20 +44,20 @@ ListWindowSpec tableList(const char* name, const char* caption, const char* tabl
     return s;
 }
 
-std::vector<ListWindowSpec> buildCatalogue()
+std::vector<ListWindowEntry> buildCatalogue()
 {
-    std::vector<ListWindowSpec> all;
+    std::vector<ListWindowEntry> all;
     all.push_back(tableList("frm汽车Manage", "车辆信息管理", "车辆信息", "frm汽车Edit"));
     all.push_back(tableList("frm管理员Manage", "管理员信息管理", "管理员信息", "frm管理员Edit"));
     all.push_back(tableList("frm会员类型Manage", "会员类型信息管理", "会员类型信息", "frm会员类型Edit"));
     all.push_back(tableList("frm客户信息Manage", "客户信息管理", "客户信息", "frm客户信息Edit"));
 
-    ListWindowSpec rental = tableList("frm租车Manage", "租车信息管理", "汽车租赁信息", "frm租车Edit");
+    ListWindowEntry rental = tableList("frm租车Manage", "租车信息管理", "汽车租赁信息", "frm租车Edit");
     rental.sql = openContracts(true);
     rental.params = {status::contractOpen};
     all.push_back(rental);
 
-    ListWindowSpec back = tableList("frm还车Manage", "还车信息管理", "汽车租赁信息", "frm还车");
+    ListWindowEntry back = tableList("frm还车Manage", "还车信息管理", "汽车租赁信息", "frm还车");
     back.sql = openContracts(false);
     back.params = {status::contractOpen};
     back.columnListOnly = true;
@@ -68,7 +68,7 @@ std::vector<ListWindowSpec> buildCatalogue()
     all.push_back(tableList("frm保险公司信息Manage", "保险公司信息管理", "保险公司信息", "frm保险公司信息Edit"));
     all.push_back(tableList("frm车库信息Manage", "车库信息管理", "车库信息", "frm车库信息Edit"));
 
-    ListWindowSpec find;
+    ListWindowEntry find;
     find.name = QStringLiteral("frmFind");
     find.caption = QStringLiteral("信息查询");
     find.sql = selectAll("vFind");
@@ -81,15 +81,15 @@ std::vector<ListWindowSpec> buildCatalogue()
 
 } // namespace
 
-const std::vector<ListWindowSpec>& listWindowCatalogue()
+const std::vector<ListWindowEntry>& listWindowCatalogue()
 {
-    static const std::vector<ListWindowSpec> all = buildCatalogue();
+    static const std::vector<ListWindowEntry> all = buildCatalogue();
     return all;
 }
 
-const ListWindowSpec* findListWindowSpec(const QString& name)
+const ListWindowEntry* findListWindowEntry(const QString& name)
 {
-    for (const ListWindowSpec& s : listWindowCatalogue()) {
+    for (const ListWindowEntry& s : listWindowCatalogue()) {
         if (s.name == name)
             return &s;
     }

@@ -12,7 +12,7 @@ struct FilterLineLayout
     QRect label1, combo1, text1, cmdFilter, cmdBack, cmdPrint, cmdClose;
 };
 
-struct ListWindowSpec
+struct ListWindowEntry
 {
     QString name;    // objectName and the key the main window opens it by
     QString caption; // design caption; the caption tag is added when shown
@@ -25,6 +25,6 @@ struct ListWindowSpec
 };
 
 // The nine list windows and the query window, in menu order.
-const std::vector<ListWindowSpec>& listWindowCatalogue();
+const std::vector<ListWindowEntry>& listWindowCatalogue();
 // nullptr when no window has that name.
-const ListWindowSpec* findListWindowSpec(const QString& name);
+const ListWindowEntry* findListWindowEntry(const QString& name);

@@ -28,10 +28,10 @@ QRect fromTwips(const QRect& r)
 
 } // namespace
 
-ListWindow::ListWindow(const ListWindowSpec& spec, QWidget* parent) : QWidget(parent), m_spec(spec)
+ListWindow::ListWindow(const ListWindowEntry& entry, QWidget* parent) : QWidget(parent), m_entry(entry)
 {
-    setObjectName(spec.name);
-    setWindowTitle(spec.caption + QLatin1Char('-') + GetCaptionTag());
+    setObjectName(entry.name);
+    setWindowTitle(entry.caption + QLatin1Char('-') + GetCaptionTag());
     // The design size; inside the main window the window is fitted to its client area.
     resize(twips(11900), twips(7300));
     buildControls();
@@ -49,14 +49,14 @@ const RecordView& ListWindow::view() const
 
 void ListWindow::buildControls()
 {
-    const FilterLineLayout& at = m_spec.layout;
+    const FilterLineLayout& at = m_entry.layout;
     m_label = new QLabel(QStringLiteral("查询筛选"), this);
     m_label->setObjectName(QStringLiteral("Label1"));
     m_label->setGeometry(fromTwips(at.label1));
 
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("Combo1"));
-    m_combo->setEditable(!m_spec.columnListOnly);
+    m_combo->setEditable(!m_entry.columnListOnly);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setGeometry(fromTwips(at.combo1));
 
@@ -75,7 +75,7 @@ void ListWindow::buildControls()
     m_close = button("cmdClose", QStringLiteral("关闭(&C)"), at.cmdClose);
     setTag(m_print, QString());
 
-    if (m_spec.gridCaption) {
+    if (m_entry.gridCaption) {
         m_gridCaption = new QLabel(QStringLiteral("双击编辑数据"), this);
         m_gridCaption->setObjectName(QStringLiteral("DGCaption"));
         m_gridCaption->setAlignment(Qt::AlignCenter);
@@ -122,10 +122,10 @@ void ListWindow::buildControls()
 void ListWindow::DataRefresh()
 {
     if (m_listQuery.isEmpty())
-        m_listQuery = m_spec.sql;
+        m_listQuery = m_entry.sql;
     RecordSet records;
     try {
-        records = gCurrentDb().OpenRecordset(m_listQuery, m_spec.params);
+        records = gCurrentDb().OpenRecordset(m_listQuery, m_entry.params);
     } catch (const DbError& e) {
         // The grid keeps what it showed; the operator may try 返回 again.
         ShowMsg(QStringLiteral("查询失败: ") + e.message(), vbInformation);
@@ -195,7 +195,7 @@ void ListWindow::cmdPrint_Click()
 {
     if (ShowMsg(QStringLiteral("是否打印?"), vbYesNo + vbQuestion) == vbNo)
         return;
-    PrintRecordset(view().records(), view().rows(), m_spec.caption);
+    PrintRecordset(view().records(), view().rows(), m_entry.caption);
 }
 
 void ListWindow::cmdClose_Click()
@@ -232,14 +232,14 @@ void ListWindow::DG_RowColChange()
 
 void ListWindow::DG_DblClick()
 {
-    if (m_spec.editor.isEmpty() || !currentCellPastFirstColumn())
+    if (m_entry.editor.isEmpty() || !currentCellPastFirstColumn())
         return;
     const RecordSet& rs = view().records();
     const int idColumn = rs.fieldIndex(QStringLiteral("ID"));
     if (idColumn < 0)
         return;
     const QString id = rs.text(view().recordAt(m_grid->currentIndex().row()), idColumn);
-    if (openEditor(m_spec.editor, this, QStringLiteral(" ID=") + id, QStringLiteral("当前编辑记录  ID=") + id))
+    if (openEditor(m_entry.editor, this, QStringLiteral(" ID=") + id, QStringLiteral("当前编辑记录  ID=") + id))
         DataRefresh();
 }
 
@@ -270,7 +270,7 @@ void ListWindow::placeGrid()
 {
     // Left 5, top 300 below Label1's top, the window's inner width, its height less 530 (twips);
     // a window made too small gets an empty grid, not an error.
-    const QRect area(twips(5), twips(m_spec.layout.label1.top() + 300), width(), std::max(0, height() - twips(530)));
+    const QRect area(twips(5), twips(m_entry.layout.label1.top() + 300), width(), std::max(0, height() - twips(530)));
     int top = area.top();
     int height = area.height();
     if (m_gridCaption) {

@@ -20,14 +20,14 @@ class ListWindow final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ListWindow(const ListWindowSpec& spec, QWidget* parent = nullptr);
+    explicit ListWindow(const ListWindowEntry& entry, QWidget* parent = nullptr);
     ~ListWindow() override;
 
     // Queries the list again: all its rows in the query's order. The column box, the value box
     // and the sort direction keep their contents.
     void DataRefresh();
 
-    const ListWindowSpec& spec() const { return m_spec; }
+    const ListWindowEntry& entry() const { return m_entry; }
     // The records and the rows on show.
     const RecordView& view() const;
 
@@ -57,7 +57,7 @@ private:
     bool currentCellPastFirstColumn() const;
     void setColumnText(const QString& name);
 
-    ListWindowSpec m_spec;
+    ListWindowEntry m_entry;
     QString m_listQuery; // set by the first refresh
     RecordSetModel* m_model = nullptr;
     QLabel* m_label = nullptr;

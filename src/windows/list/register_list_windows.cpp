@@ -6,8 +6,8 @@
 
 void registerListWindows()
 {
-    for (const ListWindowSpec& spec : listWindowCatalogue()) {
-        const ListWindowSpec* s = &spec;
-        registerChildWindow(spec.name, [s] { return new ListWindow(*s); });
+    for (const ListWindowEntry& entry : listWindowCatalogue()) {
+        const ListWindowEntry* s = &entry;
+        registerChildWindow(entry.name, [s] { return new ListWindow(*s); });
     }
 }

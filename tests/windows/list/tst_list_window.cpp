@@ -566,9 +566,9 @@ private Q_SLOTS:
         find.clickHeader(find.headers().at(5));
         QCOMPARE(find.combo()->currentText(), find.headers().at(5));
 
-        ListWindowSpec spec = *findListWindowSpec(QStringLiteral("frm车库信息Manage"));
-        spec.editor = QStringLiteral("frm没有的Edit");
-        ListWindow w(spec);
+        ListWindowEntry entry = *findListWindowEntry(QStringLiteral("frm车库信息Manage"));
+        entry.editor = QStringLiteral("frm没有的Edit");
+        ListWindow w(entry);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* grid = w.findChild<QTableView*>(QStringLiteral("DG"));
