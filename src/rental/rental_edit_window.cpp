@@ -3,7 +3,6 @@
 #include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
-#include "data/record_condition.h"
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/core/amounts.h"
@@ -22,7 +21,7 @@
 
 using namespace rental;
 
-RentalEditWindow::RentalEditWindow(QWidget* parent) : QDialog(parent)
+RentalEditWindow::RentalEditWindow(QWidget* parent) : RecordWindow(parent)
 {
     setObjectName(QStringLiteral("frm租车Edit"));
     setWindowTitle(QStringLiteral("汽车租赁信息编辑"));
@@ -100,9 +99,7 @@ void RentalEditWindow::buildWindow()
     m_summary->setObjectName(QStringLiteral("Label1"));
     outer->addWidget(m_summary);
 
-    auto* note = new QLabel(QStringLiteral("(*)为必填项"), this);
-    note->setObjectName(QStringLiteral("lblNote"));
-    outer->addWidget(note);
+    addRequiredNote(outer);
 
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_addNew, &QPushButton::clicked, this, &RentalEditWindow::addNew);
@@ -111,23 +108,9 @@ void RentalEditWindow::buildWindow()
     connect(m_compute, &QPushButton::clicked, this, &RentalEditWindow::computeFee);
 }
 
-void RentalEditWindow::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_activated) {
-        m_activated = true;
-        activate();
-    }
-}
-
 void RentalEditWindow::activate()
 {
-    const QString condition = tagOf(this);
-    if (!condition.isEmpty()) {
-        m_recordId = ParseRecordCondition(condition);
-        if (!m_recordId)
-            ShowMsg(QStringLiteral("记录条件无效,无法读取记录!"), vbInformation);
-    }
+    m_recordId = recordConditionKey();
     if (m_recordId) {
         loadContract();
     } else {

@@ -6,7 +6,7 @@
 // "删除(&D)" deletes it and frees its vehicle.
 #include "rental/core/contract_actions.h"
 
-#include <QDialog>
+#include "windows/editors/record_window.h"
 #include <optional>
 
 class QComboBox;
@@ -16,7 +16,7 @@ class QPushButton;
 class DateTimePicker;
 class usrCombo;
 
-class RentalEditWindow final : public QDialog
+class RentalEditWindow final : public RecordWindow
 {
     Q_OBJECT
 
@@ -38,12 +38,9 @@ public:
     void save();         // cmdSave "保存(&S)"
     void deleteRecord(); // cmdDelData "删除(&D)"
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void buildWindow();
-    void activate();
+    void activate() override;
     void loadContract();
     void startNewContract();
 
@@ -64,7 +61,6 @@ private:
     QLabel* m_depositNote = nullptr;   // Label10
     QLabel* m_summary = nullptr;       // Label1
 
-    bool m_activated = false;
     std::optional<qint64> m_recordId;
     rental::ContractValues m_values;
 };

@@ -3,7 +3,6 @@
 #include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
-#include "data/record_condition.h"
 #include "data/session.h"
 #include "rental/core/amounts.h"
 #include "rental/core/settlement.h"
@@ -40,7 +39,7 @@ QPlainTextEdit* multiLine(QWidget* parent, const char* objectName)
 
 } // namespace
 
-ReturnWindow::ReturnWindow(QWidget* parent) : QDialog(parent)
+ReturnWindow::ReturnWindow(QWidget* parent) : RecordWindow(parent)
 {
     setObjectName(QStringLiteral("frm还车"));
     setWindowTitle(QStringLiteral("还车"));
@@ -125,32 +124,16 @@ void ReturnWindow::buildWindow()
     grid->setColumnMinimumWidth(3, 220);
     outer->addLayout(grid);
 
-    auto* note = new QLabel(QStringLiteral("(*)为必填项"), this);
-    note->setObjectName(QStringLiteral("lblNote"));
-    outer->addWidget(note);
+    addRequiredNote(outer);
 
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &ReturnWindow::settle);
     connect(m_compute, &QPushButton::clicked, this, &ReturnWindow::computeFee);
 }
 
-void ReturnWindow::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_activated) {
-        m_activated = true;
-        activate();
-    }
-}
-
 void ReturnWindow::activate()
 {
-    const QString condition = tagOf(this);
-    if (!condition.isEmpty()) {
-        m_recordId = ParseRecordCondition(condition);
-        if (!m_recordId)
-            ShowMsg(QStringLiteral("记录条件无效,无法读取记录!"), vbInformation);
-    }
+    m_recordId = recordConditionKey();
     if (m_recordId) {
         loadContract();
     } else {

@@ -5,7 +5,7 @@
 // rent-out; "确定还车(&S)" stores it as "归还" and frees the vehicle.
 #include "rental/core/contract_actions.h"
 
-#include <QDialog>
+#include "windows/editors/record_window.h"
 #include <QList>
 #include <optional>
 
@@ -15,7 +15,7 @@ class QPushButton;
 class DateTimePicker;
 class usrCombo;
 
-class ReturnWindow final : public QDialog
+class ReturnWindow final : public RecordWindow
 {
     Q_OBJECT
 
@@ -32,12 +32,9 @@ public:
     void computeFee(); // Command1 "合计费用"
     void settle();     // cmdSave "确定还车(&S)"
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void buildWindow();
-    void activate();
+    void activate() override;
     void loadContract();
     QLineEdit* lineField(const char* objectName);
 
@@ -63,7 +60,6 @@ private:
     QLineEdit* m_actual = nullptr;       // Text18
     QPlainTextEdit* m_summary = nullptr; // Text1
 
-    bool m_activated = false;
     std::optional<qint64> m_recordId;
     double m_collected = 0; // the stored 实收押金费用, exactly as stored
     rental::SettlementValues m_values;

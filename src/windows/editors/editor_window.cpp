@@ -3,7 +3,6 @@
 #include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
-#include "data/record_condition.h"
 #include "data/session.h"
 #include "windows/controls/usr_combo.h"
 
@@ -33,7 +32,8 @@ QVariant textValue(const QString& text)
 
 } // namespace
 
-EditorWindow::EditorWindow(EditorDefinition definition, QWidget* parent) : QDialog(parent), m_def(std::move(definition))
+EditorWindow::EditorWindow(EditorDefinition definition, QWidget* parent)
+    : RecordWindow(parent), m_def(std::move(definition))
 {
     setObjectName(m_def.windowName);
     setWindowTitle(m_def.caption);
@@ -96,9 +96,7 @@ void EditorWindow::buildWindow()
         grid->setColumnMinimumWidth(c * 2 + 1, 180);
     outer->addLayout(grid);
 
-    auto* note = new QLabel(QStringLiteral("(*)为必填项"), this);
-    note->setObjectName(QStringLiteral("lblNote"));
-    outer->addWidget(note);
+    addRequiredNote(outer);
 }
 
 QWidget* EditorWindow::makeControl(const EditorField& field)
@@ -175,23 +173,9 @@ void EditorWindow::setControlText(const QString& column, const QString& text)
         plain->setPlainText(text);
 }
 
-void EditorWindow::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_activated) {
-        m_activated = true;
-        activate();
-    }
-}
-
 void EditorWindow::activate()
 {
-    const QString condition = tagOf(this);
-    if (!condition.isEmpty()) {
-        m_recordId = ParseRecordCondition(condition);
-        if (!m_recordId)
-            ShowMsg(QStringLiteral("记录条件无效,无法读取记录!"), vbInformation);
-    }
+    m_recordId = recordConditionKey();
     m_editMode = m_recordId.has_value();
     if (m_editMode) {
         loadRecord();

@@ -5,7 +5,7 @@
 // Every add, save or delete runs in one transaction with its values bound.
 #include "windows/editors/editor_definition.h"
 
-#include <QDialog>
+#include "windows/editors/record_window.h"
 #include <QHash>
 #include <QVariant>
 #include <optional>
@@ -14,7 +14,7 @@ class QLabel;
 class QPushButton;
 class clsCurrentDb;
 
-class EditorWindow : public QDialog
+class EditorWindow : public RecordWindow
 {
     Q_OBJECT
 
@@ -52,8 +52,6 @@ public:
     };
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
     // Called once the record has been put into the controls (edit mode, record found).
     virtual void afterLoad() {}
     // Runs inside the action's transaction before the record's own statement. A returned text
@@ -65,7 +63,7 @@ protected:
 private:
     void buildWindow();
     QWidget* makeControl(const EditorField& field);
-    void activate();
+    void activate() override;
     void loadRecord();
     // Runs one action's statements in a transaction. False when refused or failed (the
     // operator has been told).
@@ -78,7 +76,6 @@ private:
     QPushButton* m_addNew = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_delete = nullptr;
-    bool m_activated = false;
     bool m_editMode = false;
     std::optional<qint64> m_recordId;
 };

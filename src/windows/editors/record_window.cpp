@@ -1,0 +1,36 @@
+#include "windows/editors/record_window.h"
+
+#include "common/gui/window_utils.h"
+#include "common/prompts.h"
+#include "data/record_condition.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+void RecordWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        activate();
+    }
+}
+
+std::optional<qint64> RecordWindow::recordConditionKey() const
+{
+    const QString condition = tagOf(this);
+    if (condition.isEmpty())
+        return std::nullopt;
+    const std::optional<qint64> key = ParseRecordCondition(condition);
+    if (!key)
+        ShowMsg(QStringLiteral("记录条件无效,无法读取记录!"), vbInformation);
+    return key;
+}
+
+QLabel* RecordWindow::addRequiredNote(QBoxLayout* layout)
+{
+    auto* note = new QLabel(QStringLiteral("(*)为必填项"), this);
+    note->setObjectName(QStringLiteral("lblNote"));
+    layout->addWidget(note);
+    return note;
+}
