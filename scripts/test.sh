@@ -15,4 +15,17 @@ if [ -f "$root/scripts/test-postgres.sh" ]; then
 fi
 
 cd "$build"
-ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 900
+set +e
+ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 900 | tee "$build/ctest-summary.log"
+status=${PIPESTATUS[0]}
+set -e
+
+# Stop the server (it also prints the reliability figures), then close on one plain line.
+trap - EXIT
+cleanup
+total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$build/ctest-summary.log" | tail -n 1)
+failed=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$build/ctest-summary.log" | tail -n 1)
+if [ -n "$total" ]; then
+  echo "$((total - failed)) passed, $failed failed"
+fi
+exit "$status"
