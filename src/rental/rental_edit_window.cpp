@@ -13,7 +13,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,16 +32,11 @@ void RentalEditWindow::buildWindow()
 {
     auto* outer = new QVBoxLayout(this);
 
-    // Created first, so that they come first in the tab order, in this order.
-    auto* buttons = new QHBoxLayout;
-    m_close = makeCommandButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
-    m_addNew = makeCommandButton(this, "cmdAddNew", QStringLiteral("添加(&A)"));
-    m_save = makeCommandButton(this, "cmdSave", QStringLiteral("保存(&S)"));
-    m_delete = makeCommandButton(this, "cmdDelData", QStringLiteral("删除(&D)"));
-    for (QPushButton* b : {m_close, m_addNew, m_save, m_delete})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    outer->addLayout(buttons);
+    const EditorButtons buttons = addEditorButtons(outer);
+    m_close = buttons.close;
+    m_addNew = buttons.addNew;
+    m_save = buttons.save;
+    m_delete = buttons.remove;
 
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("Text2"));

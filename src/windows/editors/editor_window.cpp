@@ -8,7 +8,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,16 +44,11 @@ void EditorWindow::buildWindow()
 {
     auto* outer = new QVBoxLayout(this);
 
-    // Created first, so that they come first in the tab order, in this order.
-    auto* buttons = new QHBoxLayout;
-    m_close = makeCommandButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
-    m_addNew = makeCommandButton(this, "cmdAddNew", QStringLiteral("添加(&A)"));
-    m_save = makeCommandButton(this, "cmdSave", QStringLiteral("保存(&S)"));
-    m_delete = makeCommandButton(this, "cmdDelData", QStringLiteral("删除(&D)"));
-    for (QPushButton* b : {m_close, m_addNew, m_save, m_delete})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    outer->addLayout(buttons);
+    const EditorButtons buttons = addEditorButtons(outer);
+    m_close = buttons.close;
+    m_addNew = buttons.addNew;
+    m_save = buttons.save;
+    m_delete = buttons.remove;
     m_delete->setVisible(m_def.deleteVisible);
 
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);

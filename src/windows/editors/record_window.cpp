@@ -6,6 +6,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 void RecordWindow::showEvent(QShowEvent* event)
 {
@@ -33,4 +34,18 @@ QLabel* RecordWindow::addRequiredNote(QBoxLayout* layout)
     note->setObjectName(QStringLiteral("lblNote"));
     layout->addWidget(note);
     return note;
+}
+
+RecordWindow::EditorButtons RecordWindow::addEditorButtons(QBoxLayout* layout)
+{
+    const EditorButtons b{makeCommandButton(this, "cmdClose", QStringLiteral("关闭(&C)")),
+                          makeCommandButton(this, "cmdAddNew", QStringLiteral("添加(&A)")),
+                          makeCommandButton(this, "cmdSave", QStringLiteral("保存(&S)")),
+                          makeCommandButton(this, "cmdDelData", QStringLiteral("删除(&D)"))};
+    auto* row = new QHBoxLayout;
+    for (QPushButton* button : {b.close, b.addNew, b.save, b.remove})
+        row->addWidget(button);
+    row->addStretch();
+    layout->addLayout(row);
+    return b;
 }

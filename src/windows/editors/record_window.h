@@ -6,6 +6,7 @@
 
 class QBoxLayout;
 class QLabel;
+class QPushButton;
 
 class RecordWindow : public QDialog
 {
@@ -21,6 +22,17 @@ protected:
     // The key named by the record condition " ID=<digits>"; nothing for add mode. Any other
     // text is told to the operator and counts as no record.
     std::optional<qint64> recordConditionKey() const;
+
+    struct EditorButtons
+    {
+        QPushButton* close;
+        QPushButton* addNew;
+        QPushButton* save;
+        QPushButton* remove;
+    };
+    // The row "关闭(&C)", "添加(&A)", "保存(&S)", "删除(&D)" at the top of the layout. Call it
+    // before making the fields: the buttons come first in the tab order, in this order.
+    EditorButtons addEditorButtons(QBoxLayout* layout);
 
     // The label "(*)为必填项" (lblNote) at the end of the layout.
     QLabel* addRequiredNote(QBoxLayout* layout);
