@@ -16,6 +16,7 @@
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/core/contract_actions.h"
+#include "sample_contract.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -95,17 +96,7 @@ QString firstCustomer(clsCurrentDb& db)
 
 rental::ContractValues contractFor(const Options& o, qint64 sequence, const QString& plate, const QString& customer)
 {
-    rental::ContractValues c;
-    c.number = contractNumber(o, sequence);
-    c.plate = plate;
-    c.customer = customer;
-    c.mode = modes::daily;
-    c.start = QDateTime(QDate(2024, 5, 6), QTime(9, 0));
-    c.plannedReturn = c.start.addDays(3);
-    c.papers = status::papersComplete;
-    c.rent = 450;
-    c.received = 2450;
-    return c;
+    return workers::sampleContract(contractNumber(o, sequence), plate, customer);
 }
 
 rental::SettlementValues settlementFor(const QString& customer)
