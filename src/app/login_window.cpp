@@ -1,10 +1,10 @@
 #include "app/login_window.h"
 
-#include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "data/password.h"
 #include "data/session.h"
 #include "data/settings.h"
+#include "windows/support/window_utils.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,7 +1,8 @@
 // carrental: signs the operator in, then runs the main window.
 #include "app/login_window.h"
 #include "app/main_window.h"
-#include "common/gui/widget_prompts.h"
+#include "app/register_windows.h"
+#include "windows/support/widget_prompts.h"
 #include "windows/window_registry.h"
 
 #include <QApplication>

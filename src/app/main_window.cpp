@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
-#include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "data/session.h"
+#include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+#include "app/register_windows.h"
 #include "rental/register_rental_windows.h"
 #include "windows/editors/register_editors.h"
 #include "windows/list/register_list_windows.h"

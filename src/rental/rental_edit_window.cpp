@@ -1,6 +1,5 @@
 #include "rental/rental_edit_window.h"
 
-#include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/schema_names.h"
@@ -10,6 +9,7 @@
 #include "rental/rental_form.h"
 #include "windows/controls/date_time_picker.h"
 #include "windows/controls/usr_combo.h"
+#include "windows/support/window_utils.h"
 
 #include <QComboBox>
 #include <QGridLayout>

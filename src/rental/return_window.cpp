@@ -1,6 +1,5 @@
 #include "rental/return_window.h"
 
-#include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/session.h"
@@ -9,6 +8,7 @@
 #include "rental/rental_form.h"
 #include "windows/controls/date_time_picker.h"
 #include "windows/controls/usr_combo.h"
+#include "windows/support/window_utils.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

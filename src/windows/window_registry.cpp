@@ -1,6 +1,6 @@
 #include "windows/window_registry.h"
 
-#include "common/gui/window_utils.h"
+#include "windows/support/window_utils.h"
 
 #include <QDialog>
 #include <QHash>

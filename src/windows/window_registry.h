@@ -22,6 +22,3 @@ QWidget* createChildWindow(const QString& name);
 // false when no editor has that name.
 bool openEditor(const QString& name, QWidget* parent, const QString& recordCondition = QString(),
                 const QString& caption = QString());
-
-// Fills the registry with every window of the program.
-void registerAllWindows();

@@ -1,9 +1,9 @@
 // The main window: its menu tree, the window menu's actions, captions, and the helpers that
 // walk windows.
 #include "app/main_window.h"
-#include "common/gui/access_keys.h"
-#include "common/gui/window_utils.h"
 #include "support/prompt_script.h"
+#include "windows/support/access_keys.h"
+#include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
 
 #include <QAction>

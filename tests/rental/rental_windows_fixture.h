@@ -1,9 +1,9 @@
 #pragma once
 // Opening the rental windows as an opener does, and reaching their controls by name.
-#include "common/gui/window_utils.h"
 #include "common/utilities.h"
 #include "windows/controls/date_time_picker.h"
 #include "windows/controls/usr_combo.h"
+#include "windows/support/window_utils.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,6 +2,7 @@
 // contract lists, settled from "还车管理", gone from both lists, returned in the query window,
 // and the vehicle available again.
 #include "app/main_window.h"
+#include "app/register_windows.h"
 #include "rental/rental_edit_window.h"
 #include "rental/return_window.h"
 #include "rental_fixture.h"

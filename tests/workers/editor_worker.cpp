@@ -6,10 +6,10 @@
 //
 // Prints "ready" once connected and "saved" after each save; every message an operator would
 // see is printed as "error <message>".
-#include "common/gui/window_utils.h"
 #include "data/session.h"
 #include "support/prompt_script.h"
 #include "windows/editors/vehicle_editor.h"
+#include "windows/support/window_utils.h"
 
 #include <QApplication>
 #include <cstdio>

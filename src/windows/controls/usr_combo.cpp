@@ -1,8 +1,8 @@
 #include "windows/controls/usr_combo.h"
 
-#include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "data/session.h"
+#include "windows/support/window_utils.h"
 
 #include <QApplication>
 #include <QFocusEvent>

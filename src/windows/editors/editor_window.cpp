@@ -1,10 +1,10 @@
 #include "windows/editors/editor_window.h"
 
-#include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/session.h"
 #include "windows/controls/usr_combo.h"
+#include "windows/support/window_utils.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "windows/editors/record_window.h"
 
-#include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "data/record_condition.h"
+#include "windows/support/window_utils.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "windows/editors/vehicle_editor.h"
 
-#include "common/gui/window_utils.h"
 #include "data/session.h"
 #include "windows/editors/master_editors.h"
+#include "windows/support/window_utils.h"
 
 namespace {
 const QString kPlate = QStringLiteral("车牌号码");

@@ -1,11 +1,11 @@
 #include "windows/list/list_window.h"
 
-#include "common/gui/access_keys.h"
-#include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "data/session.h"
 #include "windows/list/print_recordset.h"
 #include "windows/list/record_set_model.h"
+#include "windows/support/access_keys.h"
+#include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "windows/controls/date_time_picker.h"
 #include "windows/controls/usr_combo.h"
 
-#include "common/gui/widget_prompts.h"
+#include "windows/support/widget_prompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

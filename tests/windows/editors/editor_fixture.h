@@ -1,12 +1,12 @@
 #pragma once
 // Small helpers shared by the editor tests: opening an editor offscreen the way a list window
 // or a menu item does, and reading the database back.
-#include "common/gui/window_utils.h"
 #include "data/session.h"
 #include "windows/editors/administrator_editor.h"
 #include "windows/editors/editor_window.h"
 #include "windows/editors/master_editors.h"
 #include "windows/editors/vehicle_editor.h"
+#include "windows/support/window_utils.h"
 
 #include <QPushButton>
 #include <QTest>

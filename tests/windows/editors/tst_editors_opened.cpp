@@ -2,6 +2,7 @@
 // and from a double-click in their list windows in edit mode on that row, the list showing the
 // change once the editor has closed.
 #include "app/main_window.h"
+#include "app/register_windows.h"
 #include "editor_fixture.h"
 #include "support/prompt_script.h"
 #include "support/test_database.h"

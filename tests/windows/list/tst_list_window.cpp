@@ -1,7 +1,6 @@
 // The list windows and the query window, driven as an operator drives them: from the main
 // window's menu, with clicks on cells and headers, the filter line and the buttons.
 #include "app/main_window.h"
-#include "common/gui/window_utils.h"
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "support/prompt_script.h"
@@ -10,6 +9,7 @@
 #include "windows/list/print_recordset.h"
 #include "windows/list/record_view.h"
 #include "windows/list/register_list_windows.h"
+#include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
 #include "xlsx_sheet.h"
 

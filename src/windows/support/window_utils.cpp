@@ -1,4 +1,4 @@
-#include "common/gui/window_utils.h"
+#include "windows/support/window_utils.h"
 
 #include "common/prompts.h"
 #include "common/utilities.h"

@@ -1,4 +1,4 @@
-#include "common/gui/widget_prompts.h"
+#include "windows/support/widget_prompts.h"
 
 #include "common/prompts.h"
 

@@ -1,4 +1,4 @@
-#include "common/gui/access_keys.h"
+#include "windows/support/access_keys.h"
 
 #include <QAbstractButton>
 #include <QEvent>

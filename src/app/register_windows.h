@@ -1,0 +1,3 @@
+#pragma once
+// Fills the window registry with every window of the program.
+void registerAllWindows();
