@@ -9,7 +9,9 @@
 // Button codes of ShowMsg, combined by addition (4 + 32 = 36: Yes/No with a question icon).
 constexpr int vbOKOnly = 0;
 constexpr int vbYesNo = 4;
+constexpr int vbCritical = 16;
 constexpr int vbQuestion = 32;
+constexpr int vbExclamation = 48;
 constexpr int vbInformation = 64;
 // Answers.
 constexpr int vbOK = 1;

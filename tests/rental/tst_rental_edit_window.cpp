@@ -376,6 +376,7 @@ private Q_SLOTS:
             QCOMPARE(prompts.texts(), QStringList{"是否删除该记录?"});
             QCOMPARE(contractCount(gCurrentDb()), 1);
             QVERIFY(w->isVisible());
+            prompts.answer(vbYes);
             button(w.get(), "cmdDelData")->click();
             QVERIFY(!w->isVisible());
         }
@@ -411,6 +412,7 @@ private Q_SLOTS:
         PromptScript prompts;
         auto w = openWindow<RentalEditWindow>();
         button(w.get(), "cmdDelData")->setEnabled(true);
+        prompts.answer(vbYes);
         button(w.get(), "cmdDelData")->click();
         QCOMPARE(prompts.texts(), QStringList({"是否删除该记录?", "新增模式,无法删除指定记录!"}));
         QVERIFY(w->isVisible());

@@ -1,17 +1,27 @@
 #include "prompt_script.h"
 
+#include <QTest>
+
 PromptScript::PromptScript()
 {
     PromptHandlers h;
     h.message = [this](const QString& prompt, int buttons) {
         m_messages << Message{prompt, buttons};
-        if ((buttons & 0x0F) == vbYesNo)
-            return m_answers.isEmpty() ? vbYes : m_answers.takeFirst();
-        return vbOK;
+        if ((buttons & 0x0F) != vbYesNo)
+            return vbOK;
+        if (m_answers.isEmpty()) {
+            QTest::qFail(qUtf8Printable(QStringLiteral("unscripted question: ") + prompt), __FILE__, __LINE__);
+            return vbNo;
+        }
+        return m_answers.takeFirst();
     };
     h.input = [this](const QString& prompt, const QString& title, const QString& text) -> std::optional<QString> {
         m_inputs << Input{prompt, title, text};
-        return m_replies.isEmpty() ? std::nullopt : m_replies.takeFirst();
+        if (m_replies.isEmpty()) {
+            QTest::qFail(qUtf8Printable(QStringLiteral("unscripted input box: ") + prompt), __FILE__, __LINE__);
+            return std::nullopt;
+        }
+        return m_replies.takeFirst();
     };
     h.end = [this](int code) {
         ++m_endings;

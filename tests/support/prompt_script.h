@@ -28,9 +28,11 @@ public:
     PromptScript(const PromptScript&) = delete;
     PromptScript& operator=(const PromptScript&) = delete;
 
-    // Answers for the next Yes/No questions, in order; when none is left, Yes.
+    // Answers for the next Yes/No questions, in order. A question with no answer left fails the
+    // running test (and is answered No): an unexpected question is a fault, not a silent yes.
     void answer(int button) { m_answers << button; }
-    // Replies for the next input boxes; std::nullopt is Cancel. When none is left, Cancel.
+    // Replies for the next input boxes; std::nullopt is Cancel. An input box with no reply left
+    // fails the running test (and is cancelled).
     void reply(const std::optional<QString>& text) { m_replies << text; }
 
     const QList<Message>& messages() const { return m_messages; }
@@ -45,6 +47,8 @@ public:
     };
     const QList<Input>& inputs() const { return m_inputs; }
     int endings() const { return m_endings; }
+    // Answers and replies scripted but not asked for.
+    int unusedAnswers() const { return static_cast<int>(m_answers.size() + m_replies.size()); }
 
 private:
     QList<Message> m_messages;

@@ -15,13 +15,13 @@ int showMessageBox(const QString& prompt, int buttons)
     box.setWindowTitle(GetCaptionTag());
     box.setText(prompt);
     switch (buttons & 0xF0) {
-    case 16:
+    case vbCritical:
         box.setIcon(QMessageBox::Critical);
         break;
     case vbQuestion:
         box.setIcon(QMessageBox::Question);
         break;
-    case 48:
+    case vbExclamation:
         box.setIcon(QMessageBox::Warning);
         break;
     case vbInformation:

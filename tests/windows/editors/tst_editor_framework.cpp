@@ -344,6 +344,7 @@ private Q_SLOTS:
         {
             auto editor = openEditorWindow(QStringLiteral("frm会员类型Edit"));
             fill(*editor, {"会员类型名称=金卡", "打折率=0.9"});
+            prompts.answer(vbYes);
             QTest::mouseClick(button(editor.get(), "cmdAddNew"), Qt::LeftButton);
             QCOMPARE(prompts.texts(), QStringList{kContinue});
             QCOMPARE(prompts.messages().first().buttons, 36);
@@ -365,6 +366,7 @@ private Q_SLOTS:
         const qint64 id = seedMemberType(QStringLiteral("普通"), QStringLiteral("1"));
         prompts.clear();
         auto editor = openEditorWindow(QStringLiteral("frm会员类型Edit"), condition(id));
+        prompts.answer(vbYes);
         QTest::mouseClick(button(editor.get(), "cmdAddNew"), Qt::LeftButton);
         QCOMPARE(prompts.texts(), QStringList{kContinue});
         QCOMPARE(countRows(table, QStringLiteral("\"会员类型名称\"=?"), {QStringLiteral("普通")}), 2.0);
@@ -392,6 +394,7 @@ private Q_SLOTS:
         QTest::keyClick(editor.get(), Qt::Key_D, Qt::AltModifier);
         QTest::qWait(200); // an access key presses its button after a short delay
         QCOMPARE(prompts.count(), 0);
+        prompts.answer(vbYes);
         editor->deleteRecord();
         QCOMPARE(prompts.texts(),
                  (QStringList{QStringLiteral("是否删除该记录?"), QStringLiteral("新增模式,无法删除指定记录!")}));

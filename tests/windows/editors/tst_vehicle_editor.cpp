@@ -202,6 +202,7 @@ private Q_SLOTS:
         Office office(engine);
         PromptScript prompts;
         auto editor = openEditorWindow(kVehicle, condition(office.v1));
+        prompts.answer(vbYes);
         QTest::mouseClick(button(editor.get(), "cmdDelData"), Qt::LeftButton);
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("是否删除该记录?")});
         QVERIFY(!editor->isVisible());

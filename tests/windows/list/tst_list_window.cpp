@@ -588,6 +588,7 @@ private Q_SLOTS:
         doubleClickAt(o.grid(), QModelIndex());
         QCOMPARE(o.combo()->currentText(), QString());
         QVERIFY(visits.isEmpty());
+        prompts.answer(vbYes);
         QTest::mouseClick(o.button("cmdPrint"), Qt::LeftButton);
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("是否打印?")});
         QCOMPARE(prompts.messages().first().buttons, vbYesNo + vbQuestion);
@@ -613,6 +614,7 @@ private Q_SLOTS:
         prompts.answer(vbNo);
         QTest::mouseClick(o.button("cmdPrint"), Qt::LeftButton);
         QVERIFY(m_opened.isEmpty());
+        prompts.answer(vbYes);
         QTest::mouseClick(o.button("cmdPrint"), Qt::LeftButton);
         QCOMPARE(prompts.texts(), (QStringList{QStringLiteral("是否打印?"), QStringLiteral("是否打印?")}));
         QCOMPARE(m_opened.size(), 1);
