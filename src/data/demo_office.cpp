@@ -5,6 +5,7 @@
 #include "data/database_builder.h"
 #include "data/schema_names.h"
 #include "data/session.h"
+#include "rental/core/fee_computation.h"
 
 #include <QStringList>
 
@@ -116,14 +117,12 @@ double discountOf(const char* memberType)
     return 1;
 }
 
-// The daily-mode rent: weekend days at their own rate, a same-day rental counts one day.
-double dailyRent(const Vehicle& v, const QDateTime& from, const QDateTime& to, double discount)
+// The daily-mode rent, priced as the counter prices it: from the rows just written.
+double dailyRent(clsCurrentDb& db, const Vehicle& v, const QString& customer, const QDateTime& from,
+                 const QDateTime& to)
 {
-    qint64 days = from.date().daysTo(to.date());
-    const int weekend = CountWeekendDays(from.date(), to.date());
-    if (days == 0)
-        days = 1;
-    return discount * (weekend * v.weekend + (static_cast<double>(days) - weekend) * v.daily);
+    rental::DbFeeLookup lookup(db);
+    return rental::ComputeFee({u(v.plate), customer, modes::daily, from, to}, lookup).rent;
 }
 
 } // namespace
@@ -221,18 +220,17 @@ void FillDemoOffice(clsCurrentDb& db)
         const QDateTime from = morning.addDays(-150 + k * 9);
         const QDateTime planned = from.addDays(2 + k % 4);
         const QDateTime back = planned.addSecs(k % 3 == 0 ? 3 * 3600 : 0);
-        const double discount = discountOf(kCustomers[ci].memberType);
-        const double rentOut = dailyRent(v, from, planned, discount);
-        const double rentActual = dailyRent(v, from, back, discount);
+        const QString customer = customerText(ci + 1, kCustomers[ci]);
+        const double rentOut = dailyRent(db, v, customer, from, planned);
+        const double rentActual = dailyRent(db, v, customer, from, back);
         const double fuel = k % 2 ? 150 : 0;
         const double fine = k % 5 == 0 ? 200 : 0;
         const double overtimeHours = k % 3 == 0 ? 3 : 0;
         const double actual = rentActual + fuel + fine + overtimeHours * v.overtime;
-        db.ExeSql(insertContract,
-                  {number(from), u(v.plate), customerText(ci + 1, kCustomers[ci]), modes::daily, FormatDateTime(from),
-                   FormatDateTime(planned), status::papersComplete, rentOut, rentOut + v.deposit,
-                   status::contractReturned, actual, overtimeHours, FormatDateTime(back), fuel, fine, 0.0, 0.0,
-                   k % 5 == 0 ? QStringLiteral("违章停车罚款已代缴") : QString()});
+        db.ExeSql(insertContract, {number(from), u(v.plate), customer, modes::daily, FormatDateTime(from),
+                                   FormatDateTime(planned), status::papersComplete, rentOut, rentOut + v.deposit,
+                                   status::contractReturned, actual, overtimeHours, FormatDateTime(back), fuel, fine,
+                                   0.0, 0.0, k % 5 == 0 ? QStringLiteral("违章停车罚款已代缴") : QString()});
     }
     // Open contracts for the six vehicles that are out.
     for (int i = 0; i < 6; ++i) {
@@ -240,13 +238,12 @@ void FillDemoOffice(clsCurrentDb& db)
         const int ci = (i * 5 + 1) % customerCount;
         const QDateTime from = morning.addDays(-(i + 1));
         const QDateTime planned = from.addDays(i % 2 ? 7 : 3);
-        const double discount = discountOf(kCustomers[ci].memberType);
-        const double rent = dailyRent(v, from, planned, discount);
-        db.ExeSql(insertContract,
-                  {number(from), u(v.plate), customerText(ci + 1, kCustomers[ci]), modes::daily, FormatDateTime(from),
-                   FormatDateTime(planned), i == 4 ? status::papersIncomplete : status::papersComplete, rent,
-                   rent + v.deposit + (i == 2 ? 1000 : 0), status::contractOpen, QVariant(), 0.0, QVariant(), 0.0, 0.0,
-                   0.0, 0.0, QString()});
+        const QString customer = customerText(ci + 1, kCustomers[ci]);
+        const double rent = dailyRent(db, v, customer, from, planned);
+        db.ExeSql(insertContract, {number(from), u(v.plate), customer, modes::daily, FormatDateTime(from),
+                                   FormatDateTime(planned), i == 4 ? status::papersIncomplete : status::papersComplete,
+                                   rent, rent + v.deposit + (i == 2 ? 1000 : 0), status::contractOpen, QVariant(), 0.0,
+                                   QVariant(), 0.0, 0.0, 0.0, 0.0, QString()});
     }
     tx.commit();
 }
