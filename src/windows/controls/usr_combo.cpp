@@ -108,7 +108,7 @@ void usrCombo::focusOutEvent(QFocusEvent* event)
     if (gRestoringFocus || m_refusalPending)
         return;
     if (textPasses()) {
-        emit NoDataOpenForm();
+        Q_EMIT NoDataOpenForm();
         return;
     }
     refuseLater();

@@ -44,7 +44,7 @@ public:
 
     static constexpr int kHeightTwips = 300;
 
-signals:
+Q_SIGNALS:
     // The focus left the box with a text that passed the check.
     void NoDataOpenForm();
 
