@@ -3,6 +3,7 @@
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/core/contract_actions.h"
+#include "support/sample_contract.h"
 
 #include <QDateTime>
 
@@ -51,21 +52,6 @@ inline Office addOffice(clsCurrentDb& db)
     o.zhang = addCustomer(db, QStringLiteral("张伟"), QStringLiteral("110101198903071234"), QStringLiteral("金卡会员"));
     o.wang = addCustomer(db, QStringLiteral("王芳"), QStringLiteral("110102199506152345"), QStringLiteral("普通会员"));
     return o;
-}
-
-inline rental::ContractValues contract(const QString& number, const QString& plate, const QString& customer)
-{
-    rental::ContractValues c;
-    c.number = number;
-    c.plate = plate;
-    c.customer = customer;
-    c.mode = modes::daily;
-    c.start = QDateTime(QDate(2008, 5, 2), QTime(10, 0));
-    c.plannedReturn = QDateTime(QDate(2008, 5, 5), QTime(10, 0));
-    c.papers = status::papersComplete;
-    c.rent = 810;
-    c.received = 5810;
-    return c;
 }
 
 inline qint64 contractId(clsCurrentDb& db, const QString& number)

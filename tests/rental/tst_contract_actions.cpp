@@ -53,7 +53,7 @@ private Q_SLOTS:
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
-        ContractValues c = contract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
+        ContractValues c = sampleContract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
         c.received = 6000.5;
         QVERIFY(RentOut(db, c).ok());
 
@@ -85,22 +85,22 @@ private Q_SLOTS:
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
-        QVERIFY(RentOut(db, contract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang)).ok());
+        QVERIFY(RentOut(db, sampleContract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang)).ok());
 
         std::unique_ptr<clsCurrentDb> other = t.connect();
-        ActionResult r = RentOut(*other, contract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang));
+        ActionResult r = RentOut(*other, sampleContract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang));
         QCOMPARE(int(r.error), int(ActionError::VehicleNotAvailable));
         QCOMPARE(r.message, QStringLiteral("该车刚刚已被租出, 请选择其它车辆!"));
 
-        r = RentOut(*other, contract(QStringLiteral("n3"), QStringLiteral("京C11223"), o.wang));
+        r = RentOut(*other, sampleContract(QStringLiteral("n3"), QStringLiteral("京C11223"), o.wang));
         QCOMPARE(int(r.error), int(ActionError::VehicleNotAvailable));
         QCOMPARE(r.message, QStringLiteral("该车当前状态为 维修, 不能出租! 请选择其它车辆!"));
 
-        r = RentOut(*other, contract(QStringLiteral("n4"), QStringLiteral("京A1234"), o.wang));
+        r = RentOut(*other, sampleContract(QStringLiteral("n4"), QStringLiteral("京A1234"), o.wang));
         QCOMPARE(int(r.error), int(ActionError::VehicleUnknown));
         QCOMPARE(r.message, QStringLiteral("没有车牌号码为 京A1234 的车辆!"));
 
-        r = RentOut(*other, contract(QStringLiteral("n1"), QStringLiteral("京B45678"), o.wang));
+        r = RentOut(*other, sampleContract(QStringLiteral("n1"), QStringLiteral("京B45678"), o.wang));
         QCOMPARE(int(r.error), int(ActionError::NumberTaken));
         QCOMPARE(vehicleState(*other, QStringLiteral("京B45678")), QStringLiteral("正常"));
 
@@ -121,7 +121,7 @@ private Q_SLOTS:
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
-        ContractValues c = contract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
+        ContractValues c = sampleContract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
         c.start = QDateTime(); // no date: the database refuses the row
         const ActionResult r = RentOut(db, c);
         QCOMPARE(int(r.error), int(ActionError::Database));
@@ -141,7 +141,7 @@ private Q_SLOTS:
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
-        const ContractValues c = contract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
+        const ContractValues c = sampleContract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
         QVERIFY(RentOut(db, c).ok());
         const qint64 id = contractId(db, c.number);
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(text(*other, id, "实际租车费用"), QStringLiteral("1000.5"));
 
         // Once the vehicle is out again, a late second settlement must not free it.
-        QVERIFY(RentOut(db, contract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
+        QVERIFY(RentOut(db, sampleContract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
         QCOMPARE(int(SettleContract(*other, id, settlement(c, 99)).error), int(ActionError::ContractNotOpen));
         QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("使用中"));
 
@@ -184,7 +184,7 @@ private Q_SLOTS:
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
-        const ContractValues c = contract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
+        const ContractValues c = sampleContract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
         QVERIFY(RentOut(db, c).ok());
         const qint64 open = contractId(db, c.number);
         QVERIFY(DeleteContract(db, open).ok());
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(RentOut(db, c).ok());
         const qint64 settled = contractId(db, c.number);
         QVERIFY(SettleContract(db, settled, settlement(c, 810)).ok());
-        QVERIFY(RentOut(db, contract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
+        QVERIFY(RentOut(db, sampleContract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
         QVERIFY(DeleteContract(db, settled).ok());
         QCOMPARE(contractCount(db), 1);
         QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("使用中"));
@@ -214,7 +214,7 @@ private Q_SLOTS:
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
-        ContractValues c = contract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
+        ContractValues c = sampleContract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
         QVERIFY(RentOut(db, c).ok());
         const qint64 id = contractId(db, c.number);
 

@@ -42,7 +42,7 @@ struct Contract
 // An open contract for 京A12345, Friday to Monday: rent 810, paid 5810.
 Contract rentedOut(const Office& o)
 {
-    Contract c{0, contract(QStringLiteral("2008050109300051"), QStringLiteral("京A12345"), o.zhang)};
+    Contract c{0, sampleContract(QStringLiteral("2008050109300051"), QStringLiteral("京A12345"), o.zhang)};
     if (!rental::RentOut(gCurrentDb(), c.values).ok())
         qFatal("contract not stored");
     c.id = contractId(gCurrentDb(), c.values.number);
@@ -284,8 +284,8 @@ private Q_SLOTS:
         QVERIFY(items(combo(w.get(), "Text3")).contains(QStringLiteral("京A12345")));
 
         std::unique_ptr<clsCurrentDb> other = t.connect();
-        QVERIFY(
-            rental::RentOut(*other, contract(QStringLiteral("elsewhere"), QStringLiteral("京A12345"), o.wang)).ok());
+        QVERIFY(rental::RentOut(*other, sampleContract(QStringLiteral("elsewhere"), QStringLiteral("京A12345"), o.wang))
+                    .ok());
 
         choose(w.get(), QStringLiteral("京A12345"), o.zhang);
         line(w.get(), "Text1")->setText(QStringLiteral("6000"));

@@ -17,7 +17,7 @@ const QDateTime kMonday = QDateTime(QDate(2008, 5, 5), QTime(10, 0));
 
 qint64 rentedOut(const Office& o, double paid)
 {
-    rental::ContractValues c = contract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
+    rental::ContractValues c = sampleContract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
     c.received = paid;
     if (!rental::RentOut(gCurrentDb(), c).ok())
         qFatal("contract not stored");

@@ -16,7 +16,7 @@
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/core/contract_actions.h"
-#include "sample_contract.h"
+#include "support/sample_contract.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -96,7 +96,7 @@ QString firstCustomer(clsCurrentDb& db)
 
 rental::ContractValues contractFor(const Options& o, qint64 sequence, const QString& plate, const QString& customer)
 {
-    return workers::sampleContract(contractNumber(o, sequence), plate, customer);
+    return sampleContract(contractNumber(o, sequence), plate, customer);
 }
 
 rental::SettlementValues settlementFor(const QString& customer)
@@ -105,10 +105,11 @@ rental::SettlementValues settlementFor(const QString& customer)
     s.actualFee = 600;
     s.customer = customer;
     s.mode = modes::daily;
-    s.start = QDateTime(QDate(2024, 5, 6), QTime(9, 0));
-    s.plannedReturn = s.start.addDays(3);
-    s.papers = status::papersComplete;
-    s.returnDate = s.start.addDays(4);
+    const rental::ContractValues rented = sampleContract(QString(), QString(), customer);
+    s.start = rented.start;
+    s.plannedReturn = rented.plannedReturn;
+    s.papers = rented.papers;
+    s.returnDate = rented.plannedReturn.addDays(1);
     s.fuel = 80;
     s.overtimeHours = 2;
     s.note = QStringLiteral("结算");
@@ -217,7 +218,7 @@ int settle(clsCurrentDb& db, const Options& o)
                 WriteTransaction tx(db);
                 db.ExeSql(QStringLiteral("update \"汽车租赁信息\" set \"合同状态\"=?,\"实际租车费用\"=?,\"归还日期\"=? "
                                          "where \"ID\"=?"),
-                          {status::contractReturned, 600.0, QDateTime(QDate(2024, 5, 10), QTime(9, 0)), id});
+                          {status::contractReturned, 600.0, QDateTime(QDate(2008, 5, 6), QTime(10, 0)), id});
                 db.ExeSql(QStringLiteral("update \"车辆信息\" set \"汽车状态\"=? where \"车牌号码\"=?"),
                           {status::vehicleAvailable, rs.text(0, 1)});
                 tx.commit();

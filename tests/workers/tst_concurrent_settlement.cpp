@@ -1,7 +1,7 @@
 // Two workstations pressing "确定还车" on the same contract at the same moment, contract after
 // contract: exactly one settlement is stored each time, and the other is refused.
 #include "rental/core/contract_actions.h"
-#include "sample_contract.h"
+#include "support/sample_contract.h"
 #include "worker_harness.h"
 
 namespace {
@@ -29,8 +29,8 @@ Run settleTwice(const QString& engine, bool unguarded)
             office->OpenRecordset(QStringLiteral("select \"客户信息\" from \"viw客户信息\"")).text(0, 0);
         for (int i = 1; i <= kContracts; ++i) {
             const rental::ContractValues c =
-                workers::sampleContract(QStringLiteral("2024050609000051%1").arg(i, 3, 10, QLatin1Char('0')),
-                                        QStringLiteral("沪A%1").arg(i, 5, 10, QLatin1Char('0')), customer);
+                sampleContract(QStringLiteral("2008050210000051%1").arg(i, 3, 10, QLatin1Char('0')),
+                               QStringLiteral("沪A%1").arg(i, 5, 10, QLatin1Char('0')), customer);
             const rental::ActionResult r = rental::RentOut(*office, c);
             if (!r.ok())
                 qFatal("rent-out failed: %s", qUtf8Printable(r.message));

@@ -1,0 +1,23 @@
+#pragma once
+// The one sample contract the tests rent out: a three-day daily rental, Friday to Monday in
+// May 2008, with fixed figures (rent 810 on the rental tests' office, 5,810 received), so that
+// only what a test varies (the number, the vehicle, the customer) differs.
+#include "data/schema_names.h"
+#include "rental/core/contract_actions.h"
+
+#include <QDateTime>
+
+inline rental::ContractValues sampleContract(const QString& number, const QString& plate, const QString& customer)
+{
+    rental::ContractValues c;
+    c.number = number;
+    c.plate = plate;
+    c.customer = customer;
+    c.mode = modes::daily;
+    c.start = QDateTime(QDate(2008, 5, 2), QTime(10, 0));
+    c.plannedReturn = QDateTime(QDate(2008, 5, 5), QTime(10, 0));
+    c.papers = status::papersComplete;
+    c.rent = 810;
+    c.received = 5810;
+    return c;
+}
