@@ -5,6 +5,7 @@
 #include "windows/window_registry.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -16,10 +17,12 @@ int main(int argc, char** argv)
 
     MainWindow* mainWindow = nullptr;
     LoginWindow login;
-    QObject::connect(&login, &LoginWindow::signedIn, [&mainWindow] {
+    QObject::connect(&login, &LoginWindow::signedIn, [&mainWindow, &login] {
         mainWindow = new MainWindow;
         mainWindow->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow->show();
+        // Asked once the main window is up, above it.
+        QTimer::singleShot(0, mainWindow, [w = mainWindow, id = login.adminId()] { w->remindOfBuiltInPassword(id); });
     });
     login.show();
     return app.exec();
