@@ -1,6 +1,7 @@
 // carrental: signs the operator in, then runs the main window.
 #include "app/login_window.h"
 #include "app/main_window.h"
+#include "common/gui/paste_guard.h"
 #include "common/gui/widget_prompts.h"
 #include "windows/window_registry.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("carrental"));
     QApplication::setOrganizationName(QStringLiteral("carrental"));
     installWidgetPrompts();
+    installPasteGuard(app);
     registerAllWindows();
 
     MainWindow* mainWindow = nullptr;
