@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 class TestPasteGuard : public QObject
@@ -47,6 +49,31 @@ private Q_SLOTS:
         QCOMPARE(edit.text(), after);
         QCoreApplication::processEvents();
         QCOMPARE(prompts.texts(), dropped ? QStringList{pasteCutMessage(10, dropped)} : QStringList());
+    }
+
+    // The line edit's own context menu still pastes, and says so when the paste was cut.
+    void contextMenuPaste()
+    {
+        PromptScript prompts;
+        QLineEdit edit;
+        edit.setMaxLength(4);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QGuiApplication::clipboard()->setText(QStringLiteral("123456"));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), edit.mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(&edit, &event);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->text().contains(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+                paste = a;
+        }
+        QVERIFY(paste);
+        menu->setActiveAction(paste);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QCOMPARE(edit.text(), QStringLiteral("1234"));
+        QTRY_COMPARE(prompts.texts(), QStringList{pasteCutMessage(4, 2)});
     }
 };
 

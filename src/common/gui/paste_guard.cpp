@@ -69,26 +69,30 @@ protected:
     }
 
 private:
-    // The line edit's own menu, with its paste checked the same way.
+    // The line edit's own menu. Its actions carry no names, so a paste is known by its result:
+    // the text the paste would leave, the clipboard cut to fit.
     static bool contextMenu(QLineEdit* edit, QContextMenuEvent* event)
     {
         QMenu* menu = edit->createStandardContextMenu();
         if (!menu)
             return false;
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        for (QAction* action : menu->actions()) {
-            if (action->objectName() == QLatin1String("edit-paste")) {
-                QPointer<QLineEdit> box(edit);
-                // Connected first, so it runs before the paste itself.
-                QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-                QObject::connect(action, &QAction::triggered, edit, [box] {
-                    if (!box)
-                        return;
-                    const int dropped = droppedBy(*box, QGuiApplication::clipboard()->text());
-                    box->paste();
-                    tellLater(box, dropped);
+        const QString clip = QGuiApplication::clipboard()->text();
+        const int dropped = droppedBy(*edit, clip);
+        if (dropped > 0) {
+            QString pasted = edit->text();
+            const qsizetype selected = edit->selectedText().size();
+            const int at = selected > 0 ? edit->selectionStart() : edit->cursorPosition();
+            pasted.remove(at, selected);
+            pasted.insert(at, clip.left(edit->maxLength() - pasted.size()));
+            QPointer<QLineEdit> box(edit);
+            // The line edit changes only after the menu has said which action was chosen.
+            QObject::connect(menu, &QMenu::triggered, edit, [box, pasted, dropped] {
+                QTimer::singleShot(0, box, [box, pasted, dropped] {
+                    if (box && box->text() == pasted)
+                        ShowMsg(pasteCutMessage(box->maxLength(), dropped), vbInformation);
                 });
-            }
+            });
         }
         menu->popup(event->globalPos());
         return true;
