@@ -96,6 +96,7 @@ private Q_SLOTS:
         };
         const double known = median(QStringLiteral("admin"));
         const double unknown = median(QStringLiteral("nobody"));
+        qInfo("wrong password %.1f ms, wrong name %.1f ms", known / 1e6, unknown / 1e6);
         QVERIFY2(unknown > known / 2 && unknown < known * 2,
                  qPrintable(QStringLiteral("wrong password %1 ms, wrong name %2 ms").arg(known / 1e6).arg(unknown / 1e6)));
     }
