@@ -4,6 +4,8 @@
 #include "data/password.h"
 #include "data/session.h"
 #include "data/settings.h"
+#include "data/sign_in.h"
+#include "data/sqlite_file_check.h"
 #include "windows/support/window_utils.h"
 
 #include <QGuiApplication>
@@ -41,7 +43,7 @@ LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent)
     m_user = new QLineEdit(presetText("LoginUser", "admin"), this);
     m_user->setObjectName(QStringLiteral("txtUser"));
     m_user->setGeometry(twips(960), twips(120), twips(2295), twips(300));
-    m_password = new QLineEdit(presetText("LoginPassword", "kelpo"), this);
+    m_password = new QLineEdit(presetText("LoginPassword", kBuiltInPassword), this);
     m_password->setObjectName(QStringLiteral("txtPws"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setGeometry(twips(960), twips(480), twips(2295), twips(300));
@@ -115,7 +117,7 @@ void LoginWindow::cmdOK_Click()
     const QString name = m_user->text();
     const QString typed = m_password->text();
     const bool fresh = !hasCurrentDb();
-    bool signedInOk = false;
+    SignInResult result;
     try {
         clsCurrentDb& db = gCurrentDb();
         if (fresh && !db.isOpen()) {
@@ -123,8 +125,7 @@ void LoginWindow::cmdOK_Click()
             setCurrentDb(nullptr);
             return;
         }
-        const RecordSet rs = db.OpenRecordset(QStringLiteral("Select * From \"管理员信息\" Where \"名称\"=?"), {name});
-        signedInOk = rs.RecordCount() == 1 && VerifyPassword(rs.text(0, QStringLiteral("密码")), typed);
+        result = AttemptSignIn(db, name, typed);
     } catch (const DbError& e) {
         ShowMsg(e.message(), vbInformation);
         if (hasCurrentDb() && !gCurrentDb().isOpen())
@@ -132,19 +133,33 @@ void LoginWindow::cmdOK_Click()
         focusPassword();
         return;
     }
-    if (signedInOk) {
+    switch (result.outcome) {
+    case SignInResult::Outcome::Accepted:
+        m_adminId = result.adminId;
+        if (gCurrentDb().isReadOnly())
+            ShowMsg(readOnlyDatabaseNotice(gCurrentDb().location()), vbInformation);
         gUserPassword = typed;
         gUserName = name;
         accept();
         return;
+    case SignInResult::Outcome::Waiting:
+        // Not a try: the password was not looked at.
+        ShowMsg(QStringLiteral("登录失败次数太多,请等%1秒后再试!").arg(result.waitSeconds), vbInformation);
+        focusPassword();
+        return;
+    case SignInResult::Outcome::Refused:
+        break;
     }
     ++m_tryCount;
     if (kMaxTries - m_tryCount == 0) {
         ShowMsg(QStringLiteral("连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法成功登入,请与管理员联系!"),
                 vbInformation);
     } else {
-        ShowMsg(QStringLiteral("您输入的用户或密码不正确,请重新输入!\r\n还有%1机会!").arg(kMaxTries - m_tryCount),
-                vbInformation);
+        QString message =
+            QStringLiteral("您输入的用户或密码不正确,请重新输入!\r\n还有%1机会!").arg(kMaxTries - m_tryCount);
+        if (result.waitSeconds > 0)
+            message += QStringLiteral("\r\n请等%1秒后再试!").arg(result.waitSeconds);
+        ShowMsg(message, vbInformation);
     }
     if (m_tryCount == kMaxTries)
         EndProgram(0);

@@ -1,6 +1,7 @@
 #pragma once
 // frmLogin: the window the program starts with. The first sign-in attempt opens the database.
 #include <QDialog>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -12,6 +13,8 @@ public:
     explicit LoginWindow(QWidget* parent = nullptr);
 
     int tryCount() const { return m_tryCount; }
+    // The signed-in administrator's key, once signed in.
+    std::optional<qint64> adminId() const { return m_adminId; }
 
 public Q_SLOTS:
     void cmdOK_Click();
@@ -36,5 +39,6 @@ private:
     QPushButton* m_ok;
     QPushButton* m_cancel;
     int m_tryCount = 0;
+    std::optional<qint64> m_adminId;
     bool m_placed = false;
 };

@@ -2,10 +2,12 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/register_windows.h"
+#include "windows/support/paste_guard.h"
 #include "windows/support/widget_prompts.h"
 #include "windows/window_registry.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -13,14 +15,17 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("carrental"));
     QApplication::setOrganizationName(QStringLiteral("carrental"));
     installWidgetPrompts();
+    installPasteGuard(app);
     registerAllWindows();
 
     MainWindow* mainWindow = nullptr;
     LoginWindow login;
-    QObject::connect(&login, &LoginWindow::signedIn, [&mainWindow] {
+    QObject::connect(&login, &LoginWindow::signedIn, [&mainWindow, &login] {
         mainWindow = new MainWindow;
         mainWindow->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow->show();
+        // Asked once the main window is up, above it.
+        QTimer::singleShot(0, mainWindow, [w = mainWindow, id = login.adminId()] { w->remindOfBuiltInPassword(id); });
     });
     login.show();
     return app.exec();

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "common/prompts.h"
+#include "data/password.h"
 #include "data/session.h"
 #include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
@@ -234,6 +235,19 @@ void MainWindow::mnu_Exit_Click()
 {
     ClearSession();
     EndProgram(0);
+}
+
+void MainWindow::remindOfBuiltInPassword(std::optional<qint64> adminId)
+{
+    // A read-only database could not store a new password, and the operator has been told so.
+    if (!adminId || gUserPassword != QLatin1String(kBuiltInPassword) || !hasCurrentDb() || gCurrentDb().isReadOnly())
+        return;
+    const QString question = QStringLiteral("您用的是初始密码,人人都知道它,为了安全请尽快修改。\r\n现在就修改吗?");
+    if (ShowMsg(question, vbYesNo + vbQuestion) != vbYes)
+        return;
+    const QString condition = QStringLiteral(" ID=%1").arg(*adminId);
+    openEditor(QStringLiteral("frm管理员Edit"), this, condition, QStringLiteral("当前编辑记录 ") + condition);
+    StampCaptions();
 }
 
 void MainWindow::mnu_About_Click()

@@ -2,6 +2,7 @@
 // mdiFrm: the main window. List windows open inside it as child windows, editors above it as
 // modal dialogs; every action starts in its menu.
 #include <QMainWindow>
+#include <optional>
 
 class QMdiArea;
 class QMenu;
@@ -17,6 +18,9 @@ public:
     QWidget* showChild(const QString& name);
     // The inner widget of the active child window, or nullptr.
     QWidget* activeChild() const;
+    // After a sign-in with the built-in password: offers to change it now, in the administrator
+    // editor on that administrator. Nothing is forced.
+    void remindOfBuiltInPassword(std::optional<qint64> adminId);
 
 public Q_SLOTS:
     void mnCloseAc_Click();

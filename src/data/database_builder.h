@@ -1,6 +1,8 @@
 #pragma once
 // Making a new database: the schema, the three rental modes and the first administrator; on
 // request a believable demo office besides.
+#include "data/password.h"
+
 #include <QString>
 
 class clsCurrentDb;
@@ -9,7 +11,7 @@ struct CreateOptions
 {
     bool demo = false;
     QString adminName = QStringLiteral("admin");
-    QString adminPassword = QStringLiteral("kelpo");
+    QString adminPassword = QString::fromLatin1(kBuiltInPassword);
 };
 
 // Throws DbError. Refuses a file that exists, and a server database that already has tables.

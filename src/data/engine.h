@@ -21,6 +21,11 @@ public:
     virtual EngineKind kind() const = 0;
     virtual bool isOpen() const = 0;
     virtual QString openError() const = 0;
+    // The database can be read but not changed (a write-protected file).
+    virtual bool isReadOnly() const { return false; }
+    // Settles the connection for work (the journal mode), once the database has been found to
+    // be one of this system's: nothing is written into a file before that. Throws DbError.
+    virtual void startUsing() {}
     virtual RecordSet query(const QString& sql, const QVariantList& params) = 0;
     virtual int execute(const QString& sql, const QVariantList& params) = 0;
     // Runs several statements separated by ";" (schema scripts); no parameters.

@@ -146,9 +146,9 @@ QByteArray parameterText(const QVariant& v)
         return QByteArray::number(v.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float:
-        return QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return QByteArray::number(storableNumber(v.toDouble()), 'g', QLocale::FloatingPointShortest);
     default:
-        return boundText(v).toUtf8();
+        return storableText(v).toUtf8();
     }
 }
 

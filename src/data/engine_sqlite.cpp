@@ -3,6 +3,7 @@
 #include "data/db_error.h"
 #include "data/engine.h"
 #include "data/field_kinds.h"
+#include "data/sqlite_file_check.h"
 #include "data/sqlite_journal.h"
 
 #include <QAtomicInt>
@@ -14,6 +15,27 @@
 #include <sqlite3.h>
 
 namespace {
+
+DbError::Cause causeOf(sqlite3* db)
+{
+    switch (sqlite3_errcode(db)) {
+    case SQLITE_FULL:
+        return DbError::Cause::DiskFull;
+    case SQLITE_READONLY:
+        return DbError::Cause::ReadOnly;
+    case SQLITE_CANTOPEN:
+        return DbError::Cause::CannotOpen;
+    case SQLITE_IOERR:
+        return DbError::Cause::InputOutput;
+    default:
+        return DbError::Cause::Other;
+    }
+}
+
+DbError engineError(sqlite3* db)
+{
+    return DbError(QString::fromUtf8(sqlite3_errmsg(db)), causeOf(db));
+}
 
 QString nextConnectionName(const char* prefix)
 {
@@ -28,7 +50,7 @@ public:
     {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &m_stmt, nullptr) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw engineError(db);
         if (!m_stmt)
             throw DbError(QStringLiteral("空的 SQL 语句"));
     }
@@ -58,17 +80,17 @@ public:
                     rc = sqlite3_bind_int64(m_stmt, at, v.toLongLong());
                     break;
                 case QMetaType::Double:
-                    rc = sqlite3_bind_double(m_stmt, at, v.toDouble());
+                    rc = sqlite3_bind_double(m_stmt, at, storableNumber(v.toDouble()));
                     break;
                 default: {
-                    const QByteArray bytes = boundText(v).toUtf8();
+                    const QByteArray bytes = storableText(v).toUtf8();
                     rc = sqlite3_bind_text(m_stmt, at, bytes.constData(), static_cast<int>(bytes.size()),
                                            SQLITE_TRANSIENT);
                 }
                 }
             }
             if (rc != SQLITE_OK)
-                throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+                throw engineError(m_db);
         }
     }
 
@@ -77,7 +99,7 @@ public:
     {
         const int rc = sqlite3_step(m_stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            throw engineError(m_db);
         return rc;
     }
     sqlite3_stmt* get() const { return m_stmt; }
@@ -90,8 +112,11 @@ private:
 class SqliteEngine final : public DbEngine
 {
 public:
-    explicit SqliteEngine(const QString& path) : m_name(nextConnectionName("carrental-sqlite"))
+    explicit SqliteEngine(const QString& path) : m_path(path), m_name(nextConnectionName("carrental-sqlite"))
     {
+        m_error = sqliteFileProblem(path);
+        if (!m_error.isEmpty())
+            return;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         // mode=rw: a missing file is an error, never a new empty database.
         db.setDatabaseName(QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
@@ -108,8 +133,8 @@ public:
             m_error = QStringLiteral("无法取得 SQLite 连接");
             return;
         }
-        sqlite3_exec(m_db, journalModePragma(path).constData(), nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        // SQLite falls back to reading when the file is write-protected.
+        m_readOnly = sqlite3_db_readonly(m_db, "main") == 1;
     }
 
     ~SqliteEngine() override { close(); }
@@ -117,6 +142,19 @@ public:
     EngineKind kind() const override { return EngineKind::Sqlite; }
     bool isOpen() const override { return m_db != nullptr; }
     QString openError() const override { return m_error; }
+    bool isReadOnly() const override { return m_readOnly; }
+
+    void startUsing() override
+    {
+        requireOpen();
+        if (m_readOnly)
+            return;
+        // Changing the journal mode writes the file's header; a failure here is a full disk or a
+        // file that cannot be written after all.
+        if (sqlite3_exec(m_db, journalModePragma(m_path).constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw engineError(m_db);
+        sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
 
     RecordSet query(const QString& sql, const QVariantList& params) override
     {
@@ -199,7 +237,7 @@ public:
         if (sqlite3_exec(m_db, script.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
             const QString error = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
             sqlite3_free(message);
-            throw DbError(error);
+            throw DbError(error, causeOf(m_db));
         }
     }
 
@@ -233,9 +271,11 @@ private:
             throw DbError(m_error.isEmpty() ? QStringLiteral("数据库没有连接") : m_error);
     }
 
+    QString m_path;
     QString m_name;
     QString m_error;
     sqlite3* m_db = nullptr;
+    bool m_readOnly = false;
 };
 
 } // namespace

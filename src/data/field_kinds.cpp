@@ -2,7 +2,10 @@
 
 #include "common/utilities.h"
 
+#include "data/db_error.h"
+
 #include <QDateTime>
+#include <cmath>
 
 std::optional<FieldKind> kindFromDeclaredType(const QString& declared)
 {
@@ -31,4 +34,19 @@ QString boundText(const QVariant& value)
     default:
         return value.toString();
     }
+}
+
+QString storableText(const QVariant& value)
+{
+    QString text = boundText(value);
+    if (text.contains(QChar(u'\0')))
+        throw DbError(QStringLiteral("文字里有空字符 (NUL), 数据库无法原样保存, 未保存。"));
+    return text;
+}
+
+double storableNumber(double value)
+{
+    if (!std::isfinite(value))
+        throw DbError(QStringLiteral("数字超出了可以保存的范围, 未保存。"));
+    return value;
 }

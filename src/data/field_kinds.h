@@ -11,3 +11,9 @@ std::optional<FieldKind> kindFromDeclaredType(const QString& declared);
 
 // The text a value is bound as when it is neither a number nor null: dates in the stored form.
 QString boundText(const QVariant& value);
+
+// The text a value is stored as, refused (DbError) when the database would not keep it as it
+// stands: a NUL character, which PostgreSQL cannot store and would cut the text at.
+QString storableText(const QVariant& value);
+// A number as stored, refused (DbError) when it is not finite: no amount is infinite.
+double storableNumber(double value);

@@ -1,9 +1,25 @@
 #include "data/password.h"
 
+#include <QAtomicInt>
 #include <sodium.h>
 #include <stdexcept>
 
 namespace {
+QAtomicInt verifications;
+
+// The hash of 32 random bytes that were then thrown away, made with the parameters that
+// HashPassword uses, so that verifying against it costs what verifying a real one costs.
+constexpr const char* kDummyHash =
+    "$argon2id$v=19$m=65536,t=2,p=1$5Iv977zRDEJDv9fHfuZjLQ$3xkg81tsAKR4em2dWJj5akw+1B9DUPRSjbb2UW5xQm4";
+
+bool verifyHash(const QByteArray& hash, const QString& typed)
+{
+    const QByteArray bytes = typed.toUtf8();
+    verifications.fetchAndAddRelaxed(1);
+    return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
+                                    static_cast<unsigned long long>(bytes.size())) == 0;
+}
+
 void ensureSodium()
 {
     static const bool ready = sodium_init() >= 0;
@@ -28,10 +44,21 @@ bool VerifyPassword(const QString& storedHash, const QString& typed)
     if (!IsPasswordHash(storedHash))
         return false;
     ensureSodium();
-    const QByteArray hash = storedHash.toLatin1();
-    const QByteArray bytes = typed.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
-                                    static_cast<unsigned long long>(bytes.size())) == 0;
+    return verifyHash(storedHash.toLatin1(), typed);
+}
+
+bool VerifyPasswordInConstantTime(const std::optional<QString>& storedHash, const QString& typed)
+{
+    if (storedHash && IsPasswordHash(*storedHash))
+        return VerifyPassword(*storedHash, typed);
+    ensureSodium();
+    verifyHash(QByteArray(kDummyHash), typed);
+    return false;
+}
+
+int PasswordVerificationCount()
+{
+    return verifications.loadRelaxed();
 }
 
 bool IsPasswordHash(const QString& stored)

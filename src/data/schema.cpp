@@ -1,5 +1,7 @@
 #include "data/schema.h"
 
+#include "data/sign_in_failures_table.h"
+
 #include <QStringList>
 
 namespace {
@@ -230,6 +232,7 @@ QString schemaScript(EngineKind engine)
         script +=
             QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(quoted(t.name), columns.join(QStringLiteral(",\n  ")));
     }
+    script += signInFailuresTableDdl(engine);
     script += views(engine);
     script += indexes();
     return script;

@@ -2,6 +2,7 @@
 
 #include "common/prompts.h"
 #include "data/location.h"
+#include "data/sqlite_file_check.h"
 
 QString gUserName;
 QString gUserPassword;
@@ -14,16 +15,23 @@ std::unique_ptr<clsCurrentDb>& sharedSession()
 }
 
 // One probe that every database of this system answers; another SQLite file or a text file
-// fails it.
-bool looksLikeOurDatabase(DbEngine& engine, QString* reason)
+// fails it. It only reads, so a file that fails it is left as it was.
+void probeOurDatabase(DbEngine& engine)
 {
-    try {
-        engine.query(QStringLiteral("select \"ID\" from \"管理员信息\" where 1=0"), {});
-        return true;
-    } catch (const DbError& e) {
-        *reason = e.message();
-        return false;
+    engine.query(QStringLiteral("select \"ID\" from \"管理员信息\" where 1=0"), {});
+}
+
+// A full disk or a file that cannot be read is no foreign database: say what to fix.
+QString openFailure(const QString& location, const DbError& e, bool probing)
+{
+    if (!isServerLocation(location)) {
+        const QString problem = sqliteOpenFailure(location, e);
+        if (!problem.isEmpty())
+            return problem;
     }
+    if (probing)
+        return QStringLiteral("%1 不是本系统的数据库 (%2)").arg(location, e.message());
+    return e.message();
 }
 } // namespace
 
@@ -56,12 +64,22 @@ void clsCurrentDb::open(const QString& location, SchemaCheck check)
         m_error = m_engine->openError();
         return;
     }
-    QString reason;
-    if (check == SchemaCheck::Required && !looksLikeOurDatabase(*m_engine, &reason)) {
-        m_error = QStringLiteral("%1 不是本系统的数据库 (%2)").arg(location, reason);
+    bool probing = check == SchemaCheck::Required;
+    try {
+        if (probing)
+            probeOurDatabase(*m_engine);
+        probing = false;
+        m_engine->startUsing();
+    } catch (const DbError& e) {
+        m_error = openFailure(location, e, probing);
         m_engine->close();
         m_engine.reset();
     }
+}
+
+bool clsCurrentDb::isReadOnly() const
+{
+    return m_engine && m_engine->isReadOnly();
 }
 
 bool clsCurrentDb::isOpen() const

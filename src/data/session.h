@@ -30,6 +30,8 @@ public:
     clsCurrentDb& operator=(const clsCurrentDb&) = delete;
 
     bool isOpen() const;
+    // Open for reading only: the file is write-protected. Every change will be refused.
+    bool isReadOnly() const;
     QString openError() const { return m_error; }
     QString location() const { return m_location; }
     EngineKind engine() const;

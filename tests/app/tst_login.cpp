@@ -1,10 +1,14 @@
 // Signing in: the preset texts, the ten chances, and the cases where a name matches badly.
 #include "app/login_window.h"
+#include "data/database_builder.h"
 #include "data/password.h"
 #include "data/session.h"
 #include "data/settings.h"
+#include "data/sign_in.h"
+#include "data/sqlite_file_check.h"
 #include "support/prompt_script.h"
 #include "support/test_database.h"
+#include "support/unprivileged_access.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -28,6 +32,9 @@ class TestLogin : public QObject
         gCurrentDb().ExeSql(QStringLiteral("insert into \"管理员信息\" (\"名称\",\"密码\") values (?,?)"),
                             {name, HashPassword(password)});
     }
+
+    // As if the wait after earlier failures had run out.
+    static void letTimePass() { gCurrentDb().ExeSql(QStringLiteral("update \"登录失败\" set \"等待到\"=0")); }
 
 private Q_SLOTS:
     void init()
@@ -79,6 +86,7 @@ private Q_SLOTS:
         QCOMPARE(prompts.count(), 0);
     }
 
+    // From the third failure on, the message also says how long to wait.
     void tenChances()
     {
         TestDatabase db;
@@ -87,8 +95,12 @@ private Q_SLOTS:
         typeIn(w, QStringLiteral("admin"), QStringLiteral("wrong"));
         for (int i = 1; i <= 9; ++i) {
             w.cmdOK_Click();
-            QCOMPARE(prompts.last(), QStringLiteral("您输入的用户或密码不正确,请重新输入!\r\n还有%1机会!").arg(10 - i));
+            QString expected = QStringLiteral("您输入的用户或密码不正确,请重新输入!\r\n还有%1机会!").arg(10 - i);
+            if (SignInWaitSeconds(i) > 0)
+                expected += QStringLiteral("\r\n请等%1秒后再试!").arg(SignInWaitSeconds(i));
+            QCOMPARE(prompts.last(), expected);
             QCOMPARE(prompts.messages().last().buttons, 64);
+            letTimePass();
         }
         QVERIFY_THROWS_EXCEPTION(ProgramEnded, w.cmdOK_Click());
         QCOMPARE(
@@ -121,6 +133,46 @@ private Q_SLOTS:
         w.cmdOK_Click();
         QCOMPARE(gUserName == typedName, ok);
         QCOMPARE(w.tryCount(), ok ? 0 : 1);
+    }
+
+    // An attempt during the wait is answered with the time left; it is no try.
+    void attemptDuringTheWait()
+    {
+        TestDatabase db;
+        PromptScript prompts;
+        LoginWindow w;
+        typeIn(w, QStringLiteral("admin"), QStringLiteral("wrong"));
+        for (int i = 0; i < 3; ++i)
+            w.cmdOK_Click();
+        typeIn(w, QStringLiteral("admin"), QStringLiteral("kelpo"));
+        w.cmdOK_Click();
+        QCOMPARE(prompts.last(), QStringLiteral("登录失败次数太多,请等1秒后再试!"));
+        QCOMPARE(w.tryCount(), 3);
+        QCOMPARE(gUserName, QString());
+        letTimePass();
+        w.cmdOK_Click();
+        QCOMPARE(gUserName, QStringLiteral("admin"));
+        QCOMPARE(w.adminId(), std::optional<qint64>(1));
+    }
+
+    // A write-protected database opens for reading, and the operator hears so on signing in.
+    void readOnlyDatabaseSaysSoAtSignIn()
+    {
+        const QString path = m_program.path() + QStringLiteral("/Data.db");
+        CreateDatabase(path, CreateOptions{});
+        QVERIFY(setMode(m_program.path(), 0777));
+        QVERIFY(setMode(path, 0444));
+        PromptScript prompts;
+        {
+            UnprivilegedAccess nobody;
+            LoginWindow w;
+            w.cmdOK_Click();
+            setCurrentDb(nullptr);
+        }
+        QCOMPARE(prompts.texts(), QStringList{readOnlyDatabaseNotice(path)});
+        QCOMPARE(gUserName, QStringLiteral("admin"));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
     }
 
     // A database that cannot be used is reported, and the attempt is no success and no try.

@@ -1,7 +1,9 @@
 // The main window: its menu tree, the window menu's actions, captions, and the helpers that
 // walk windows.
 #include "app/main_window.h"
+#include "data/session.h"
 #include "support/prompt_script.h"
+#include "support/test_database.h"
 #include "windows/support/access_keys.h"
 #include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
@@ -61,16 +63,17 @@ private Q_SLOTS:
             giveAccessKeysPriority(w);
             return w;
         });
-        // Stands in for an editor: records its record condition and closes.
-        registerEditor(QStringLiteral("frm汽车Edit"), [](QWidget* parent) {
-            auto* d = new QDialog(parent);
-            QTimer::singleShot(0, d, [d] {
-                ++seen.opened;
-                seen.tag = tagOf(d);
-                d->reject();
+        // Stand in for editors: record their record condition and close.
+        for (const char* name : {"frm汽车Edit", "frm管理员Edit"})
+            registerEditor(QString::fromUtf8(name), [](QWidget* parent) {
+                auto* d = new QDialog(parent);
+                QTimer::singleShot(0, d, [d] {
+                    ++seen.opened;
+                    seen.tag = tagOf(d);
+                    d->reject();
+                });
+                return d;
             });
-            return d;
-        });
     }
 
     void menuTree_data()
@@ -234,6 +237,41 @@ private Q_SLOTS:
         action(w, "mnuclxxEdit")->trigger();
         QCOMPARE(seen.opened, 1);
         QCOMPARE(seen.tag, QString());
+    }
+
+    void builtInPasswordReminder_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("built-in, change it now") << "kelpo" << int(vbYes) << true << true;
+        QTest::newRow("built-in, later") << "kelpo" << int(vbNo) << true << false;
+        QTest::newRow("an own password") << "s3cret" << int(vbYes) << false << false;
+    }
+    // Signed in with the built-in password: offered, not forced, the administrator editor on
+    // that administrator.
+    void builtInPasswordReminder()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, opened);
+        TestDatabase db;
+        PromptScript prompts;
+        prompts.answer(answer);
+        gUserPassword = password;
+        MainWindow w;
+        seen = {};
+        w.remindOfBuiltInPassword(7);
+        gUserPassword.clear();
+        setCurrentDb(nullptr);
+        QCOMPARE(prompts.count(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(prompts.messages().first().buttons, vbYesNo + vbQuestion);
+        QCOMPARE(seen.opened, opened ? 1 : 0);
+        if (opened)
+            QCOMPARE(seen.tag, QStringLiteral(" ID=7"));
     }
 
     void aboutAndExit()

@@ -41,6 +41,8 @@ sign_in() {
         type_text 'kelpo'
         keys Return
         wait_until 'the main window or a message' "$E2E_TIMEOUT" main_window_or_message
+        # Signed in, a message box may already be up above the main window (see below).
+        [ -n "$(find_window '^Code')" ] && break
         [ -z "$(message_box)" ] && break
         expect_message "$(printf '您输入的用户或密码不正确,请重新输入!\n还有%s机会!' "$left")"
         log "typing the password again"
@@ -49,6 +51,8 @@ sign_in() {
     done
     MAIN_WINDOW=$(wait_window '^Code')
     wait_window_gone "$login" '^用户登陆'
+    # Signed in with the built-in password: the offer to change it now is declined.
+    expect_message "$(printf '您用的是初始密码,人人都知道它,为了安全请尽快修改。\n现在就修改吗?')" n
     # The caption tag is added when the main window first becomes active.
     focus "$MAIN_WINDOW"
     wait_title "$MAIN_WINDOW" "Code-${CAPTION_TAG}"

@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/session.h"
+#include "data/value_checks.h"
 #include "windows/controls/usr_combo.h"
 #include "windows/support/window_utils.h"
 
@@ -159,12 +160,20 @@ QString EditorWindow::controlText(const QString& column) const
 void EditorWindow::setControlText(const QString& column, const QString& text)
 {
     QWidget* w = controlOfColumn(column);
-    if (auto* line = qobject_cast<QLineEdit*>(w))
+    // A stored text longer than a line edit holds would be cut, and saved cut: the box grows.
+    const auto fit = [&text](QLineEdit* line) {
+        if (line && text.size() > line->maxLength())
+            line->setMaxLength(static_cast<int>(text.size()));
+    };
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        fit(line);
         line->setText(text);
-    else if (auto* combo = qobject_cast<QComboBox*>(w))
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        fit(combo->lineEdit());
         combo->setEditText(text);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
         plain->setPlainText(text);
+    }
 }
 
 void EditorWindow::activate()
@@ -229,6 +238,8 @@ bool EditorWindow::isChkValuse()
             refusal = QStringLiteral("必须填写数字!");
         else if (field.check == FieldCheck::NonEmpty && text.isEmpty())
             refusal = QStringLiteral("必填项 ") + field.column + QStringLiteral(" 不能为空!");
+        else
+            refusal = UnstorableValue(field.column, text, field.check == FieldCheck::Number).value_or(QString());
         if (!refusal.isEmpty()) {
             ShowMsg(refusal, vbInformation);
             controlOfColumn(field.column)->setFocus(Qt::OtherFocusReason);

@@ -1,0 +1,87 @@
+#include "data/sqlite_file_check.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+QString folderOf(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
+
+// Asked with the effective (file-system) identity, as the open itself will be.
+bool writableFolder(const QString& folder)
+{
+    return faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+QString diskFull(const QString& path)
+{
+    return QStringLiteral("数据库所在的磁盘已满 (%1), 无法打开数据库。请先在这块磁盘上腾出空间, 再重新登录。")
+        .arg(folderOf(path));
+}
+} // namespace
+
+qint64 freeBytesBeside(const QString& path)
+{
+    struct statvfs info;
+    if (statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info) != 0)
+        return -1;
+    return static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
+}
+
+QString sqliteFileProblem(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString folder = folderOf(path);
+    if (!QFileInfo(file.absolutePath()).isDir())
+        return QStringLiteral("数据库所在的文件夹 %1 不存在。请检查数据库位置是否写对, "
+                              "网络文件夹是否已连接。")
+            .arg(folder);
+    if (!file.exists())
+        return QStringLiteral("数据库文件 %1 不存在。请检查数据库位置是否写对, 或用 carrental-db create "
+                              "新建一个数据库。")
+            .arg(QDir::toNativeSeparators(path));
+    if (!file.isFile())
+        return QStringLiteral("%1 不是一个文件, 不能当作数据库打开。").arg(QDir::toNativeSeparators(path));
+    if (!writableFolder(file.absolutePath()))
+        return QStringLiteral("数据库所在的文件夹 %1 不允许写入 (数据库要在同一文件夹里写它的日志文件)。"
+                              "请让这个文件夹可写, 或把数据库移到一个可写的文件夹。")
+            .arg(folder);
+    const qint64 free = freeBytesBeside(path);
+    if (free >= 0 && free < kDiskFullBelowBytes)
+        return diskFull(path);
+    return QString();
+}
+
+QString sqliteOpenFailure(const QString& path, const DbError& error)
+{
+    switch (error.cause()) {
+    case DbError::Cause::DiskFull:
+        return diskFull(path);
+    case DbError::Cause::ReadOnly:
+        return QStringLiteral("数据库 %1 不能写入 (%2)。请检查这个文件和它所在文件夹的写权限。")
+            .arg(QDir::toNativeSeparators(path), error.message());
+    case DbError::Cause::CannotOpen:
+    case DbError::Cause::InputOutput: {
+        const qint64 free = freeBytesBeside(path);
+        if (free >= 0 && free < kDiskFullBelowBytes)
+            return diskFull(path);
+        return QStringLiteral("无法读写数据库文件 %1 (%2)。请检查磁盘和网络文件夹是否正常。")
+            .arg(QDir::toNativeSeparators(path), error.message());
+    }
+    case DbError::Cause::Other:
+        break;
+    }
+    return QString();
+}
+
+QString readOnlyDatabaseNotice(const QString& path)
+{
+    return QStringLiteral("数据库文件 %1 是只读的: 可以查看数据, 但不能保存任何修改。\r\n"
+                          "要修改数据, 请让这个文件可写 (检查文件权限), 然后重新登录。")
+        .arg(QDir::toNativeSeparators(path));
+}

@@ -1,0 +1,208 @@
+// Opening a database file: nothing is written into a file before it has been found to be one of
+// this system's databases, and each thing that can be wrong with the file's place gets its own
+// message saying what to fix.
+#include "data/database_builder.h"
+#include "data/session.h"
+#include "support/unprivileged_access.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/mount.h>
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                       : QByteArray("<missing>");
+}
+
+// Another program's SQLite database, in the rollback journal mode.
+void makeForeignDatabase(const QString& path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("create table notes (id integer primary key, body text)")));
+        QVERIFY(q.exec(QStringLiteral("insert into notes (body) values ('kept as it is')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A file system of 1 MiB, filled to the last byte; unmounted again at the end.
+class FullDisk
+{
+public:
+    explicit FullDisk(const QString& folder) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~FullDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    void fill() const
+    {
+        QFile filler(m_folder + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block(4096, '\0');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class TestOpening : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString ourDatabase(const QString& name) const
+    {
+        const QString path = m_dir.filePath(name);
+        CreateDatabase(path, CreateOptions{});
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(setMode(m_dir.path(), 0755));
+    }
+
+    void filesThatAreNotOursStayUntouched_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("another program's SQLite database") << "foreign";
+        QTest::newRow("an empty file") << "empty";
+        QTest::newRow("a text file") << "text";
+    }
+    void filesThatAreNotOursStayUntouched()
+    {
+        QFETCH(QString, kind);
+        const QString path = m_dir.filePath(kind + QStringLiteral(".db"));
+        if (kind == QStringLiteral("foreign"))
+            makeForeignDatabase(path);
+        else
+            writeFile(path, kind == QStringLiteral("empty") ? QByteArray() : QByteArray("a letter, not a database\n"));
+        const QByteArray before = contentOf(path);
+        const qint64 size = QFileInfo(path).size();
+        {
+            clsCurrentDb db(path);
+            QVERIFY(!db.isOpen());
+            QVERIFY2(db.openError().contains(QStringLiteral("不是本系统的数据库")), qPrintable(db.openError()));
+        }
+        QCOMPARE(contentOf(path), before);
+        QCOMPARE(QFileInfo(path).size(), size);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+    }
+
+    void ourDatabaseGetsItsJournal()
+    {
+        const QString path = ourDatabase(QStringLiteral("ours.db"));
+        clsCurrentDb db(path);
+        QVERIFY2(db.isOpen(), qPrintable(db.openError()));
+        QVERIFY(!db.isReadOnly());
+        QCOMPARE(db.OpenRecordset(QStringLiteral("pragma journal_mode")).text(0, 0), QStringLiteral("wal"));
+    }
+
+    void missingFolder()
+    {
+        clsCurrentDb db(m_dir.filePath(QStringLiteral("no such folder/Data.db")));
+        QVERIFY(!db.isOpen());
+        QVERIFY2(db.openError().startsWith(QStringLiteral("数据库所在的文件夹")) &&
+                     db.openError().contains(QStringLiteral("不存在")),
+                 qPrintable(db.openError()));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no such folder"))));
+    }
+
+    // The journal lives beside the file: a folder that cannot be written is said to be the
+    // trouble, not the file.
+    void readOnlyFolder()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/Data.db");
+        CreateDatabase(path, CreateOptions{});
+        QVERIFY(setMode(path, 0666));
+        QVERIFY(setMode(folder, 0555));
+        const QByteArray before = contentOf(path);
+        {
+            UnprivilegedAccess nobody;
+            clsCurrentDb db(path);
+            QVERIFY(!db.isOpen());
+            QVERIFY2(db.openError().contains(QStringLiteral("不允许写入")), qPrintable(db.openError()));
+        }
+        QCOMPARE(contentOf(path), before);
+        QVERIFY(setMode(folder, 0755));
+    }
+
+    // A write-protected file opens for reading and says so; every change is refused.
+    void readOnlyFile()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/Data.db");
+        CreateDatabase(path, CreateOptions{});
+        QVERIFY(setMode(folder, 0777));
+        QVERIFY(setMode(path, 0444));
+        const QByteArray before = contentOf(path);
+        {
+            UnprivilegedAccess nobody;
+            clsCurrentDb db(path);
+            QVERIFY2(db.isOpen(), qPrintable(db.openError()));
+            QVERIFY(db.isReadOnly());
+            QCOMPARE(db.OpenRecordset(QStringLiteral("select count(*) from \"管理员信息\"")).number(0, 0), 1.0);
+            QVERIFY_THROWS_EXCEPTION(DbError, db.ExeSql(QStringLiteral("delete from \"管理员信息\"")));
+        }
+        QCOMPARE(contentOf(path), before);
+    }
+
+    void fullDisk()
+    {
+        const QString source = ourDatabase(QStringLiteral("to-copy.db"));
+        FullDisk disk(m_dir.filePath(QStringLiteral("disk")));
+        if (!disk.mounted())
+            QSKIP("mounting a small file system needs root");
+        const QString path = m_dir.filePath(QStringLiteral("disk/Data.db"));
+        QVERIFY(QFile::copy(source, path));
+        disk.fill();
+        const QByteArray before = contentOf(path);
+        {
+            clsCurrentDb db(path);
+            QVERIFY(!db.isOpen());
+            QVERIFY2(db.openError().contains(QStringLiteral("磁盘已满")), qPrintable(db.openError()));
+        }
+        QCOMPARE(contentOf(path), before);
+    }
+};
+
+QTEST_MAIN(TestOpening)
+#include "tst_opening.moc"

@@ -1,0 +1,167 @@
+// One sign-in attempt: one Argon2id verification whatever the name, and failures counted in
+// the database per name, with a wait that every workstation and a restarted program keep.
+#include "data/password.h"
+#include "data/session.h"
+#include "data/sign_in.h"
+#include "support/test_database.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <algorithm>
+
+using Outcome = SignInResult::Outcome;
+
+namespace {
+void addAdmin(clsCurrentDb& db, const QString& name, const QString& stored)
+{
+    db.ExeSql(QStringLiteral("insert into \"管理员信息\" (\"名称\",\"密码\") values (?,?)"), {name, stored});
+}
+
+// As if the wait had run out.
+void letTimePass(clsCurrentDb& db)
+{
+    db.ExeSql(QStringLiteral("update \"登录失败\" set \"等待到\"=0"));
+}
+
+double failuresOf(clsCurrentDb& db, const QString& name)
+{
+    const RecordSet rs =
+        db.OpenRecordset(QStringLiteral("select \"失败次数\" from \"登录失败\" where \"名称\"=?"), {name});
+    return rs.RecordCount() == 0 ? 0 : rs.number(0, 0);
+}
+} // namespace
+
+class TestSignIn : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { setCurrentDb(nullptr); }
+
+    void waitSchedule()
+    {
+        const QList<int> expected = {0, 0, 0, 1, 2, 4, 8, 16, 30, 30, 30};
+        for (int failures = 0; failures < expected.size(); ++failures)
+            QCOMPARE(SignInWaitSeconds(failures), expected[failures]);
+    }
+
+    void oneVerificationWhateverTheName_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        for (const QString& engine : availableEngines()) {
+            const QByteArray e = engine.toUtf8();
+            QTest::addRow("%s: right password", e.constData()) << engine << "admin" << "kelpo" << true;
+            QTest::addRow("%s: wrong password", e.constData()) << engine << "admin" << "wrong" << false;
+            QTest::addRow("%s: unknown name", e.constData()) << engine << "nobody" << "kelpo" << false;
+            QTest::addRow("%s: two rows with the name", e.constData()) << engine << "twice" << "pw" << false;
+            QTest::addRow("%s: a password stored in the clear", e.constData()) << engine << "plain" << "pw" << false;
+            QTest::addRow("%s: NUL in the name", e.constData())
+                << engine << QStringLiteral("admin") + QChar(u'\0') + QStringLiteral("x") << "kelpo" << false;
+        }
+    }
+    void oneVerificationWhateverTheName()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        TestDatabase db(engine);
+        addAdmin(gCurrentDb(), QStringLiteral("twice"), HashPassword(QStringLiteral("pw")));
+        addAdmin(gCurrentDb(), QStringLiteral("twice"), HashPassword(QStringLiteral("pw")));
+        addAdmin(gCurrentDb(), QStringLiteral("plain"), QStringLiteral("pw"));
+        const int before = PasswordVerificationCount();
+        const SignInResult r = AttemptSignIn(gCurrentDb(), name, typed);
+        QCOMPARE(PasswordVerificationCount() - before, 1);
+        QCOMPARE(r.outcome, accepted ? Outcome::Accepted : Outcome::Refused);
+        QCOMPARE(r.adminId.has_value(), accepted);
+    }
+
+    // Measured as well: a wrong name costs what a wrong password costs (median of five each).
+    void unknownNameTakesAsLong()
+    {
+        TestDatabase db;
+        const auto median = [](const QString& name) {
+            QList<qint64> times;
+            for (int i = 0; i < 5; ++i) {
+                letTimePass(gCurrentDb());
+                QElapsedTimer t;
+                t.start();
+                AttemptSignIn(gCurrentDb(), name, QStringLiteral("wrong"));
+                times << t.nsecsElapsed();
+            }
+            std::sort(times.begin(), times.end());
+            return static_cast<double>(times[2]);
+        };
+        const double known = median(QStringLiteral("admin"));
+        const double unknown = median(QStringLiteral("nobody"));
+        qInfo("wrong password %.1f ms, wrong name %.1f ms", known / 1e6, unknown / 1e6);
+        QVERIFY2(unknown > known / 2 && unknown < known * 2,
+                 qPrintable(QStringLiteral("wrong password %1 ms, wrong name %2 ms").arg(known / 1e6).arg(unknown / 1e6)));
+    }
+
+    void waitHoldsAcrossWorkstationsAndRestarts_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void waitHoldsAcrossWorkstationsAndRestarts()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine);
+        const QString admin = QStringLiteral("admin");
+        auto first = db.connect();
+        QCOMPARE(AttemptSignIn(*first, admin, QStringLiteral("a")).waitSeconds, 0);
+        QCOMPARE(AttemptSignIn(*first, admin, QStringLiteral("b")).waitSeconds, 0);
+        const SignInResult third = AttemptSignIn(*first, admin, QStringLiteral("c"));
+        QCOMPARE(third.outcome, Outcome::Refused);
+        QCOMPARE(third.waitSeconds, 1);
+
+        // Another workstation waits too, even with the right password, which is not looked at.
+        auto second = db.connect();
+        const int before = PasswordVerificationCount();
+        const SignInResult waiting = AttemptSignIn(*second, admin, QStringLiteral("kelpo"));
+        QCOMPARE(waiting.outcome, Outcome::Waiting);
+        QCOMPARE(waiting.waitSeconds, 1);
+        QCOMPARE(PasswordVerificationCount(), before);
+        // Another name has its own count.
+        QCOMPARE(AttemptSignIn(*second, QStringLiteral("other"), QStringLiteral("x")).outcome, Outcome::Refused);
+
+        // A restarted program still waits.
+        first.reset();
+        second.reset();
+        auto restarted = db.connect();
+        QCOMPARE(AttemptSignIn(*restarted, admin, QStringLiteral("kelpo")).outcome, Outcome::Waiting);
+
+        // The wait doubles with the next failure, and a sign-in clears the count.
+        letTimePass(*restarted);
+        QCOMPARE(AttemptSignIn(*restarted, admin, QStringLiteral("d")).waitSeconds, 2);
+        letTimePass(*restarted);
+        QCOMPARE(AttemptSignIn(*restarted, admin, QStringLiteral("kelpo")).outcome, Outcome::Accepted);
+        QCOMPARE(failuresOf(*restarted, admin), 0.0);
+        QCOMPARE(AttemptSignIn(*restarted, admin, QStringLiteral("e")).waitSeconds, 0);
+        QCOMPARE(failuresOf(*restarted, QStringLiteral("other")), 1.0);
+    }
+
+    void databaseWithoutTheCount_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    // A database made before failures were counted signs in as before.
+    void databaseWithoutTheCount()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine);
+        gCurrentDb().ExeSql(QStringLiteral("drop table \"登录失败\""));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(AttemptSignIn(gCurrentDb(), QStringLiteral("admin"), QStringLiteral("x")).outcome,
+                     Outcome::Refused);
+        QCOMPARE(AttemptSignIn(gCurrentDb(), QStringLiteral("admin"), QStringLiteral("kelpo")).outcome,
+                 Outcome::Accepted);
+    }
+};
+
+QTEST_MAIN(TestSignIn)
+#include "tst_sign_in.moc"
