@@ -5,6 +5,7 @@
 #include "windows/window_registry.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
         mainWindow = new MainWindow;
         mainWindow->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow->show();
+        // Once the sign-in window has gone.
+        QTimer::singleShot(0, mainWindow, &MainWindow::afterSignIn);
     });
     login.show();
     return app.exec();

@@ -17,10 +17,15 @@ public:
     QWidget* showChild(const QString& name);
     // The inner widget of the active child window, or nullptr.
     QWidget* activeChild() const;
+    // Right after sign-in: the day's backup of a file database, then the due list when any
+    // contract is due back today or late.
+    void afterSignIn();
+    void showDueListIfAny();
 
 public Q_SLOTS:
     void mnCloseAc_Click();
     void mnuCloseOtherAc_Click();
+    void mnuBackup_Click();
     void mnu_LoginAgain_Click();
     void mnu_Exit_Click();
     void mnu_About_Click();
