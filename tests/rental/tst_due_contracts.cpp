@@ -14,10 +14,10 @@
 #include "windows/window_registry.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QTableView>
 #include <QTest>
@@ -35,9 +35,10 @@ QDateTime at(int y, int m, int d, int h, int min, int s = 0)
 void addContract(clsCurrentDb& db, const QString& number, const QString& plate, const QString& customer,
                  const QDateTime& planned, const QString& state = status::contractOpen)
 {
-    db.ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"租车时间\","
-                             "\"还车时间\",\"合同状态\") values (?,?,?,?,?,?,?)"),
-              {number, plate, customer, modes::daily, planned.addDays(-2), planned, state});
+    db.ExeSql(
+        QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"租车时间\","
+                       "\"还车时间\",\"合同状态\") values (?,?,?,?,?,?,?)"),
+        {number, plate, customer, modes::daily, planned.addDays(-2), planned, state});
 }
 
 // Contracts due on both sides of the night from 31 January to 1 February.
@@ -109,7 +110,8 @@ private Q_SLOTS:
         };
         for (const QString& engine : availableEngines()) {
             for (const auto& c : cases)
-                QTest::addRow("%s, %s", qPrintable(engine), c.name) << engine << c.now << QString::fromLatin1(c.expected);
+                QTest::addRow("%s, %s", qPrintable(engine), c.name)
+                    << engine << c.now << QString::fromLatin1(c.expected);
         }
     }
     void aroundMidnight()
