@@ -211,8 +211,9 @@ QString clientProgram(const char* name)
 {
     const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
     if (found.isEmpty()) {
-        throw DbError(QStringLiteral("找不到 %1: 服务器数据库的备份需要 PostgreSQL 客户端 (软件包 postgresql-client)")
-                          .arg(QString::fromLatin1(name)));
+        throw DbError(
+            QStringLiteral("找不到 %1: 服务器数据库的备份需要 PostgreSQL 客户端 (软件包 postgresql-client-15)")
+                .arg(QString::fromLatin1(name)));
     }
     return found;
 }
@@ -234,6 +235,12 @@ QByteArray runClient(const char* name, const QStringList& arguments)
     return out;
 }
 
+// A file name as a client program's operand: never read as an option, whatever it begins with.
+QString asOperand(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
 QString checkServerLocation(const QString& location)
 {
     const QString problem = serverLocationProblem(location);
@@ -250,7 +257,7 @@ void backupPostgres(const QString& location, const QString& destination)
     try {
         // One snapshot of the whole database, taken while others keep working.
         runClient("pg_dump", {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                              QStringLiteral("--file=") + part, QStringLiteral("--dbname=") + location});
+                              QStringLiteral("--file=") + asOperand(part), QStringLiteral("--dbname=") + location});
         const QString problem = CheckBackupFile(part, true);
         if (!problem.isEmpty())
             throw DbError(problem);
@@ -278,7 +285,7 @@ QString checkPostgresCopy(const QString& path)
         return QStringLiteral("%1 不存在").arg(path);
     QString contents;
     try {
-        contents = QString::fromUtf8(runClient("pg_restore", {QStringLiteral("--list"), path}));
+        contents = QString::fromUtf8(runClient("pg_restore", {QStringLiteral("--list"), asOperand(path)}));
     } catch (const DbError& e) {
         return QStringLiteral("%1 不是完好的备份: %2").arg(path, e.message());
     }
@@ -313,7 +320,7 @@ void restorePostgres(const QString& backup, const QString& location, bool replac
                           QStringLiteral("--exit-on-error")};
     if (hasTables)
         arguments << QStringLiteral("--clean") << QStringLiteral("--if-exists");
-    arguments << QStringLiteral("--dbname=") + location << backup;
+    arguments << QStringLiteral("--dbname=") + location << asOperand(backup);
     runClient("pg_restore", arguments);
 }
 

@@ -29,9 +29,11 @@ struct ToolRun
     QString output;
 };
 
-ToolRun runTool(const QStringList& arguments)
+ToolRun runTool(const QStringList& arguments,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(environment);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(tool(), arguments);
     p.waitForFinished(120000);
@@ -259,6 +261,22 @@ private Q_SLOTS:
                          .number(0, 0),
                      0.0);
         }
+    }
+
+    // Without the PostgreSQL client programs a server database is not backed up, and says why.
+    void serverBackupWithoutClient()
+    {
+        if (!availableEngines().contains(QStringLiteral("postgres")))
+            QSKIP("no PostgreSQL server for the tests");
+        TestDatabase t(QStringLiteral("postgres"), false, false);
+        QTemporaryDir dir;
+        QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+        bare.insert(QStringLiteral("PATH"), dir.path());
+        const QString copy = dir.filePath(QStringLiteral("copy.dump"));
+        const ToolRun run = runTool({QStringLiteral("backup"), t.location(), copy}, bare);
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.output.contains(QStringLiteral("找不到 pg_dump")), qPrintable(run.output));
+        QVERIFY(!QFile::exists(copy));
     }
 
     // The program's own copies: one a day, named by the time, the newest 30 kept; a failure
