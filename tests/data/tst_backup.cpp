@@ -263,8 +263,9 @@ private Q_SLOTS:
         }
     }
 
-    // Without the PostgreSQL client programs a server database is not backed up, and says why.
-    void serverBackupWithoutClient()
+    // A server database's copies are dumps named after the time; without the PostgreSQL client
+    // programs there is none, and the tool says why.
+    void serverCopies()
     {
         if (!availableEngines().contains(QStringLiteral("postgres")))
             QSKIP("no PostgreSQL server for the tests");
@@ -277,6 +278,11 @@ private Q_SLOTS:
         QCOMPARE(run.code, 1);
         QVERIFY2(run.output.contains(QStringLiteral("找不到 pg_dump")), qPrintable(run.output));
         QVERIFY(!QFile::exists(copy));
+
+        const BackupOutcome now = BackupNow(t.location(), dir.path(), QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
+        QVERIFY2(now.taken, qPrintable(now.error));
+        QCOMPARE(now.file, dir.filePath(QStringLiteral("postgres-20260201-080000.dump")));
+        QCOMPARE(CheckBackupFile(now.file, true), QString());
     }
 
     // The program's own copies: one a day, named by the time, the newest 30 kept; a failure
