@@ -9,7 +9,7 @@ packages=(
   libxlsxwriter-dev libsodium-dev libsqlite3-dev libpq-dev sqlite3
   fonts-wqy-microhei
   xvfb xdotool x11-utils xauth imagemagick python3 python3-openpyxl
-  postgresql
+  postgresql postgresql-client-15
 )
 
 missing=()

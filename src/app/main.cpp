@@ -24,8 +24,12 @@ int main(int argc, char** argv)
         mainWindow = new MainWindow;
         mainWindow->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow->show();
-        // Asked once the main window is up, above it.
-        QTimer::singleShot(0, mainWindow, [w = mainWindow, id = login.adminId()] { w->remindOfBuiltInPassword(id); });
+        // Once the sign-in window has gone and the main window is up: the reminder of the built-in
+        // password, then the day's backup and the due list.
+        QTimer::singleShot(0, mainWindow, [w = mainWindow, id = login.adminId()] {
+            w->remindOfBuiltInPassword(id);
+            w->afterSignIn();
+        });
     });
     login.show();
     return app.exec();

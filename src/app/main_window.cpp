@@ -1,14 +1,18 @@
 #include "app/main_window.h"
 
 #include "common/prompts.h"
+#include "common/utilities.h"
+#include "data/backup.h"
 #include "data/password.h"
 #include "data/session.h"
+#include "rental/core/due_contracts.h"
 #include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -60,7 +64,8 @@ const TopMenu kMenus[] = {
      "日常业务",
      {{"mnuqczlxxEdit", "租车", "frm租车Edit", true},
       {"mnubar", "租车信息管理", "frm租车Manage", false},
-      {"mnuqczlxxManage", "还车管理", "frm还车Manage", false}}},
+      {"mnuqczlxxManage", "还车管理", "frm还车Manage", false},
+      {"mnuDueManage", "到期提醒", "frm到期提醒Manage", false}}},
     {"mnu5", "查询分析", {{"mnuSystemmaintenance", "查询分析(&P)", "frmFind", false}}},
 };
 
@@ -107,6 +112,9 @@ void MainWindow::buildMenus()
             }
         }
         if (top.name == std::string_view("mnu_SysTem")) {
+            QAction* backup = menu->addAction(QStringLiteral("备份数据库"));
+            backup->setObjectName(QStringLiteral("mnuBackup"));
+            connect(backup, &QAction::triggered, this, &MainWindow::mnuBackup_Click);
             QAction* again = menu->addAction(QStringLiteral("重新登陆(&R)"));
             again->setObjectName(QStringLiteral("mnu_LoginAgain"));
             connect(again, &QAction::triggered, this, &MainWindow::mnu_LoginAgain_Click);
@@ -219,6 +227,45 @@ void MainWindow::mnuCloseOtherAc_Click()
         }
     }
     m_area->setActiveSubWindow(active);
+}
+
+void MainWindow::afterSignIn()
+{
+    // A file database gets its copy of the day at the first sign-in; a failure is said and
+    // work goes on.
+    if (hasCurrentDb() && gCurrentDb().isOpen() && gCurrentDb().engine() == EngineKind::Sqlite) {
+        const QString location = gCurrentDb().location();
+        const BackupOutcome outcome = DailyBackup(location, BackupFolderFor(location), CurrentDateTime());
+        if (!outcome.error.isEmpty())
+            ShowMsg(QStringLiteral("今天的数据库备份没有成功: ") + outcome.error, vbInformation);
+    }
+    showDueListIfAny();
+}
+
+void MainWindow::showDueListIfAny()
+{
+    bool any = false;
+    try {
+        any = !rental::DueContracts(gCurrentDb(), CurrentDateTime()).isEmpty();
+    } catch (const DbError&) {
+        return; // the list itself says what is wrong when it is opened
+    }
+    if (any)
+        showChild(QStringLiteral("frm到期提醒Manage"));
+}
+
+void MainWindow::mnuBackup_Click()
+{
+    if (!gCurrentDb().isOpen()) {
+        ShowMsg(QStringLiteral("备份失败: 数据库没有连接"), vbInformation);
+        return;
+    }
+    const QString location = gCurrentDb().location();
+    const BackupOutcome outcome = BackupNow(location, BackupFolderFor(location), CurrentDateTime());
+    if (outcome.error.isEmpty())
+        ShowMsg(QStringLiteral("数据库已备份到 ") + QDir::toNativeSeparators(outcome.file), vbInformation);
+    else
+        ShowMsg(QStringLiteral("备份失败: ") + outcome.error, vbInformation);
 }
 
 void MainWindow::mnu_LoginAgain_Click()

@@ -21,10 +21,15 @@ public:
     // After a sign-in with the built-in password: offers to change it now, in the administrator
     // editor on that administrator. Nothing is forced.
     void remindOfBuiltInPassword(std::optional<qint64> adminId);
+    // Right after sign-in: the day's backup of a file database, then the due list when any
+    // contract is due back today or late.
+    void afterSignIn();
+    void showDueListIfAny();
 
 public Q_SLOTS:
     void mnCloseAc_Click();
     void mnuCloseOtherAc_Click();
+    void mnuBackup_Click();
     void mnu_LoginAgain_Click();
     void mnu_Exit_Click();
     void mnu_About_Click();

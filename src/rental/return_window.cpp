@@ -4,6 +4,7 @@
 #include "common/utilities.h"
 #include "data/session.h"
 #include "rental/core/amounts.h"
+#include "rental/core/overtime.h"
 #include "rental/core/settlement.h"
 #include "rental/rental_form.h"
 #include "windows/controls/date_time_picker.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace rental;
@@ -129,6 +131,17 @@ void ReturnWindow::buildWindow()
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &ReturnWindow::settle);
     connect(m_compute, &QPushButton::clicked, this, &ReturnWindow::computeFee);
+    // The overtime follows the dates until the operator types a figure of their own.
+    connect(m_hours, &QLineEdit::textEdited, this, [this] { m_hoursTyped = true; });
+    connect(m_back, &QDateTimeEdit::dateTimeChanged, this, &ReturnWindow::suggestOvertime);
+    connect(m_planned, &QDateTimeEdit::dateTimeChanged, this, &ReturnWindow::suggestOvertime);
+}
+
+void ReturnWindow::suggestOvertime()
+{
+    if (m_loading || m_hoursTyped || !m_recordId)
+        return;
+    m_hours->setText(QString::number(WholeHoursLate(pickerValue(m_planned), pickerValue(m_back))));
 }
 
 void ReturnWindow::activate()
@@ -145,6 +158,9 @@ void ReturnWindow::activate()
 
 void ReturnWindow::loadContract()
 {
+    m_hoursTyped = false;
+    m_loading = true;
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
     try {
         const RecordSet rs =
             gCurrentDb().OpenRecordset(QStringLiteral("select * from \"汽车租赁信息\" where \"ID\"=?"), {*m_recordId});
@@ -182,8 +198,11 @@ void ReturnWindow::loadContract()
         m_repair->setText(PlainNumber(number("维修费用")));
         m_hours->setText(PlainNumber(number("超时时间")));
         m_other->setText(PlainNumber(number("其它费用")));
-        // The vehicle comes back now, unless the operator says otherwise.
+        // The vehicle comes back now, unless the operator says otherwise; the hours it is late
+        // are suggested as overtime.
         m_back->setValue(CurrentDateTime());
+        m_loading = false;
+        suggestOvertime();
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("读取记录失败: ") + e.message(), vbInformation);
     }

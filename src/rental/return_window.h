@@ -36,6 +36,8 @@ private:
     void buildWindow();
     void activate() override;
     void loadContract();
+    // 超时时间 <- the whole hours from the planned to the actual return (0 when not late).
+    void suggestOvertime();
     QLineEdit* lineField(const char* objectName);
 
     QPushButton* m_close = nullptr;
@@ -63,4 +65,6 @@ private:
     std::optional<qint64> m_recordId;
     double m_collected = 0; // the stored 实收押金费用, exactly as stored
     rental::SettlementValues m_values;
+    bool m_loading = false;
+    bool m_hoursTyped = false; // the operator typed the overtime: the dates no longer set it
 };

@@ -441,6 +441,9 @@ return_vehicle() {
     keys Tab
     enter "$RET_FINE"
     keys Tab Tab # 维修费用 stays 0
+    # Back three hours after the planned return: three hours of overtime are suggested; the
+    # operator settles on two.
+    check_eq 'overtime suggested (超时时间)' "$(field_text)" 3
     enter "$RET_OVERTIME_HOURS"
     keys Tab Tab # 其它费用 stays 0
     enter "$RET_NOTE"
@@ -482,8 +485,77 @@ return_vehicle() {
     keys Escape
 }
 
+# --- the day at a glance and the backups -----------------------------------------------------
+
+# The demo office has contracts due back today or late: right after sign-in the due list
+# (到期提醒) is in front, the latest-due first, and the day's copy of the database is in the
+# backup folder beside it.
+due_list_after_sign_in() {
+    step 'the due list after sign-in, and the day'"'"'s backup'
+    local latest
+    latest=$(sql "select \"合同编号\" from \"汽车租赁信息\" where \"合同状态\"='出租' and \"还车时间\" < date('now','localtime','+1 day') order by \"还车时间\" desc, \"ID\" desc limit 1")
+    [ -n "$latest" ] || fail "the demo office has no contract due"
+    # Waiting clicks the first row; a second click now would be a double-click.
+    wait_until 'the due list' "$E2E_TIMEOUT" due_list_in_front
+    check_eq 'due list, first row: 合同编号' "$(grid_cell 1)" "$latest"
+    screenshot due-list "$MAIN_WINDOW"
+    keys Escape
+    grid_is_empty "$LIST_ROW1_Y" || fail "the due list is still open after Esc"
+    local copies=("$OUT"/app/backup/Data-"$(date +%Y%m%d)"-*.db)
+    [ ${#copies[@]} -eq 1 ] && [ -f "${copies[0]}" ] || fail "expected one copy of today in $OUT/app/backup"
+    check_eq "the day's copy $(basename "${copies[0]}"), checked" \
+        "$(sqlite3 -readonly "${copies[0]}" 'pragma integrity_check')" ok
+}
+
+due_list_in_front() { ! grid_is_empty "$LIST_ROW1_Y"; }
+
+# The new contract, with its planned return put three hours and a bit into the past, is in the
+# due list (日常业务 > 到期提醒) with the customer's telephone, the vehicle and the hours late.
+# The planned return is put back afterwards, for the settlement that follows.
+contract_in_due_list() {
+    step 'the contract in the due list (日常业务 > 到期提醒)'
+    local past
+    past=$(date -d '-3 hours -20 minutes' '+%F %T')
+    sqlite3 "$DB" "update \"汽车租赁信息\" set \"还车时间\"='$past' where \"ID\"=$CONTRACT_ID" ||
+        fail "could not move the planned return"
+    log "planned return of contract $CONTRACT_NO set to $past"
+    menu_item 4 3
+    list_filter "$FILTER_COLUMN" "$CONTRACT_NO"
+    grid_select_row "$LIST_ROW1_Y"
+    local shown=() i
+    for i in 1 2 3 4 5 7 8; do shown+=("$(grid_cell "$i")"); done
+    check_eq 'due list row (合同编号|车牌号码|车辆名称|客户名称|电话|还车时间|超时小时)' \
+        "$(IFS='|'; echo "${shown[*]}")" "$CONTRACT_NO|$VEH_PLATE|$VEH_NAME|$CUS_NAME|$CUS_PHONE|$past|3"
+    keys Escape
+    sqlite3 "$DB" "update \"汽车租赁信息\" set \"还车时间\"='$RENT_END' where \"ID\"=$CONTRACT_ID" ||
+        fail "could not put the planned return back"
+}
+
+# "系统设置(&F) > 备份数据库" says where the new copy is; the copy is an intact database.
+backup_now() {
+    step 'back up now (系统设置(&F) > 备份数据库)'
+    menu_item 0 2
+    local box text copy
+    box=$(wait_window "^${CAPTION_TAG}\$")
+    focus "$box"
+    clip_clear
+    click_at "$box" 70 18
+    keys ctrl+a ctrl+c
+    text=$(clip_read)
+    log "message: $text"
+    copy=${text#数据库已备份到 }
+    [ "$copy" != "$text" ] || fail "the backup says '$text'"
+    [ "$(dirname "$copy")" = "$OUT/app/backup" ] || fail "the copy $copy is not in $OUT/app/backup"
+    check_eq "the copy $(basename "$copy"), checked" "$(sqlite3 -readonly "$copy" 'pragma integrity_check')" ok
+    check_eq 'contracts in the copy' "$(sqlite3 -readonly "$copy" 'select count(*) from "汽车租赁信息"')" \
+        "$(sql 'select count(*) from "汽车租赁信息"')"
+    keys Return
+    wait_window_gone "$box" "^${CAPTION_TAG}\$"
+}
+
 run_scenario() {
     sign_in
+    due_list_after_sign_in
     add_insurer
     add_dealer
     add_garage
@@ -492,9 +564,11 @@ run_scenario() {
     add_vehicle
     show_vehicle_list
     rent_vehicle
+    contract_in_due_list
     find_contract
     return_vehicle
     print_query_window
+    backup_now
 }
 
 # One stored row, its columns joined by "|", found by a column's value.

@@ -288,6 +288,59 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!w->isVisible());
     }
+
+    // 超时时间 starts as the whole hours from the planned return to now; it follows the actual
+    // return date until the operator types a figure, which 合计费用 then charges.
+    void overtimeSuggested_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("hours");
+        const struct
+        {
+            const char* name;
+            QDateTime now;
+            const char* hours;
+        } cases[] = {
+            {"early", kMonday.addSecs(-30 * 60), "0"},
+            {"on time", kMonday, "0"},
+            {"90 minutes late", kMonday.addSecs(90 * 60), "1"},
+            {"3 days late", kMonday.addDays(3), "72"},
+        };
+        for (const QString& engine : availableEngines()) {
+            for (const auto& c : cases)
+                QTest::addRow("%s, %s", qPrintable(engine), c.name) << engine << c.now << QString::fromLatin1(c.hours);
+        }
+    }
+    void overtimeSuggested()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, hours);
+        TestDatabase t(engine);
+        const qint64 id = rentedOut(addOffice(gCurrentDb()), 5810);
+        fixClock(now);
+        PromptScript prompts;
+        auto w = openWindow<ReturnWindow>(condition(id));
+        QLineEdit* overtime = line(w.get(), "Text15");
+        QCOMPARE(overtime->text(), hours);
+
+        picker(w.get(), "Text11")->setValue(kMonday.addSecs(5 * 3600 + 59 * 60));
+        QCOMPARE(overtime->text(), QStringLiteral("5"));
+        button(w.get(), "Command1")->click();
+        QCOMPARE(prompts.count(), 0);
+        QVERIFY(summary(w.get()).contains(QStringLiteral(" 超时费用每小时为 40 合计 :200")));
+
+        // The operator's own figure stays when the date moves again.
+        overtime->selectAll();
+        QTest::keyClicks(overtime, QStringLiteral("2"));
+        picker(w.get(), "Text11")->setValue(kMonday.addDays(1));
+        QCOMPARE(overtime->text(), QStringLiteral("2"));
+        button(w.get(), "Command1")->click();
+        QVERIFY(summary(w.get()).contains(QStringLiteral(" 超时费用每小时为 40 合计 :80")));
+        button(w.get(), "cmdSave")->click();
+        QCOMPARE(column(id, "超时时间"), QStringLiteral("2"));
+    }
 };
 
 QTEST_MAIN(TestReturnWindow)

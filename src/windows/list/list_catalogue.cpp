@@ -1,6 +1,9 @@
 #include "windows/list/list_catalogue.h"
 
+#include "common/utilities.h"
 #include "data/schema_names.h"
+#include "data/session.h"
+#include "rental/core/due_contracts.h"
 
 namespace {
 
@@ -63,6 +66,12 @@ std::vector<ListWindowEntry> buildCatalogue()
     back.columnListOnly = true;
     back.layout = kReturnLayout;
     all.push_back(back);
+
+    // Due back today or late; a double-click settles the return.
+    ListWindowEntry due = tableList("frm到期提醒Manage", "到期提醒", "汽车租赁信息", "frm还车");
+    due.sql.clear();
+    due.load = [] { return rental::DueContracts(gCurrentDb(), CurrentDateTime()); };
+    all.push_back(due);
 
     all.push_back(tableList("frm销售商信息Manage", "销售商信息管理", "销售商信息", "frm销售商信息Edit"));
     all.push_back(tableList("frm保险公司信息Manage", "保险公司信息管理", "保险公司信息", "frm保险公司信息Edit"));

@@ -1,9 +1,12 @@
 #pragma once
 // The values that make one list window differ from another: its name, caption, list query, the
 // editor a double-click opens and, for the windows laid out differently, the filter line.
+#include "data/record_set.h"
+
 #include <QRect>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <vector>
 
 // Design positions of the filter line, in twips (left, top, width, height).
@@ -18,13 +21,16 @@ struct ListWindowEntry
     QString caption; // design caption; the caption tag is added when shown
     QString sql;
     QVariantList params;
+    // Reads the list instead of sql when the rows need more than one query gives (a column
+    // worked out from the clock).
+    std::function<RecordSet()> load;
     QString editor;              // opened by a double-click; empty: the window opens none
     bool columnListOnly = false; // Combo1 takes only a choice from its list
     bool gridCaption = true;     // the grid's caption bar "双击编辑数据"
     FilterLineLayout layout;
 };
 
-// The nine list windows and the query window, in menu order.
+// The list windows and the query window, in menu order.
 const std::vector<ListWindowEntry>& listWindowCatalogue();
 // nullptr when no window has that name.
 const ListWindowEntry* findListWindowEntry(const QString& name);

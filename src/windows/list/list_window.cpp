@@ -125,7 +125,7 @@ void ListWindow::DataRefresh()
         m_listQuery = m_entry.sql;
     RecordSet records;
     try {
-        records = gCurrentDb().OpenRecordset(m_listQuery, m_entry.params);
+        records = m_entry.load ? m_entry.load() : gCurrentDb().OpenRecordset(m_listQuery, m_entry.params);
     } catch (const DbError& e) {
         // The grid keeps what it showed; the operator may try 返回 again.
         ShowMsg(QStringLiteral("查询失败: ") + e.message(), vbInformation);

@@ -1,3 +1,3 @@
 #pragma once
-// The nine list windows and the query window.
+// The list windows and the query window.
 void registerListWindows();

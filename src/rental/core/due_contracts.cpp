@@ -1,0 +1,59 @@
+#include "rental/core/due_contracts.h"
+
+#include "data/schema_names.h"
+#include "data/session.h"
+#include "rental/core/overtime.h"
+
+namespace rental {
+
+namespace {
+
+// The query view already joins each contract to its vehicle and its customer.
+const QString kDueQuery = QStringLiteral(
+    "select \"ID\",\"合同编号\",\"车牌号码\",\"车辆名称\",\"客户名称\",\"电话\",\"租车时间\",\"还车时间\" "
+    "from \"vFind\" where \"合同状态\"=? and \"还车时间\" < ? order by \"还车时间\" desc, \"ID\" desc");
+
+void copyCell(const RecordSet& from, int row, int column, RecordSet& to)
+{
+    if (from.isNull(row, column)) {
+        to.appendNull(column);
+        return;
+    }
+    switch (from.field(column).kind) {
+    case FieldKind::Number:
+        to.appendNumber(column, from.number(row, column));
+        break;
+    case FieldKind::Date:
+        to.appendDate(column, from.dateKey(row, column));
+        break;
+    default: {
+        const std::string_view bytes = from.utf8(row, column);
+        to.appendText(column, bytes.data(), bytes.size());
+    }
+    }
+}
+
+} // namespace
+
+RecordSet DueContracts(clsCurrentDb& db, const QDateTime& now)
+{
+    // Today or earlier: before the coming midnight.
+    const QDateTime tomorrow(now.date().addDays(1), QTime(0, 0));
+    const RecordSet found = db.OpenRecordset(kDueQuery, {status::contractOpen, tomorrow});
+
+    RecordSet due;
+    for (int c = 0; c < found.fieldCount(); ++c)
+        due.addField(found.field(c).name, found.field(c).kind);
+    const int hours = due.addField(QString::fromUtf8(kHoursLateColumn), FieldKind::Number);
+    const int planned = found.fieldIndex(QStringLiteral("还车时间"));
+    due.reserve(found.rowCount());
+    for (int r = 0; r < found.rowCount(); ++r) {
+        for (int c = 0; c < found.fieldCount(); ++c)
+            copyCell(found, r, c, due);
+        due.appendNumber(hours, found.isNull(r, planned) ? 0 : WholeHoursLate(found.dateTime(r, planned), now));
+        due.endRow();
+    }
+    return due;
+}
+
+} // namespace rental
