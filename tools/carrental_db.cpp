@@ -1,7 +1,12 @@
-// carrental-db: makes a new database for the program.
+// carrental-db: makes, upgrades and checks databases of the program.
 //   carrental-db create PATH|postgresql://host/dbname [--demo]
+//   carrental-db upgrade PATH|postgresql://host/dbname
+//   carrental-db check PATH|postgresql://host/dbname
 #include "data/database_builder.h"
 #include "data/db_error.h"
+#include "data/integrity_check.h"
+#include "data/schema_version.h"
+#include "data/session.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -11,10 +16,73 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: carrental-db create PATH|postgresql://host/dbname [--demo]\n"
-                         "  Creates a new database: the tables and views, the three rental modes and the\n"
-                         "  administrator admin (password kelpo). --demo adds a small demo office.\n"
-                         "  An existing file is never overwritten.\n");
+                         "       carrental-db upgrade PATH|postgresql://host/dbname\n"
+                         "       carrental-db check PATH|postgresql://host/dbname\n"
+                         "  create: a new database: the tables and views, the three rental modes and the\n"
+                         "    administrator admin (password kelpo). --demo adds a small demo office.\n"
+                         "    An existing file is never overwritten.\n"
+                         "  upgrade: brings a database made by an older program to the current version\n"
+                         "    (each step in one transaction). Back the database up first.\n"
+                         "  check: lists every record that breaks a rule the contracts rely on, one line\n"
+                         "    each; exits 1 when there is any.\n");
     return 2;
+}
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "carrental-db: %s\n", qUtf8Printable(message));
+    return 1;
+}
+
+std::unique_ptr<clsCurrentDb> openExisting(const QString& location)
+{
+    auto db = std::make_unique<clsCurrentDb>(location, clsCurrentDb::SchemaCheck::TablesOnly);
+    if (!db->isOpen())
+        throw DbError(db->openError());
+    return db;
+}
+
+void printLines(const QStringList& lines, std::FILE* to)
+{
+    for (const QString& line : lines)
+        std::fprintf(to, "%s\n", qUtf8Printable(line));
+}
+
+int create(const QString& location, bool demo)
+{
+    CreateOptions options;
+    options.demo = demo;
+    CreateDatabase(location, options);
+    std::printf("created %s%s\n", qUtf8Printable(location), demo ? " with the demo office" : "");
+    return 0;
+}
+
+int upgrade(const QString& location)
+{
+    const auto db = openExisting(location);
+    const int from = schemaVersion(*db);
+    if (from > newestSchemaVersion())
+        return fail(schemaVersionProblem(from, location));
+    const int to = upgradeSchema(*db);
+    if (to == from)
+        std::printf("%s is already at version %d\n", qUtf8Printable(location), to);
+    else
+        std::printf("upgraded %s from version %d to %d\n", qUtf8Printable(location), from, to);
+    // The rules guard every change from now on; records broken before stay until mended.
+    const QStringList broken = findBrokenRecords(*db);
+    if (!broken.isEmpty()) {
+        std::fprintf(stderr, "carrental-db: these records already break the rules; mend them in the program:\n");
+        printLines(broken, stderr);
+    }
+    return 0;
+}
+
+int check(const QString& location)
+{
+    const auto db = openExisting(location);
+    const QStringList broken = findBrokenRecords(*db);
+    printLines(broken, stdout);
+    return broken.isEmpty() ? 0 : 1;
 }
 } // namespace
 
@@ -22,19 +90,22 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.size() < 2 || args[0] != QLatin1String("create"))
+    if (args.isEmpty())
         return usage();
-    CreateOptions options;
-    options.demo = args.removeAll(QStringLiteral("--demo")) > 0;
-    if (args.size() != 2)
+    const QString command = args.takeFirst();
+    const bool demo = command == QLatin1String("create") && args.removeAll(QStringLiteral("--demo")) > 0;
+    if (args.size() != 1)
         return usage();
-    const QString location = args[1];
+    const QString location = args[0];
     try {
-        CreateDatabase(location, options);
+        if (command == QLatin1String("create"))
+            return create(location, demo);
+        if (command == QLatin1String("upgrade"))
+            return upgrade(location);
+        if (command == QLatin1String("check"))
+            return check(location);
     } catch (const DbError& e) {
-        std::fprintf(stderr, "carrental-db: %s\n", qUtf8Printable(e.message()));
-        return 1;
+        return fail(e.message());
     }
-    std::printf("created %s%s\n", qUtf8Printable(location), options.demo ? " with the demo office" : "");
-    return 0;
+    return usage();
 }

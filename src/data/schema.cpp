@@ -166,6 +166,16 @@ QString postgresColumn(const Column& c)
 // customers with the same name and card number stay two. Contracts store this text.
 const char* kCustomerText =
     R"(COALESCE(c."客户名称",'') || ' ' || COALESCE(c."身份证号",'') || ' #' || CAST(c."ID" AS VARCHAR))";
+} // namespace
+
+QString customerTextOf(const QString& row)
+{
+    QString text = QString::fromUtf8(kCustomerText);
+    text.replace(QLatin1String("c."), row + QLatin1Char('.'));
+    return text;
+}
+
+namespace {
 
 QString views(EngineKind engine)
 {

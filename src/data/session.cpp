@@ -2,6 +2,7 @@
 
 #include "common/prompts.h"
 #include "data/location.h"
+#include "data/schema_version.h"
 
 QString gUserName;
 QString gUserPassword;
@@ -57,10 +58,22 @@ void clsCurrentDb::open(const QString& location, SchemaCheck check)
         return;
     }
     QString reason;
-    if (check == SchemaCheck::Required && !looksLikeOurDatabase(*m_engine, &reason)) {
+    if (check != SchemaCheck::None && !looksLikeOurDatabase(*m_engine, &reason)) {
         m_error = QStringLiteral("%1 不是本系统的数据库 (%2)").arg(location, reason);
         m_engine->close();
         m_engine.reset();
+        return;
+    }
+    if (check == SchemaCheck::Required) {
+        try {
+            m_error = schemaVersionProblem(schemaVersion(*this), location);
+        } catch (const DbError& e) {
+            m_error = e.message();
+        }
+        if (!m_error.isEmpty()) {
+            m_engine->close();
+            m_engine.reset();
+        }
     }
 }
 
