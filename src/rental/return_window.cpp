@@ -75,10 +75,14 @@ void ReturnWindow::buildWindow()
     m_customer = shownOnly(lineField("Text4"));
     m_customer->setMinimumWidth(twips(4800));
     m_mode = shownOnly(lineField("Text5"));
+    // The rental period is the contract's: shown here, not edited (neither typing nor the wheel
+    // changes it), and stored back as it was loaded.
     m_start = new DateTimePicker(this);
     m_start->setObjectName(QStringLiteral("Text6"));
+    m_start->setReadOnly(true);
     m_planned = new DateTimePicker(this);
     m_planned->setObjectName(QStringLiteral("Text7"));
+    m_planned->setReadOnly(true);
     m_papers = shownOnly(lineField("Text8"));
     m_rent = shownOnly(lineField("Text9"));
     m_paid = shownOnly(lineField("Text10"));

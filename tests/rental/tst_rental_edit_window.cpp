@@ -117,11 +117,12 @@ private Q_SLOTS:
         button(w.get(), "Command1")->click();
         QCOMPARE(label(w.get(), "Label1"),
                  QStringLiteral("月租 数 1 会员类型 : 金卡会员  打折率 0.9  原金额 5200 折扣后 4680"));
-        // An unknown mode shows no mode piece, and nothing of the summary before it.
+        // A mode that is none of the three is refused, not priced at 0.
         combo(w.get(), "Text5")->setText(QStringLiteral("日"));
+        PromptScript refused;
         button(w.get(), "Command1")->click();
-        QCOMPARE(label(w.get(), "Label1"), QStringLiteral(" 会员类型 : 金卡会员  打折率 0.9  原金额 0 折扣后 0"));
-        QCOMPARE(line(w.get(), "Text9")->text(), QStringLiteral("0"));
+        QCOMPARE(refused.texts(), QStringList{QStringLiteral("租赁模式 日 无法计算租金, 请选择日租、周租或月租!")});
+        QCOMPARE(line(w.get(), "Text9")->text(), QStringLiteral("4680"));
     }
 
     // The received deposit against rent + vehicle deposit (234 + 5000 = 5234 for one Friday).
