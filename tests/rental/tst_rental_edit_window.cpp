@@ -426,6 +426,46 @@ private Q_SLOTS:
         QVERIFY(!w->isVisible());
         QCOMPARE(contractCount(gCurrentDb()), 0);
     }
+
+    // At "添加", a combo's text must be one of its items: a part of one (which passes the check
+    // on leaving the field) is refused, and nothing is stored.
+    void partialComboTextRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("comboName");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        for (const QString& engine : availableEngines()) {
+            QTest::newRow(qPrintable(engine + " vehicle"))
+                << engine << "Text3" << "京A123" << "车牌ID 必须从下拉列表中选择, \"京A123\" 不在列表中!";
+            QTest::newRow(qPrintable(engine + " customer"))
+                << engine << "Text4" << "张伟" << "客户ID 必须从下拉列表中选择, \"张伟\" 不在列表中!";
+            QTest::newRow(qPrintable(engine + " mode"))
+                << engine << "Text5" << "日" << "租赁模式 必须从下拉列表中选择, \"日\" 不在列表中!";
+        }
+    }
+    void partialComboTextRefused()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, comboName);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        fixClock(friday());
+        PromptScript prompts;
+        auto w = openWindow<RentalEditWindow>();
+        combo(w.get(), "Text3")->setText(QStringLiteral("京A12345"));
+        combo(w.get(), "Text4")->setText(o.zhang);
+        combo(w.get(), "Text5")->setText(modes::daily);
+        combo(w.get(), comboName.toLatin1().constData())->setText(text);
+        QVERIFY(combo(w.get(), comboName.toLatin1().constData())->textPasses());
+        button(w.get(), "cmdAddNew")->click();
+        QCOMPARE(prompts.texts(), QStringList{message});
+        QVERIFY(w->isVisible());
+        QCOMPARE(contractCount(gCurrentDb()), 0);
+        QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("正常"));
+    }
 };
 
 QTEST_MAIN(TestRentalEditWindow)
