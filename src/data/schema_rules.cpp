@@ -13,7 +13,8 @@
 // - A vehicle or a customer named by an open contract, and a member type that customers use,
 //   cannot be deleted.
 // - A new plate, customer name, identity card number or member type name is carried over to the
-//   contracts, customers and garage places that name the row by its old text.
+//   contracts, customers and garage places that name the row by its old text; a deleted
+//   vehicle's garage places are free again.
 
 namespace {
 
@@ -81,6 +82,14 @@ QString carryPlate()
                           "UPDATE \"车库信息\" SET \"车牌号\" = NEW.\"车牌号码\" WHERE \"车牌号\" = OLD.\"车牌号码\" "
                           "AND OLD.\"车牌号码\" <> '' AND %1;\n")
         .arg(unique);
+}
+
+// A deleted vehicle's garage places are free again, unless another vehicle has its plate.
+QString freePlaces()
+{
+    return QStringLiteral("UPDATE \"车库信息\" SET \"车牌号\" = '' WHERE \"车牌号\" = OLD.\"车牌号码\" AND "
+                          "OLD.\"车牌号码\" <> '' AND NOT EXISTS (SELECT 1 FROM \"车辆信息\" w WHERE "
+                          "w.\"车牌号码\" = OLD.\"车牌号码\");\n");
 }
 
 QString carryCustomer()
@@ -167,6 +176,8 @@ QString sqliteRules()
     s += QStringLiteral("CREATE TRIGGER \"cr_vehicle_delete_check\" BEFORE DELETE ON \"车辆信息\" BEGIN\n");
     s += raise(kVehicleInUse, openContractOn(QStringLiteral("OLD.\"车牌号码\"")));
     s += QStringLiteral("END;\n");
+    s += QStringLiteral("CREATE TRIGGER \"cr_vehicle_delete_free\" AFTER DELETE ON \"车辆信息\" BEGIN\n%1END;\n")
+             .arg(freePlaces());
 
     // Customers and member types.
     s += QStringLiteral("CREATE TRIGGER \"cr_customer_delete_check\" BEFORE DELETE ON \"客户信息\" BEGIN\n");
@@ -257,10 +268,12 @@ QString postgresRules()
     s += trigger(QStringLiteral("cr_vehicle_check"), QStringLiteral("BEFORE INSERT OR UPDATE OR DELETE"),
                  QStringLiteral("车辆信息"));
     s += function(QStringLiteral("cr_vehicle_rename"),
-                  QStringLiteral("  IF OLD.\"车牌号码\" IS DISTINCT FROM NEW.\"车牌号码\" THEN\n%1  END IF;\n")
-                      .arg(carryPlate()),
+                  QStringLiteral("  IF TG_OP = 'DELETE' THEN\n%1  ELSIF OLD.\"车牌号码\" IS DISTINCT FROM "
+                                 "NEW.\"车牌号码\" THEN\n%2  END IF;\n")
+                      .arg(freePlaces(), carryPlate()),
                   QStringLiteral("NULL"));
-    s += trigger(QStringLiteral("cr_vehicle_rename"), QStringLiteral("AFTER UPDATE"), QStringLiteral("车辆信息"));
+    s += trigger(QStringLiteral("cr_vehicle_rename"), QStringLiteral("AFTER UPDATE OR DELETE"),
+                 QStringLiteral("车辆信息"));
 
     // Customers and member types.
     s += function(QStringLiteral("cr_customer_delete_check"),

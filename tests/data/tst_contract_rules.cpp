@@ -228,6 +228,25 @@ private Q_SLOTS:
         QVERIFY(findBrokenRecords(here).isEmpty());
     }
 
+    // A vehicle deleted by hand gives its garage place up.
+    void deletedVehicleFreesItsPlace_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void deletedVehicleFreesItsPlace()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine, true);
+        const QString place =
+            db.text(QStringLiteral("select \"车库名称\" from \"车库信息\" where \"车牌号\"=?"), {kFree});
+        QVERIFY(!place.isEmpty());
+        QCOMPARE(db.connect()->ExeSql(QStringLiteral("delete from \"车辆信息\" where \"车牌号码\"=?"), {kFree}), 1);
+        QCOMPARE(db.text(QStringLiteral("select \"车牌号\" from \"车库信息\" where \"车库名称\"=?"), {place}),
+                 QString());
+        QVERIFY(findBrokenRecords(gCurrentDb()).isEmpty());
+    }
+
     // A database of the program before the rules: refused at sign-in with the command that
     // upgrades it; the check lists what already breaks the rules; the upgrade brings the rules.
     void olderDatabaseIsUpgraded_data()
