@@ -63,7 +63,20 @@ int upgrade(const QString& location)
     const int from = schemaVersion(*db);
     if (from > newestSchemaVersion())
         return fail(schemaVersionProblem(from, location));
-    const int to = upgradeSchema(*db);
+    int to = from;
+    try {
+        to = upgradeSchema(*db);
+    } catch (const DbError& e) {
+        // A vehicle on two open contracts cannot take the rule of one: those records first.
+        std::fprintf(stderr, "carrental-db: the upgrade of %s failed and was undone: %s\n", qUtf8Printable(location),
+                     qUtf8Printable(e.message()));
+        const QStringList broken = findBrokenRecords(*db);
+        if (!broken.isEmpty()) {
+            std::fprintf(stderr, "carrental-db: mend these records with the older program first:\n");
+            printLines(broken, stderr);
+        }
+        return 1;
+    }
     if (to == from)
         std::printf("%s is already at version %d\n", qUtf8Printable(location), to);
     else
