@@ -142,6 +142,13 @@ void RentalEditWindow::loadContract()
             const int at = rs.fieldIndex(QString::fromUtf8(column));
             return at < 0 ? QString() : rs.text(0, at).trimmed();
         };
+        // What a save or the settlement checks against, so that nothing is written over a
+        // change made on another workstation meanwhile.
+        m_loadedTexts.clear();
+        for (const QString& column : contractWindowColumns()) {
+            const int at = rs.fieldIndex(column);
+            m_loadedTexts << (at < 0 ? QString() : rs.text(0, at).trimmed());
+        }
         const auto value = [&](const char* column) {
             const int at = rs.fieldIndex(QString::fromUtf8(column));
             return at < 0 ? QVariant() : rs.value(0, at);
@@ -288,7 +295,7 @@ void RentalEditWindow::save()
 {
     if (!m_recordId || usrCombo::refusalInProgress() || !combosChosen(true) || !isChkValuse())
         return;
-    const ActionResult result = SaveContract(gCurrentDb(), *m_recordId, m_values);
+    const ActionResult result = SaveContract(gCurrentDb(), *m_recordId, m_values, m_loadedTexts);
     if (!result.ok()) {
         ShowMsg(result.message, vbInformation);
         return;

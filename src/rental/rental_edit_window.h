@@ -66,4 +66,5 @@ private:
 
     std::optional<qint64> m_recordId;
     rental::ContractValues m_values;
+    QStringList m_loadedTexts; // contractWindowColumns() as loaded
 };

@@ -161,6 +161,13 @@ void ReturnWindow::loadContract()
             const int at = rs.fieldIndex(QString::fromUtf8(column));
             return at < 0 ? QString() : rs.text(0, at).trimmed();
         };
+        // What a save or the settlement checks against, so that nothing is written over a
+        // change made on another workstation meanwhile.
+        m_loadedTexts.clear();
+        for (const QString& column : contractWindowColumns()) {
+            const int at = rs.fieldIndex(column);
+            m_loadedTexts << (at < 0 ? QString() : rs.text(0, at).trimmed());
+        }
         // A number column without a value reads as 0.
         const auto number = [&](const char* column) {
             const int at = rs.fieldIndex(QString::fromUtf8(column));
@@ -270,7 +277,7 @@ void ReturnWindow::settle()
 {
     if (!m_recordId || usrCombo::refusalInProgress() || !isChkValuse())
         return;
-    const ActionResult result = SettleContract(gCurrentDb(), *m_recordId, m_values);
+    const ActionResult result = SettleContract(gCurrentDb(), *m_recordId, m_values, m_loadedTexts);
     if (!result.ok()) {
         ShowMsg(result.message, vbInformation);
         return;

@@ -63,4 +63,5 @@ private:
     std::optional<qint64> m_recordId;
     double m_collected = 0; // the stored 实收押金费用, exactly as stored
     rental::SettlementValues m_values;
+    QStringList m_loadedTexts; // contractWindowColumns() as loaded
 };

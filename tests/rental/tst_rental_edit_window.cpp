@@ -466,6 +466,38 @@ private Q_SLOTS:
         QCOMPARE(contractCount(gCurrentDb()), 0);
         QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("正常"));
     }
+
+    // Workstation B changes the open contract while A has it open: A's save is refused, and
+    // B's change stays.
+    void staleSaveRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void staleSaveRefused()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const rental::ContractValues c = contract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
+        QVERIFY(rental::RentOut(gCurrentDb(), c).ok());
+        const qint64 id = contractId(gCurrentDb(), c.number);
+        fixClock(friday());
+        PromptScript prompts;
+        auto w = openWindow<RentalEditWindow>(condition(id));
+        rental::ContractValues other = c;
+        other.customer = o.wang;
+        QVERIFY(rental::SaveContract(*t.connect(), id, other).ok());
+
+        line(w.get(), "Text1")->setText(QStringLiteral("9000"));
+        button(w.get(), "cmdSave")->click();
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY2(prompts.texts()[0].contains(QStringLiteral("已被修改 (客户ID)")), qPrintable(prompts.texts()[0]));
+        QVERIFY(w->isVisible());
+        QCOMPARE(t.text(QStringLiteral("select \"客户ID\" from \"汽车租赁信息\" where \"ID\"=?"), {id}), o.wang);
+        QCOMPARE(t.text(QStringLiteral("select \"实收押金费用\" from \"汽车租赁信息\" where \"ID\"=?"), {id}),
+                 QStringLiteral("5810"));
+    }
 };
 
 QTEST_MAIN(TestRentalEditWindow)

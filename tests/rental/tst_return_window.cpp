@@ -354,6 +354,35 @@ private Q_SLOTS:
         QCOMPARE(column(id, "合同状态"), QStringLiteral("出租"));
         QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("使用中"));
     }
+
+    // The contract changed on another workstation after the settlement was opened: not settled
+    // over the change.
+    void staleSettlementRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void staleSettlementRefused()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const qint64 id = rentedOut(o, 5810);
+        fixClock(kMonday);
+        PromptScript prompts;
+        auto w = openWindow<ReturnWindow>(condition(id));
+        rental::ContractValues other =
+            contract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
+        other.plannedReturn = kMonday.addDays(2);
+        QVERIFY(rental::SaveContract(*t.connect(), id, other).ok());
+
+        button(w.get(), "cmdSave")->click();
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY2(prompts.texts()[0].contains(QStringLiteral("已被修改 (还车时间)")), qPrintable(prompts.texts()[0]));
+        QVERIFY(w->isVisible());
+        QCOMPARE(column(id, "合同状态"), QStringLiteral("出租"));
+        QCOMPARE(column(id, "还车时间"), FormatDateTime(kMonday.addDays(2)));
+    }
 };
 
 QTEST_MAIN(TestReturnWindow)

@@ -60,6 +60,35 @@ ActionResult contractProblem(clsCurrentDb& db, qint64 id, const QString& notOpen
     return failure(ActionError::ContractChanged, QStringLiteral("该合同刚刚已在别处修改, 请关闭后重新打开!"));
 }
 
+// Which loaded column another workstation has changed since; empty when none has.
+QString changedSince(clsCurrentDb& db, qint64 id, const QStringList& loaded)
+{
+    const QStringList columns = contractWindowColumns();
+    if (loaded.size() != columns.size())
+        return QString();
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << QLatin1Char('"') + c + QLatin1Char('"');
+    // On the server the row stays locked until the action is over.
+    const QString lock = db.engine() == EngineKind::Postgres ? QStringLiteral(" for update") : QString();
+    const RecordSet rs = db.OpenRecordset(QStringLiteral("select %1 from \"汽车租赁信息\" where \"ID\"=?%2")
+                                              .arg(quoted.join(QLatin1Char(',')), lock),
+                                          {id});
+    if (rs.RecordCount() == 0)
+        return QString();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (rs.text(0, i).trimmed() != loaded[i])
+            return columns[i];
+    }
+    return QString();
+}
+
+ActionResult changedFailure(const QString& column)
+{
+    return failure(ActionError::ContractChanged,
+                   QStringLiteral("该合同在您打开之后已被修改 (%1), 未能保存! 请关闭窗口, 重新打开后再修改。").arg(column));
+}
+
 // Whether the vehicle can go out: it must exist and be "正常". The database sets it "使用中"
 // itself when the open contract is stored (and refuses the contract if another workstation
 // was quicker); this reading only finds the operator's message.
@@ -111,6 +140,13 @@ QVariant noteOf(const QVariant& v)
 
 } // namespace
 
+QStringList contractWindowColumns()
+{
+    return {QStringLiteral("合同编号"), QStringLiteral("车牌ID"),     QStringLiteral("客户ID"),
+            QStringLiteral("租赁模式"), QStringLiteral("租车时间"),   QStringLiteral("还车时间"),
+            QStringLiteral("证件是否齐全"), QStringLiteral("租车费用"), QStringLiteral("实收押金费用")};
+}
+
 ActionResult RentOut(clsCurrentDb& db, const ContractValues& c)
 {
     return inTransaction(db, [&]() -> ActionResult {
@@ -132,7 +168,7 @@ ActionResult RentOut(clsCurrentDb& db, const ContractValues& c)
     });
 }
 
-ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& c)
+ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& c, const QStringList& loaded)
 {
     return inTransaction(db, [&]() -> ActionResult {
         const QString notOpen = QStringLiteral("该合同已经还车, 无法保存!");
@@ -141,6 +177,8 @@ ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractVal
             return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
         if (stored.state != status::contractOpen)
             return failure(ActionError::ContractNotOpen, notOpen);
+        if (const QString changed = changedSince(db, contractId, loaded); !changed.isEmpty())
+            return changedFailure(changed);
         if (c.plate != stored.plate) {
             ActionResult available = vehicleAvailable(db, c.plate);
             if (!available.ok())
@@ -181,7 +219,7 @@ ActionResult DeleteContract(clsCurrentDb& db, qint64 contractId)
     });
 }
 
-ActionResult SettleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& s)
+ActionResult SettleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& s, const QStringList& loaded)
 {
     return inTransaction(db, [&]() -> ActionResult {
         const QString notOpen = QStringLiteral("该合同已经还车, 不能重复结算!");
@@ -190,6 +228,8 @@ ActionResult SettleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
             return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
         if (stored.state != status::contractOpen)
             return failure(ActionError::ContractNotOpen, notOpen);
+        if (const QString changed = changedSince(db, contractId, loaded); !changed.isEmpty())
+            return changedFailure(changed);
         const int changed = db.ExeSql(
             QStringLiteral("update \"汽车租赁信息\" set \"实际租车费用\"=?,\"合同状态\"=?,\"客户ID\"=?,\"租赁模式\"=?,"
                            "\"租车时间\"=?,\"还车时间\"=?,\"证件是否齐全\"=?,\"归还日期\"=?,\"加油费\"=?,\"罚单\"=?,"
