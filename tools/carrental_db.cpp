@@ -1,10 +1,15 @@
-// carrental-db: makes a new database for the program, backs it up and restores it.
+// carrental-db: makes, upgrades, checks, backs up and restores databases of the program.
 //   carrental-db create PATH|postgresql://host/dbname [--demo]
+//   carrental-db upgrade PATH|postgresql://host/dbname
+//   carrental-db check PATH|postgresql://host/dbname
 //   carrental-db backup LOCATION DEST
 //   carrental-db restore BACKUP LOCATION [--replace]
 #include "data/backup.h"
 #include "data/database_builder.h"
 #include "data/db_error.h"
+#include "data/integrity_check.h"
+#include "data/schema_version.h"
+#include "data/session.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -14,9 +19,15 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: carrental-db create PATH|postgresql://host/dbname [--demo]\n"
-                         "  Creates a new database: the tables and views, the three rental modes and the\n"
-                         "  administrator admin (password kelpo). --demo adds a small demo office.\n"
-                         "  An existing file is never overwritten.\n"
+                         "       carrental-db upgrade PATH|postgresql://host/dbname\n"
+                         "       carrental-db check PATH|postgresql://host/dbname\n"
+                         "  create: a new database: the tables and views, the three rental modes and the\n"
+                         "    administrator admin (password kelpo). --demo adds a small demo office.\n"
+                         "    An existing file is never overwritten.\n"
+                         "  upgrade: brings a database made by an older program to the current version\n"
+                         "    (each step in one transaction). Back the database up first.\n"
+                         "  check: lists every record that breaks a rule the contracts rely on, one line\n"
+                         "    each; exits 1 when there is any.\n"
                          "usage: carrental-db backup LOCATION DEST\n"
                          "  Copies the database to the new file DEST while workstations keep working\n"
                          "  (a PostgreSQL database through pg_dump, in its custom format).\n"
@@ -26,52 +37,86 @@ int usage()
     return 2;
 }
 
-int fail(const DbError& e)
+int fail(const QString& message)
 {
-    std::fprintf(stderr, "carrental-db: %s\n", qUtf8Printable(e.message()));
+    std::fprintf(stderr, "carrental-db: %s\n", qUtf8Printable(message));
     return 1;
 }
 
-int create(QStringList args)
+std::unique_ptr<clsCurrentDb> openExisting(const QString& location)
+{
+    auto db = std::make_unique<clsCurrentDb>(location, clsCurrentDb::SchemaCheck::TablesOnly);
+    if (!db->isOpen())
+        throw DbError(db->openError());
+    return db;
+}
+
+void printLines(const QStringList& lines, std::FILE* to)
+{
+    for (const QString& line : lines)
+        std::fprintf(to, "%s\n", qUtf8Printable(line));
+}
+
+int create(const QString& location, bool demo)
 {
     CreateOptions options;
-    options.demo = args.removeAll(QStringLiteral("--demo")) > 0;
-    if (args.size() != 1)
-        return usage();
-    const QString location = args[0];
-    try {
-        CreateDatabase(location, options);
-    } catch (const DbError& e) {
-        return fail(e);
-    }
-    std::printf("created %s%s\n", qUtf8Printable(location), options.demo ? " with the demo office" : "");
+    options.demo = demo;
+    CreateDatabase(location, options);
+    std::printf("created %s%s\n", qUtf8Printable(location), demo ? " with the demo office" : "");
     return 0;
 }
 
-int backup(const QStringList& args)
+int upgrade(const QString& location)
 {
-    if (args.size() != 2)
-        return usage();
+    const auto db = openExisting(location);
+    const int from = schemaVersion(*db);
+    if (from > newestSchemaVersion())
+        return fail(schemaVersionProblem(from, location));
+    int to = from;
     try {
-        BackupDatabase(args[0], args[1]);
+        to = upgradeSchema(*db);
     } catch (const DbError& e) {
-        return fail(e);
+        // A vehicle on two open contracts cannot take the rule of one: those records first.
+        std::fprintf(stderr, "carrental-db: the upgrade of %s failed and was undone: %s\n", qUtf8Printable(location),
+                     qUtf8Printable(e.message()));
+        const QStringList broken = findBrokenRecords(*db);
+        if (!broken.isEmpty()) {
+            std::fprintf(stderr, "carrental-db: mend these records with the older program first:\n");
+            printLines(broken, stderr);
+        }
+        return 1;
     }
-    std::printf("backed up %s to %s\n", qUtf8Printable(args[0]), qUtf8Printable(args[1]));
+    if (to == from)
+        std::printf("%s is already at version %d\n", qUtf8Printable(location), to);
+    else
+        std::printf("upgraded %s from version %d to %d\n", qUtf8Printable(location), from, to);
+    // The rules guard every change from now on; records broken before stay until mended.
+    const QStringList broken = findBrokenRecords(*db);
+    if (!broken.isEmpty()) {
+        std::fprintf(stderr, "carrental-db: these records already break the rules; mend them in the program:\n");
+        printLines(broken, stderr);
+    }
     return 0;
 }
 
-int restore(QStringList args)
+int check(const QString& location)
 {
-    const bool replace = args.removeAll(QStringLiteral("--replace")) > 0;
-    if (args.size() != 2)
-        return usage();
-    try {
-        RestoreDatabase(args[0], args[1], replace);
-    } catch (const DbError& e) {
-        return fail(e);
-    }
-    std::printf("restored %s from %s\n", qUtf8Printable(args[1]), qUtf8Printable(args[0]));
+    const auto db = openExisting(location);
+    const QStringList broken = findBrokenRecords(*db);
+    printLines(broken, stdout);
+    return broken.isEmpty() ? 0 : 1;
+}
+int backup(const QString& location, const QString& dest)
+{
+    BackupDatabase(location, dest);
+    std::printf("backed up %s to %s\n", qUtf8Printable(location), qUtf8Printable(dest));
+    return 0;
+}
+
+int restore(const QString& copy, const QString& location, bool replace)
+{
+    RestoreDatabase(copy, location, replace);
+    std::printf("restored %s from %s\n", qUtf8Printable(location), qUtf8Printable(copy));
     return 0;
 }
 } // namespace
@@ -79,15 +124,29 @@ int restore(QStringList args)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();
-    const QString command = args[0];
-    if (command == QLatin1String("create"))
-        return create(args.mid(1));
-    if (command == QLatin1String("backup"))
-        return backup(args.mid(1));
-    if (command == QLatin1String("restore"))
-        return restore(args.mid(1));
+    const QString command = args.takeFirst();
+    const bool demo = command == QLatin1String("create") && args.removeAll(QStringLiteral("--demo")) > 0;
+    const bool replace = command == QLatin1String("restore") && args.removeAll(QStringLiteral("--replace")) > 0;
+    const bool twoLocations = command == QLatin1String("backup") || command == QLatin1String("restore");
+    if (args.size() != (twoLocations ? 2 : 1))
+        return usage();
+    const QString location = args[0];
+    try {
+        if (command == QLatin1String("backup"))
+            return backup(location, args[1]);
+        if (command == QLatin1String("restore"))
+            return restore(location, args[1], replace);
+        if (command == QLatin1String("create"))
+            return create(location, demo);
+        if (command == QLatin1String("upgrade"))
+            return upgrade(location);
+        if (command == QLatin1String("check"))
+            return check(location);
+    } catch (const DbError& e) {
+        return fail(e.message());
+    }
     return usage();
 }

@@ -4,6 +4,7 @@
 #include "data/password.h"
 #include "data/schema.h"
 #include "data/schema_names.h"
+#include "data/schema_version.h"
 #include "data/session.h"
 
 #include <QFile>
@@ -38,6 +39,7 @@ void CreateDatabase(const QString& location, const CreateOptions& options)
     try {
         WriteTransaction tx(*db);
         db->executeScript(schemaScript(db->engine()));
+        makeNewestSchema(*db);
         for (const QString& mode : {modes::daily, modes::weekly, modes::monthly})
             db->ExeSql(QStringLiteral("insert into \"租赁模式\" (\"租赁模式\") values (?)"), {mode});
         db->ExeSql(QStringLiteral("insert into \"管理员信息\" (\"名称\", \"密码\") values (?, ?)"),

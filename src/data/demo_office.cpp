@@ -173,12 +173,12 @@ void FillDemoOffice(clsCurrentDb& db)
                   {QStringLiteral("15"), place, plate});
     }
 
-    // States: the first six are out on open contracts, two are in repair, the rest available.
+    // States: the first six are out on open contracts (their contracts, added below, set them
+    // "使用中"), two are in repair, the rest available.
     const QDateTime now = CurrentDateTime();
     for (int i = 0; i < vehicleCount; ++i) {
         const Vehicle& v = kVehicles[i];
-        const QString state =
-            i < 6 ? status::vehicleRented : (i < 8 ? status::vehicleRepair : status::vehicleAvailable);
+        const QString state = i >= 6 && i < 8 ? status::vehicleRepair : status::vehicleAvailable;
         const QString place = QStringLiteral("%1区%2")
                                   .arg(i < 12 ? QStringLiteral("A") : QStringLiteral("B"))
                                   .arg(i % 12 + 1, 2, 10, QLatin1Char('0'));

@@ -1,7 +1,5 @@
 #include "data/schema.h"
 
-#include "data/sign_in_failures_table.h"
-
 #include <QStringList>
 
 namespace {
@@ -168,6 +166,16 @@ QString postgresColumn(const Column& c)
 // customers with the same name and card number stay two. Contracts store this text.
 const char* kCustomerText =
     R"(COALESCE(c."客户名称",'') || ' ' || COALESCE(c."身份证号",'') || ' #' || CAST(c."ID" AS VARCHAR))";
+} // namespace
+
+QString customerTextOf(const QString& row)
+{
+    QString text = QString::fromUtf8(kCustomerText);
+    text.replace(QLatin1String("c."), row + QLatin1Char('.'));
+    return text;
+}
+
+namespace {
 
 QString views(EngineKind engine)
 {
@@ -232,7 +240,6 @@ QString schemaScript(EngineKind engine)
         script +=
             QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(quoted(t.name), columns.join(QStringLiteral(",\n  ")));
     }
-    script += signInFailuresTableDdl(engine);
     script += views(engine);
     script += indexes();
     return script;

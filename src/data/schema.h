@@ -6,3 +6,7 @@
 #include <QString>
 
 QString schemaScript(EngineKind engine);
+
+// The SQL expression of the text that names one customer ("name idcard #ID"), over the
+// customer row called row (a table alias, or NEW and OLD in a trigger). Contracts store it.
+QString customerTextOf(const QString& row);

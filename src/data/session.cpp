@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 #include "data/location.h"
 #include "data/sqlite_file_check.h"
+#include "data/schema_version.h"
 
 QString gUserName;
 QString gUserPassword;
@@ -64,7 +65,7 @@ void clsCurrentDb::open(const QString& location, SchemaCheck check)
         m_error = m_engine->openError();
         return;
     }
-    bool probing = check == SchemaCheck::Required;
+    bool probing = check != SchemaCheck::None;
     try {
         if (probing)
             probeOurDatabase(*m_engine);
@@ -74,6 +75,18 @@ void clsCurrentDb::open(const QString& location, SchemaCheck check)
         m_error = openFailure(location, e, probing);
         m_engine->close();
         m_engine.reset();
+        return;
+    }
+    if (check == SchemaCheck::Required) {
+        try {
+            m_error = schemaVersionProblem(schemaVersion(*this), location);
+        } catch (const DbError& e) {
+            m_error = e.message();
+        }
+        if (!m_error.isEmpty()) {
+            m_engine->close();
+            m_engine.reset();
+        }
     }
 }
 

@@ -18,10 +18,12 @@ public:
     // failure is shown once; the session then exists without a connection.
     clsCurrentDb();
     // Connects to the given location; no search, no message (see openError). Unless told
-    // otherwise, a database without this system's tables counts as not open.
+    // otherwise, a database without this system's tables, or of an older or newer schema
+    // version than the program's, counts as not open (the reason names the upgrade command).
     enum class SchemaCheck
     {
         Required,
+        TablesOnly, // this system's tables, of any version (upgrading, checking)
         None
     };
     explicit clsCurrentDb(const QString& location, SchemaCheck check = SchemaCheck::Required);

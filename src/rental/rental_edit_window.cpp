@@ -123,6 +123,8 @@ void RentalEditWindow::activate()
 void RentalEditWindow::startNewContract()
 {
     ClearControls(this);
+    for (usrCombo* combo : {m_plate, m_customer, m_mode})
+        combo->setKeptText(QString());
     // The number the operator sees; the contract is stored under one taken when it is added.
     m_number->setText(GetTimeStampNo());
 }
@@ -140,6 +142,13 @@ void RentalEditWindow::loadContract()
             const int at = rs.fieldIndex(QString::fromUtf8(column));
             return at < 0 ? QString() : rs.text(0, at).trimmed();
         };
+        // What a save or the settlement checks against, so that nothing is written over a
+        // change made on another workstation meanwhile.
+        m_loadedTexts.clear();
+        for (const QString& column : contractWindowColumns()) {
+            const int at = rs.fieldIndex(column);
+            m_loadedTexts << (at < 0 ? QString() : rs.text(0, at).trimmed());
+        }
         const auto value = [&](const char* column) {
             const int at = rs.fieldIndex(QString::fromUtf8(column));
             return at < 0 ? QVariant() : rs.value(0, at);
@@ -166,6 +175,10 @@ void RentalEditWindow::loadContract()
         m_plate->setText(m_values.plate);
         m_customer->setText(m_values.customer);
         m_mode->setText(m_values.mode);
+        // The contract's own vehicle is "使用中", so not in the list of free ones.
+        m_plate->setKeptText(m_values.plate);
+        m_customer->setKeptText(m_values.customer);
+        m_mode->setKeptText(m_values.mode);
         setPicker(m_start, m_values.start);
         setPicker(m_end, m_values.plannedReturn);
         m_papers->setEditText(m_values.papers);
@@ -230,6 +243,22 @@ bool RentalEditWindow::isChkValuse()
     return true;
 }
 
+bool RentalEditWindow::combosChosen(bool keptCounts)
+{
+    const std::pair<usrCombo*, const char*> combos[] = {
+        {m_plate, "车牌ID"}, {m_customer, "客户ID"}, {m_mode, "租赁模式"}};
+    for (const auto& [combo, column] : combos) {
+        if (combo->isChosenText(keptCounts))
+            continue;
+        ShowMsg(QStringLiteral("%1 必须从下拉列表中选择, \"%2\" 不在列表中!")
+                    .arg(QString::fromUtf8(column), combo->Text().trimmed()),
+                vbInformation);
+        combo->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
 void RentalEditWindow::computeFee()
 {
     if (usrCombo::refusalInProgress())
@@ -239,7 +268,8 @@ void RentalEditWindow::computeFee()
 
 void RentalEditWindow::addNew()
 {
-    if (usrCombo::refusalInProgress() || !isChkValuse())
+    // The contract's own stored words count here too: its vehicle is then refused as rented.
+    if (usrCombo::refusalInProgress() || !combosChosen(true) || !isChkValuse())
         return;
     ContractValues contract = m_values;
     contract.number = GetTimeStampNo();
@@ -263,9 +293,9 @@ void RentalEditWindow::addNew()
 
 void RentalEditWindow::save()
 {
-    if (!m_recordId || usrCombo::refusalInProgress() || !isChkValuse())
+    if (!m_recordId || usrCombo::refusalInProgress() || !combosChosen(true) || !isChkValuse())
         return;
-    const ActionResult result = SaveContract(gCurrentDb(), *m_recordId, m_values);
+    const ActionResult result = SaveContract(gCurrentDb(), *m_recordId, m_values, m_loadedTexts);
     if (!result.ok()) {
         ShowMsg(result.message, vbInformation);
         return;

@@ -43,6 +43,9 @@ private:
     void activate() override;
     void loadContract();
     void startNewContract();
+    // At "添加"/"保存": the vehicle, customer and mode are items of their lists, or (keptCounts)
+    // the contract's own stored words; else the operator is told and nothing is written.
+    bool combosChosen(bool keptCounts);
 
     QPushButton* m_close = nullptr;
     QPushButton* m_addNew = nullptr;
@@ -63,4 +66,5 @@ private:
 
     std::optional<qint64> m_recordId;
     rental::ContractValues m_values;
+    QStringList m_loadedTexts; // contractWindowColumns() as loaded
 };

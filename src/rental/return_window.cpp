@@ -77,10 +77,14 @@ void ReturnWindow::buildWindow()
     m_customer = shownOnly(lineField("Text4"));
     m_customer->setMinimumWidth(twips(4800));
     m_mode = shownOnly(lineField("Text5"));
+    // The rental period is the contract's: shown here, not edited (neither typing nor the wheel
+    // changes it), and stored back as it was loaded.
     m_start = new DateTimePicker(this);
     m_start->setObjectName(QStringLiteral("Text6"));
+    m_start->setReadOnly(true);
     m_planned = new DateTimePicker(this);
     m_planned->setObjectName(QStringLiteral("Text7"));
+    m_planned->setReadOnly(true);
     m_papers = shownOnly(lineField("Text8"));
     m_rent = shownOnly(lineField("Text9"));
     m_paid = shownOnly(lineField("Text10"));
@@ -173,6 +177,13 @@ void ReturnWindow::loadContract()
             const int at = rs.fieldIndex(QString::fromUtf8(column));
             return at < 0 ? QString() : rs.text(0, at).trimmed();
         };
+        // What a save or the settlement checks against, so that nothing is written over a
+        // change made on another workstation meanwhile.
+        m_loadedTexts.clear();
+        for (const QString& column : contractWindowColumns()) {
+            const int at = rs.fieldIndex(column);
+            m_loadedTexts << (at < 0 ? QString() : rs.text(0, at).trimmed());
+        }
         // A number column without a value reads as 0.
         const auto number = [&](const char* column) {
             const int at = rs.fieldIndex(QString::fromUtf8(column));
@@ -285,7 +296,7 @@ void ReturnWindow::settle()
 {
     if (!m_recordId || usrCombo::refusalInProgress() || !isChkValuse())
         return;
-    const ActionResult result = SettleContract(gCurrentDb(), *m_recordId, m_values);
+    const ActionResult result = SettleContract(gCurrentDb(), *m_recordId, m_values, m_loadedTexts);
     if (!result.ok()) {
         ShowMsg(result.message, vbInformation);
         return;

@@ -67,4 +67,5 @@ private:
     rental::SettlementValues m_values;
     bool m_loading = false;
     bool m_hoursTyped = false; // the operator typed the overtime: the dates no longer set it
+    QStringList m_loadedTexts; // contractWindowColumns() as loaded
 };

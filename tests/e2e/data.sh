@@ -34,6 +34,8 @@ CUS_WORK='武当科技有限公司'
 CUS_ADDRESS='湖北省十堰市武当山路1号'
 CUS_POSTCODE='442000'
 CUS_EMAIL='zhangsf@example.com'
+# The identity card number as corrected while the customer's contract is open (one digit).
+CUS_IDCARD_FIXED='110101198801011235'
 
 # Vehicle; first an insurer typed that the insurer list does not have.
 VEH_BAD_INSURER='太平洋保险'
@@ -64,3 +66,4 @@ RET_NOTE='油箱未加满,违章停车一次'
 
 # Other words the run types: a column name for the list filter.
 FILTER_COLUMN='合同编号'
+CUSTOMER_FILTER_COLUMN='客户名称'

@@ -55,6 +55,8 @@ cp "$CARRENTAL" "$OUT/app/carrental"
 DB=$OUT/app/Data.db
 # The demo office: the run's records join those of a believable day.
 "$CARRENTAL_DB" create "$DB" --demo >>"$OUT/e2e.log" 2>&1 || fail "carrental-db create failed"
+# The demo office breaks none of the rules the contracts rely on.
+check_eq 'carrental-db check on the demo office' "$("$CARRENTAL_DB" check "$DB" 2>&1; echo "exit $?")" 'exit 0'
 cat >"$OUT/bin/xdg-open" <<EOF
 #!/bin/sh
 printf '%s\n' "\$*" >>"$OUT/opened.txt"
@@ -70,6 +72,7 @@ start_program "$OUT/app/carrental"
 run_scenario
 check_database
 check_workbook
+check_eq 'carrental-db check after the day' "$("$CARRENTAL_DB" check "$DB" 2>&1; echo "exit $?")" 'exit 0'
 
 step 'sign out'
 quit_program

@@ -416,6 +416,36 @@ find_contract() {
     wait_window_gone "$editor" '^当前编辑记录'
 }
 
+# One digit of the customer's 身份证号 corrected in 客户信息管理 while the contract is open: the
+# contract follows the customer's new text, so it still settles at its rent.
+correct_customer_idcard() {
+    step "correct the customer's identity card number (会员管理 > 客户信息管理)"
+    menu_item 3 1
+    list_filter "$CUSTOMER_FILTER_COLUMN" "$CUS_NAME"
+    grid_select_row "$LIST_ROW1_Y"
+    check_eq 'customer list: 身份证号' "$(grid_cell 4)" "$CUS_IDCARD"
+    local customer_id
+    customer_id=$(grid_cell 0)
+    double_click_at "$MAIN_WINDOW" "$GRID_COLUMN1_X" "$LIST_ROW1_Y"
+    local editor
+    editor=$(wait_window '^当前编辑记录')
+    check_eq 'customer editor caption' "$(xdotool getwindowname "$editor")" "当前编辑记录  ID=$customer_id"
+    focus "$editor"
+    # The focus starts in 客户名称; 性别 and 年龄 come before 身份证号.
+    keys Tab Tab Tab ctrl+a
+    enter "$CUS_IDCARD_FIXED"
+    keys alt+s
+    wait_window_gone "$editor" '^当前编辑记录'
+    no_message_box
+    keys Escape
+    CUS_IDCARD=$CUS_IDCARD_FIXED
+    CUSTOMER_TEXT="$CUS_NAME $CUS_IDCARD #$customer_id"
+    check_eq 'the open contract names the corrected customer' \
+        "$(sql "select \"客户ID\" from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID")" "$CUSTOMER_TEXT"
+    check_eq 'the corrected customer in viw客户信息' \
+        "$(sql "select \"会员类型\" from \"viw客户信息\" where \"客户信息\"='$CUSTOMER_TEXT'")" "$MEM_NAME"
+}
+
 return_vehicle() {
     step 'take the vehicle back (日常业务 > 还车管理)'
     menu_item 4 2
@@ -471,6 +501,9 @@ return_vehicle() {
     check_eq 'vehicle status after the return' "$(vehicle_status)" '正常'
     check_eq 'contract state after the return' \
         "$(sql "select \"合同状态\" from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID")" '归还'
+    check_eq 'rent and actual fee stored by the return (租车费用|实际租车费用)' \
+        "$(sql "select \"租车费用\",\"实际租车费用\" from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID")" \
+        "$EXP_RENT|$EXP_ACTUAL"
     # The list refreshed when the settlement closed: the contract is no longer in it.
     list_filter_again "${RETURN_LIST_VALUE_BOX[@]}"
     grid_is_empty "$RETURN_LIST_ROW1_Y" || fail "the settled contract is still in the return list"
@@ -566,6 +599,7 @@ run_scenario() {
     rent_vehicle
     contract_in_due_list
     find_contract
+    correct_customer_idcard
     return_vehicle
     print_query_window
     backup_now

@@ -75,11 +75,6 @@ private Q_SLOTS:
             << m << at(QDate(2008, 1, 15)) << at(QDate(2008, 3, 14)) << 0.9 << 2 << 0 << 10400.0 << "月租 数 2";
         QTest::newRow("month, across the new year")
             << m << at(QDate(2007, 12, 31)) << at(QDate(2008, 1, 1)) << 0.9 << 1 << 0 << 5200.0 << "月租 数 1";
-
-        QTest::newRow("unknown mode: nothing charged, no mode piece")
-            << QStringLiteral("年租") << at(fri) << at(mon) << 0.9 << 0 << 0 << 0.0 << "";
-        QTest::newRow("a part of a mode is no mode")
-            << QStringLiteral("日") << at(fri) << at(mon) << 0.9 << 0 << 0 << 0.0 << "";
     }
     void rent()
     {
@@ -148,8 +143,8 @@ private Q_SLOTS:
         QVERIFY(r.depositPiece.isEmpty());
     }
 
-    // No row counts as 0 and shows as an empty text, without a message; a null value stops the
-    // computation with a message instead of renting the car out for nothing.
+    // A vehicle, customer or mode that names nothing, and a null value, stop the computation
+    // with a message instead of renting the car out for nothing.
     void missingAndNullValues_data()
     {
         QTest::addColumn<QString>("mode");
@@ -161,14 +156,15 @@ private Q_SLOTS:
         QTest::addColumn<double>("upFront");
 
         const int ok = int(FeeStatus::Ok), missing = int(FeeStatus::MissingValue);
+        const int noRow = int(FeeStatus::NoRow);
         QTest::newRow("no vehicle row") << "日租"
-                                        << "no vehicle" << ok << ""
-                                        << "日租 周末数 2 非周末数 1 会员类型 : 金卡会员  打折率 0.9  原金额 0 折扣后 0"
-                                        << "该车 押金 :" << 0.0;
+                                        << "no vehicle" << noRow << "没有车牌号码为 p 的车辆, 无法计算租金!"
+                                        << ""
+                                        << "" << 0.0;
         QTest::newRow("no customer row") << "日租"
-                                         << "no customer" << ok << ""
-                                         << "日租 周末数 2 非周末数 1 会员类型 :   打折率   原金额 900 折扣后 0"
-                                         << "该车 押金 :5000" << 5000.0;
+                                         << "no customer" << noRow << "没有客户 c, 无法计算租金!"
+                                         << ""
+                                         << "该车 押金 :5000" << 0.0;
         QTest::newRow("vehicle without a daily rate") << "日租"
                                                       << "daily null" << missing << "该车没有设定日租金, 无法计算租金!"
                                                       << ""
@@ -197,10 +193,15 @@ private Q_SLOTS:
             << "discount null" << missing << "该客户的会员类型没有设定打折率, 无法计算租金!"
             << ""
             << "该车 押金 :5000" << 0.0;
-        QTest::newRow("unknown mode: up front is the deposit") << "包月"
-                                                               << "" << ok << ""
-                                                               << " 会员类型 : 金卡会员  打折率 0.9  原金额 0 折扣后 0"
-                                                               << "该车 押金 :5000" << 5000.0;
+        QTest::newRow("unknown mode") << "包月"
+                                      << "" << noRow << "租赁模式 包月 无法计算租金, 请选择日租、周租或月租!"
+                                      << ""
+                                      << "该车 押金 :5000" << 0.0;
+        QTest::newRow("a part of a mode is no mode")
+            << "日"
+            << "" << noRow << "租赁模式 日 无法计算租金, 请选择日租、周租或月租!"
+            << ""
+            << "该车 押金 :5000" << 0.0;
     }
     void missingAndNullValues()
     {

@@ -117,11 +117,12 @@ private Q_SLOTS:
         button(w.get(), "Command1")->click();
         QCOMPARE(label(w.get(), "Label1"),
                  QStringLiteral("月租 数 1 会员类型 : 金卡会员  打折率 0.9  原金额 5200 折扣后 4680"));
-        // An unknown mode shows no mode piece, and nothing of the summary before it.
+        // A mode that is none of the three is refused, not priced at 0.
         combo(w.get(), "Text5")->setText(QStringLiteral("日"));
+        PromptScript refused;
         button(w.get(), "Command1")->click();
-        QCOMPARE(label(w.get(), "Label1"), QStringLiteral(" 会员类型 : 金卡会员  打折率 0.9  原金额 0 折扣后 0"));
-        QCOMPARE(line(w.get(), "Text9")->text(), QStringLiteral("0"));
+        QCOMPARE(refused.texts(), QStringList{QStringLiteral("租赁模式 日 无法计算租金, 请选择日租、周租或月租!")});
+        QCOMPARE(line(w.get(), "Text9")->text(), QStringLiteral("4680"));
     }
 
     // The received deposit against rent + vehicle deposit (234 + 5000 = 5234 for one Friday).
@@ -426,6 +427,82 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!w->isVisible());
         QCOMPARE(contractCount(gCurrentDb()), 0);
+    }
+
+    // At "添加", a combo's text must be one of its items: a part of one (which passes the check
+    // on leaving the field) is refused, and nothing is stored.
+    void partialComboTextRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("comboName");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        for (const QString& engine : availableEngines()) {
+            QTest::newRow(qPrintable(engine + " vehicle")) << engine << "Text3"
+                                                           << "京A123"
+                                                           << "车牌ID 必须从下拉列表中选择, \"京A123\" 不在列表中!";
+            QTest::newRow(qPrintable(engine + " customer")) << engine << "Text4"
+                                                            << "张伟"
+                                                            << "客户ID 必须从下拉列表中选择, \"张伟\" 不在列表中!";
+            QTest::newRow(qPrintable(engine + " mode")) << engine << "Text5"
+                                                        << "日"
+                                                        << "租赁模式 必须从下拉列表中选择, \"日\" 不在列表中!";
+        }
+    }
+    void partialComboTextRefused()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, comboName);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        fixClock(friday());
+        PromptScript prompts;
+        auto w = openWindow<RentalEditWindow>();
+        combo(w.get(), "Text3")->setText(QStringLiteral("京A12345"));
+        combo(w.get(), "Text4")->setText(o.zhang);
+        combo(w.get(), "Text5")->setText(modes::daily);
+        combo(w.get(), comboName.toLatin1().constData())->setText(text);
+        QVERIFY(combo(w.get(), comboName.toLatin1().constData())->textPasses());
+        button(w.get(), "cmdAddNew")->click();
+        QCOMPARE(prompts.texts(), QStringList{message});
+        QVERIFY(w->isVisible());
+        QCOMPARE(contractCount(gCurrentDb()), 0);
+        QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("正常"));
+    }
+
+    // Workstation B changes the open contract while A has it open: A's save is refused, and
+    // B's change stays.
+    void staleSaveRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void staleSaveRefused()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const rental::ContractValues c =
+            sampleContract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
+        QVERIFY(rental::RentOut(gCurrentDb(), c).ok());
+        const qint64 id = contractId(gCurrentDb(), c.number);
+        fixClock(friday());
+        PromptScript prompts;
+        auto w = openWindow<RentalEditWindow>(condition(id));
+        rental::ContractValues other = c;
+        other.customer = o.wang;
+        QVERIFY(rental::SaveContract(*t.connect(), id, other).ok());
+
+        line(w.get(), "Text1")->setText(QStringLiteral("9000"));
+        button(w.get(), "cmdSave")->click();
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY2(prompts.texts()[0].contains(QStringLiteral("已被修改 (客户ID)")), qPrintable(prompts.texts()[0]));
+        QVERIFY(w->isVisible());
+        QCOMPARE(t.text(QStringLiteral("select \"客户ID\" from \"汽车租赁信息\" where \"ID\"=?"), {id}), o.wang);
+        QCOMPARE(t.text(QStringLiteral("select \"实收押金费用\" from \"汽车租赁信息\" where \"ID\"=?"), {id}),
+                 QStringLiteral("5810"));
     }
 };
 

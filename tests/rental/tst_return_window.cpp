@@ -8,6 +8,7 @@
 #include "support/test_database.h"
 
 #include <QApplication>
+#include <QWheelEvent>
 
 using namespace fixture;
 
@@ -340,6 +341,100 @@ private Q_SLOTS:
         QVERIFY(summary(w.get()).contains(QStringLiteral(" 超时费用每小时为 40 合计 :80")));
         button(w.get(), "cmdSave")->click();
         QCOMPARE(column(id, "超时时间"), QStringLiteral("2"));
+    }
+
+    // The rental period is shown, not edited: typing and the wheel leave it, and the
+    // settlement stores it as it was.
+    void periodIsReadOnly_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void periodIsReadOnly()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const qint64 id = rentedOut(o, 5810);
+        fixClock(kMonday);
+        PromptScript prompts;
+        auto w = openWindow<ReturnWindow>(condition(id));
+        const QDateTime out(QDate(2008, 5, 2), QTime(10, 0));
+        for (const char* name : {"Text6", "Text7"}) {
+            DateTimePicker* p = picker(w.get(), name);
+            QVERIFY(p->isReadOnly());
+            const QDateTime before = p->Value();
+            p->setFocus();
+            p->setCurrentSection(QDateTimeEdit::YearSection);
+            const QPoint at = p->rect().center();
+            QWheelEvent wheel(at, p->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(p, &wheel);
+            QTest::keyClick(p, Qt::Key_Up);
+            QTest::keyClicks(p, QStringLiteral("2029"));
+            QCOMPARE(p->Value(), before);
+        }
+        button(w.get(), "cmdSave")->click();
+        QCOMPARE(column(id, "合同状态"), QStringLiteral("归还"));
+        QCOMPARE(column(id, "租车时间"), FormatDateTime(out));
+        QCOMPARE(column(id, "还车时间"), FormatDateTime(kMonday));
+    }
+
+    // A customer that names no row any more is refused at "合计费用" and "确定还车", not priced
+    // at 0 with the whole amount handed back.
+    void customerWithoutRowRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void customerWithoutRowRefused()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const qint64 id = rentedOut(o, 5810);
+        // As an older program left it: the contract names a customer that is gone.
+        gCurrentDb().ExeSql(QStringLiteral("update \"汽车租赁信息\" set \"客户ID\"=? where \"ID\"=?"),
+                            {QStringLiteral("张伟 1 #9"), id});
+        fixClock(kMonday);
+        PromptScript prompts;
+        auto w = openWindow<ReturnWindow>(condition(id));
+        button(w.get(), "Command1")->click();
+        button(w.get(), "cmdSave")->click();
+        const QString refusal = QStringLiteral("没有客户 张伟 1 #9, 无法计算租金!");
+        QCOMPARE(prompts.texts(), QStringList({refusal, refusal}));
+        QVERIFY(w->isVisible());
+        QCOMPARE(column(id, "合同状态"), QStringLiteral("出租"));
+        QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("使用中"));
+    }
+
+    // The contract changed on another workstation after the settlement was opened: not settled
+    // over the change.
+    void staleSettlementRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void staleSettlementRefused()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const qint64 id = rentedOut(o, 5810);
+        fixClock(kMonday);
+        PromptScript prompts;
+        auto w = openWindow<ReturnWindow>(condition(id));
+        rental::ContractValues other =
+            sampleContract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
+        other.plannedReturn = kMonday.addDays(2);
+        QVERIFY(rental::SaveContract(*t.connect(), id, other).ok());
+
+        button(w.get(), "cmdSave")->click();
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY2(prompts.texts()[0].contains(QStringLiteral("已被修改 (还车时间)")), qPrintable(prompts.texts()[0]));
+        QVERIFY(w->isVisible());
+        QCOMPARE(column(id, "合同状态"), QStringLiteral("出租"));
+        QCOMPARE(column(id, "还车时间"), FormatDateTime(kMonday.addDays(2)));
     }
 };
 

@@ -107,16 +107,16 @@ private Q_SLOTS:
         QCOMPARE(s.collected, collected);
     }
 
-    void unknownModeHasNoModeLine()
+    void unknownModeIsRefused()
     {
         FakeFeeLookup lookup = FakeFeeLookup::office();
         SettlementInput in;
         in.fee = {QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("年租"), out, out.addDays(3)};
         in.collected = 5000;
         const SettlementResult s = ComputeSettlement(in, lookup);
-        QCOMPARE(s.lines,
-                 QStringList({QString(), " 会员类型 : 金卡会员", "  打折率 0.9  原金额 0 折扣后 0",
-                              " 超时费用每小时为 40 合计 :0", "实际租车费用 0", " 计算押金费用  应该: 找零 5000"}));
+        QCOMPARE(int(s.status), int(FeeStatus::NoRow));
+        QCOMPARE(s.message, QStringLiteral("租赁模式 年租 无法计算租金, 请选择日租、周租或月租!"));
+        QCOMPARE(s.actualFee, 0.0);
     }
 
     void refusals_data()

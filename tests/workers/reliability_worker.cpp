@@ -123,13 +123,12 @@ QString vehicleState(clsCurrentDb& db, const QString& plate)
     return rs.RecordCount() > 0 ? rs.text(0, 0) : QString();
 }
 
-// The check and the writes that the guard makes safe, done without it: read the state, then
-// write as if nobody else could have changed it meanwhile.
+// The check and the write that the program's guard makes safe, done without it: read the
+// state, then store the contract as if nobody else could have changed it meanwhile (an older
+// copy of the program, or a statement typed by hand). The database itself must refuse it.
 void rentUnguarded(clsCurrentDb& db, const rental::ContractValues& c)
 {
     WriteTransaction tx(db);
-    db.ExeSql(QStringLiteral("update \"车辆信息\" set \"汽车状态\"=? where \"车牌号码\"=?"),
-              {status::vehicleRented, c.plate});
     db.ExeSql(
         QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"租车时间\","
                        "\"还车时间\",\"证件是否齐全\",\"租车费用\",\"实收押金费用\",\"合同状态\") "
@@ -265,14 +264,15 @@ std::optional<QString> officeStep(clsCurrentDb& db, const Options& o, std::mt199
         const rental::ContractValues c = contractFor(o, ++*sequence, available.text(v, 0), customer);
         ++counts[QStringLiteral("rent")];
         if (o.unguarded) {
-            // The two writes of a rent-out without their transaction: a kill between them
-            // leaves a vehicle out on no contract.
-            db.ExeSql(QStringLiteral("update \"车辆信息\" set \"汽车状态\"=? where \"车牌号码\"=?"),
-                      {status::vehicleRented, c.plate});
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // A rent-out written statement by statement without a transaction, as an older
+            // program did: the contract, a pause, then the vehicle's state. The database sets
+            // the state with the contract, so a kill in the pause leaves nothing half-written.
             db.ExeSql(
                 QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"合同状态\") values (?,?,?)"),
                 {c.number, c.plate, status::contractOpen});
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            db.ExeSql(QStringLiteral("update \"车辆信息\" set \"汽车状态\"=? where \"车牌号码\"=?"),
+                      {status::vehicleRented, c.plate});
             return std::nullopt;
         }
         r = rental::RentOut(db, c);

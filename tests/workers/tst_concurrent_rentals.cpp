@@ -97,27 +97,33 @@ private Q_SLOTS:
         QCOMPARE(run.broken, QStringList());
     }
 
-    // The same run with the state guard left out (read "正常", then write regardless): the test
-    // must see vehicles rented twice, or it could not tell the guard works.
-    void raceIsSeenWithoutTheGuard_data()
+    // The same run with the program's state guard left out (read "正常", then store the contract
+    // regardless): the race happens, and the database refuses every second contract on a car.
+    void raceIsRefusedWithoutTheGuard_data()
     {
         QTest::addColumn<QString>("engine");
         addEngineRows();
     }
-    void raceIsSeenWithoutTheGuard()
+    void raceIsRefusedWithoutTheGuard()
     {
         QFETCH(QString, engine);
         const Run run = rentAll(engine, 5, true);
-        workers::recordFigure(QStringLiteral("rent-out WITHOUT the guard, %1, 5 processes, %2 vehicles: %3 contracts, "
-                                             "%4 vehicles on two open contracts, %5 ms")
+        workers::recordFigure(QStringLiteral("rent-out WITHOUT the program's guard, %1, 5 processes, %2 vehicles: "
+                                             "%3 contracts, %4 vehicles on two open contracts, %5 second rentals "
+                                             "refused by the database, %6 ms")
                                   .arg(engine)
                                   .arg(kFleet)
                                   .arg(run.contracts)
                                   .arg(run.doubles)
+                                  .arg(run.errors.size())
                                   .arg(run.ms));
-        QCOMPARE(run.errors, QStringList());
-        QVERIFY2(run.doubles > 0, "no double rental without the guard: this test cannot see a race");
-        QVERIFY(run.contracts > kFleet);
+        QVERIFY2(!run.errors.isEmpty(), "no race without the guard: this test cannot see the database refuse one");
+        for (const QString& error : run.errors)
+            QVERIFY2(error.contains(QStringLiteral("不能再次出租")) || error.contains(QStringLiteral("不能出租")),
+                     qPrintable(error));
+        QCOMPARE(run.doubles, qint64(0));
+        QCOMPARE(run.contracts, qint64(kFleet));
+        QCOMPARE(run.broken, QStringList());
     }
 };
 

@@ -60,29 +60,51 @@ ActionResult contractProblem(clsCurrentDb& db, qint64 id, const QString& notOpen
     return failure(ActionError::ContractChanged, QStringLiteral("该合同刚刚已在别处修改, 请关闭后重新打开!"));
 }
 
-// The vehicle goes out only while it is still available.
-ActionResult takeVehicle(clsCurrentDb& db, const QString& plate)
+// Which loaded column another workstation has changed since; empty when none has.
+QString changedSince(clsCurrentDb& db, qint64 id, const QStringList& loaded)
 {
-    const int changed = db.ExeSql(QStringLiteral("update \"车辆信息\" set \"汽车状态\"=? where \"车牌号码\"=? and "
-                                                 "\"汽车状态\"=?"),
-                                  {status::vehicleRented, plate, status::vehicleAvailable});
-    if (changed > 0)
-        return {};
+    const QStringList columns = contractWindowColumns();
+    if (loaded.size() != columns.size())
+        return QString();
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << QLatin1Char('"') + c + QLatin1Char('"');
+    // On the server the row stays locked until the action is over.
+    const QString lock = db.engine() == EngineKind::Postgres ? QStringLiteral(" for update") : QString();
+    const RecordSet rs = db.OpenRecordset(QStringLiteral("select %1 from \"汽车租赁信息\" where \"ID\"=?%2")
+                                              .arg(quoted.join(QLatin1Char(',')), lock),
+                                          {id});
+    if (rs.RecordCount() == 0)
+        return QString();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (rs.text(0, i).trimmed() != loaded[i])
+            return columns[i];
+    }
+    return QString();
+}
+
+ActionResult changedFailure(const QString& column)
+{
+    return failure(ActionError::ContractChanged,
+                   QStringLiteral("该合同在您打开之后已被修改 (%1), 未能保存! 请关闭窗口, 重新打开后再修改。").arg(column));
+}
+
+// Whether the vehicle can go out: it must exist and be "正常". The database sets it "使用中"
+// itself when the open contract is stored (and refuses the contract if another workstation
+// was quicker); this reading only finds the operator's message.
+ActionResult vehicleAvailable(clsCurrentDb& db, const QString& plate)
+{
     const RecordSet rs =
         db.OpenRecordset(QStringLiteral("select \"汽车状态\" from \"车辆信息\" where \"车牌号码\"=?"), {plate});
     if (rs.RecordCount() == 0)
         return failure(ActionError::VehicleUnknown, QStringLiteral("没有车牌号码为 %1 的车辆!").arg(plate));
     const QString state = rs.text(0, 0);
+    if (state == status::vehicleAvailable)
+        return {};
     if (state == status::vehicleRented)
         return failure(ActionError::VehicleNotAvailable, QStringLiteral("该车刚刚已被租出, 请选择其它车辆!"));
     return failure(ActionError::VehicleNotAvailable,
                    QStringLiteral("该车当前状态为 %1, 不能出租! 请选择其它车辆!").arg(state));
-}
-
-void freeVehicle(clsCurrentDb& db, const QString& plate)
-{
-    db.ExeSql(QStringLiteral("update \"车辆信息\" set \"汽车状态\"=? where \"车牌号码\"=?"),
-              {status::vehicleAvailable, plate});
 }
 
 QVariant orNull(const QString& text)
@@ -118,6 +140,13 @@ QVariant noteOf(const QVariant& v)
 
 } // namespace
 
+QStringList contractWindowColumns()
+{
+    return {QStringLiteral("合同编号"), QStringLiteral("车牌ID"),     QStringLiteral("客户ID"),
+            QStringLiteral("租赁模式"), QStringLiteral("租车时间"),   QStringLiteral("还车时间"),
+            QStringLiteral("证件是否齐全"), QStringLiteral("租车费用"), QStringLiteral("实收押金费用")};
+}
+
 ActionResult RentOut(clsCurrentDb& db, const ContractValues& c)
 {
     return inTransaction(db, [&]() -> ActionResult {
@@ -125,9 +154,9 @@ ActionResult RentOut(clsCurrentDb& db, const ContractValues& c)
             db.OpenRecordset(QStringLiteral("select \"ID\" from \"汽车租赁信息\" where \"合同编号\"=?"), {c.number});
         if (same.RecordCount() > 0)
             return failure(ActionError::NumberTaken, QStringLiteral("合同编号 %1 已经存在, 请重新添加!").arg(c.number));
-        ActionResult taken = takeVehicle(db, c.plate);
-        if (!taken.ok())
-            return taken;
+        ActionResult available = vehicleAvailable(db, c.plate);
+        if (!available.ok())
+            return available;
         db.ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\","
                                  "\"租车时间\",\"还车时间\",\"证件是否齐全\",\"租车费用\",\"实收押金费用\","
                                  "\"合同状态\",\"备注\",\"超时时间\",\"罚单\",\"归还日期\",\"加油费\",\"其它费用\","
@@ -139,7 +168,7 @@ ActionResult RentOut(clsCurrentDb& db, const ContractValues& c)
     });
 }
 
-ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& c)
+ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& c, const QStringList& loaded)
 {
     return inTransaction(db, [&]() -> ActionResult {
         const QString notOpen = QStringLiteral("该合同已经还车, 无法保存!");
@@ -148,8 +177,16 @@ ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractVal
             return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
         if (stored.state != status::contractOpen)
             return failure(ActionError::ContractNotOpen, notOpen);
+        if (const QString changed = changedSince(db, contractId, loaded); !changed.isEmpty())
+            return changedFailure(changed);
+        if (c.plate != stored.plate) {
+            ActionResult available = vehicleAvailable(db, c.plate);
+            if (!available.ok())
+                return available;
+        }
         // Guarded by the state and vehicle just read, so a settlement or a change made
-        // meanwhile on another workstation is never overwritten.
+        // meanwhile on another workstation is never overwritten. The database moves the
+        // vehicles' states with the contract's vehicle.
         const int changed = db.ExeSql(
             QStringLiteral("update \"汽车租赁信息\" set \"合同编号\"=?,\"车牌ID\"=?,\"客户ID\"=?,\"租赁模式\"=?,"
                            "\"租车时间\"=?,\"还车时间\"=?,\"证件是否齐全\"=?,\"租车费用\"=?,\"实收押金费用\"=? "
@@ -158,13 +195,6 @@ ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractVal
              c.received, contractId, status::contractOpen, stored.plate});
         if (changed == 0)
             return contractProblem(db, contractId, notOpen);
-        if (c.plate != stored.plate) {
-            ActionResult taken = takeVehicle(db, c.plate);
-            if (!taken.ok())
-                return taken;
-            if (!stored.plate.isEmpty())
-                freeVehicle(db, stored.plate);
-        }
         return {};
     });
 }
@@ -183,14 +213,13 @@ ActionResult DeleteContract(clsCurrentDb& db, qint64 contractId)
                 return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
             return failure(ActionError::ContractChanged, QStringLiteral("该合同刚刚已在别处修改, 请关闭后重新打开!"));
         }
-        // A settled contract's vehicle was freed at the return and may be out again by now.
-        if (stored.state == status::contractOpen && !stored.plate.isEmpty())
-            freeVehicle(db, stored.plate);
+        // The database frees the vehicle of an open contract; a settled contract's vehicle was
+        // freed at the return and may be out again by now.
         return {};
     });
 }
 
-ActionResult SettleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& s)
+ActionResult SettleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& s, const QStringList& loaded)
 {
     return inTransaction(db, [&]() -> ActionResult {
         const QString notOpen = QStringLiteral("该合同已经还车, 不能重复结算!");
@@ -199,6 +228,8 @@ ActionResult SettleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
             return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
         if (stored.state != status::contractOpen)
             return failure(ActionError::ContractNotOpen, notOpen);
+        if (const QString changed = changedSince(db, contractId, loaded); !changed.isEmpty())
+            return changedFailure(changed);
         const int changed = db.ExeSql(
             QStringLiteral("update \"汽车租赁信息\" set \"实际租车费用\"=?,\"合同状态\"=?,\"客户ID\"=?,\"租赁模式\"=?,"
                            "\"租车时间\"=?,\"还车时间\"=?,\"证件是否齐全\"=?,\"归还日期\"=?,\"加油费\"=?,\"罚单\"=?,"
@@ -209,8 +240,7 @@ ActionResult SettleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
              contractId, status::contractOpen, stored.plate});
         if (changed == 0)
             return contractProblem(db, contractId, notOpen);
-        if (!stored.plate.isEmpty())
-            freeVehicle(db, stored.plate);
+        // The database sets the vehicle "正常" again.
         return {};
     });
 }

@@ -6,6 +6,7 @@
 // workstations did in the meantime. No action shows anything: the result says what happened.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -73,18 +74,25 @@ struct ActionResult
     bool ok() const { return error == ActionError::None; }
 };
 
+// The columns the contract windows load and write back. A save or a settlement given the texts
+// these had when the window loaded them (trimmed, as the record set reads them) refuses with
+// ContractChanged when another workstation has changed any of them since; empty: no check.
+QStringList contractWindowColumns();
+
 // The vehicle becomes "使用中" (only if it is still "正常") and the contract is added in
 // state "出租".
 ActionResult RentOut(clsCurrentDb& db, const ContractValues& contract);
 
 // Writes the editor's columns back to an open contract. A changed vehicle must be "正常": it
 // becomes "使用中" and the contract's former vehicle "正常".
-ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& contract);
+ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& contract,
+                          const QStringList& loaded = {});
 
 // Deletes the contract; the vehicle of an open contract becomes "正常" again.
 ActionResult DeleteContract(clsCurrentDb& db, qint64 contractId);
 
 // Settles an open contract: state "归还" with the settlement's columns, its vehicle "正常".
-ActionResult SettleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& settlement);
+ActionResult SettleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& settlement,
+                            const QStringList& loaded = {});
 
 } // namespace rental

@@ -100,8 +100,14 @@ FeeResult ComputeFee(const FeeInput& input, FeeLookup& lookup)
         return r;
     }
 
-    // 2. Deposit.
+    // 2. Deposit. A vehicle, customer or mode that names nothing would price the contract at
+    // 0 and hand the whole amount back at the return: refused instead.
     const Amount deposit = amountOf(lookup.deposit(input.plate));
+    if (deposit.noRow) {
+        r.status = FeeStatus::NoRow;
+        r.message = QStringLiteral("没有车牌号码为 %1 的车辆, 无法计算租金!").arg(input.plate);
+        return r;
+    }
     if (deposit.null) {
         r.status = FeeStatus::MissingValue;
         r.message = missingRate(QStringLiteral("押金"));
@@ -109,6 +115,11 @@ FeeResult ComputeFee(const FeeInput& input, FeeLookup& lookup)
     }
     r.deposit = deposit.value;
     r.depositPiece = QStringLiteral("该车 押金 :") + deposit.shown();
+    if (r.mode == RentalMode::Unknown) {
+        r.status = FeeStatus::NoRow;
+        r.message = QStringLiteral("租赁模式 %1 无法计算租金, 请选择日租、周租或月租!").arg(input.mode);
+        return r;
+    }
 
     // 3. and 4. The mode's rate and the undiscounted amount. An unknown mode has no rate column.
     if (r.mode != RentalMode::Unknown) {
@@ -152,7 +163,13 @@ FeeResult ComputeFee(const FeeInput& input, FeeLookup& lookup)
     }
 
     // 6. Member type, shown only.
-    r.memberType = textOf(lookup.memberType(input.customer));
+    const LookupValue memberType = lookup.memberType(input.customer);
+    if (!memberType) {
+        r.status = FeeStatus::NoRow;
+        r.message = QStringLiteral("没有客户 %1, 无法计算租金!").arg(input.customer.trimmed());
+        return r;
+    }
+    r.memberType = textOf(memberType);
     r.memberPiece = QStringLiteral(" 会员类型 : ") + r.memberType;
 
     // 7. Discount.

@@ -27,6 +27,7 @@ enum class FeeStatus
     Ok,
     BadPeriod,    // end date before start date: nothing looked up
     MissingValue, // a vehicle or customer value is there but null: no rent
+    NoRow,        // the vehicle, the customer or the mode names nothing: no rent
 };
 
 struct FeeResult

@@ -89,6 +89,17 @@ bool usrCombo::passesCheck(const QString& text, const QString& checkText)
     return text.isEmpty() || checkText.contains(text, Qt::CaseSensitive);
 }
 
+bool usrCombo::isChosenText(bool keptCounts) const
+{
+    // Blanks around the text are trimmed by the hosts; an item may itself begin with one.
+    const auto listed = [&](const QString& t) {
+        return findText(t, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0 ||
+               (keptCounts && !m_kept.isEmpty() && t == m_kept);
+    };
+    const QString text = Text();
+    return text.trimmed().isEmpty() || listed(text) || listed(text.trimmed());
+}
+
 void usrCombo::showEvent(QShowEvent* event)
 {
     QComboBox::showEvent(event);

@@ -36,7 +36,17 @@ public:
     // The rule applied when the focus leaves the box: an empty text passes; otherwise the text
     // must occur somewhere in the check text (case-sensitive, a part of an item is enough).
     static bool passesCheck(const QString& text, const QString& checkText);
-    bool textPasses() const { return passesCheck(Text(), checkText()); }
+    // The check on leaving the box; the kept word always passes.
+    bool textPasses() const { return isKeptText() || passesCheck(Text(), checkText()); }
+
+    // The stored word of the record an editor opened: shown and kept even when the list no
+    // longer offers it (an insurer since deleted, the vehicle's own, taken garage place), so
+    // that the operator can still save other fields or delete the record. Empty: none.
+    void setKeptText(const QString& text) { m_kept = text; }
+    QString keptText() const { return m_kept; }
+    // What an add or a save takes: the empty text, one whole item, or (keptCounts, a save of
+    // the opened record) the kept word.
+    bool isChosenText(bool keptCounts = true) const;
 
     // True from the moment a combo has refused its text until the focus is back in it: a
     // button pressed meanwhile must not act on the refused text.
@@ -58,5 +68,8 @@ private:
 
     QString m_dataSource;
     QVariantList m_params;
+    QString m_kept;
     bool m_refusalPending = false;
+
+    bool isKeptText() const { return !m_kept.isEmpty() && Text() == m_kept; }
 };

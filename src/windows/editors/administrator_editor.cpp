@@ -35,6 +35,13 @@ QVariant AdministratorEditor::boundValue(const EditorField& field, Action action
     return HashPassword(typed);
 }
 
+bool AdministratorEditor::writtenOnSave(const EditorField& field) const
+{
+    if (field.column == kPassword && !IsPasswordHash(m_storedHash))
+        return true;
+    return EditorWindow::writtenOnSave(field);
+}
+
 // Entering the field with the stored hash in it selects it, so that typing replaces it rather
 // than appending to it.
 bool AdministratorEditor::eventFilter(QObject* watched, QEvent* event)

@@ -14,6 +14,8 @@ public:
 protected:
     void afterLoad() override;
     QVariant boundValue(const EditorField& field, Action action) override;
+    // A stored password that is no hash is written (hashed) by any save.
+    bool writtenOnSave(const EditorField& field) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -208,8 +208,12 @@ void EditorWindow::loadRecord()
             const int at = rs.fieldIndex(field.column);
             m_values.insert(field.column, at < 0 ? QString() : rs.text(0, at).trimmed());
         }
-        for (const EditorField& field : m_def.fields)
+        m_loaded = m_values;
+        for (const EditorField& field : m_def.fields) {
             setControlText(field.column, m_values.value(field.column));
+            if (auto* combo = qobject_cast<usrCombo*>(controlOfColumn(field.column)))
+                combo->setKeptText(m_values.value(field.column));
+        }
         afterLoad();
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("读取记录失败: ") + e.message(), vbInformation);
@@ -246,9 +250,46 @@ bool EditorWindow::isChkValuse()
             return false;
         }
     }
+    if (!combosChosen(true))
+        return false;
     for (const EditorField& field : m_def.fields)
         m_values.insert(field.column, controlText(field.column).trimmed());
     return true;
+}
+
+bool EditorWindow::combosChosen(bool keptCounts)
+{
+    for (const EditorField& field : m_def.fields) {
+        auto* combo = qobject_cast<usrCombo*>(controlOfColumn(field.column));
+        if (!combo || field.hidden || combo->isChosenText(keptCounts))
+            continue;
+        ShowMsg(QStringLiteral("%1 必须从下拉列表中选择, \"%2\" 不在列表中!").arg(field.column, combo->Text().trimmed()),
+                vbInformation);
+        combo->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> EditorWindow::staleRecord(clsCurrentDb& db)
+{
+    QStringList columns;
+    for (const EditorField& field : m_def.fields)
+        columns << quotedName(field.column);
+    // On the server the row stays locked until the save is over, so nobody changes it between
+    // this reading and the update.
+    const QString lock = db.engine() == EngineKind::Postgres ? QStringLiteral(" for update") : QString();
+    const RecordSet rs = db.OpenRecordset(QStringLiteral("select %1 from %2 where \"ID\"=?%3")
+                                              .arg(columns.join(QLatin1Char(',')), quotedName(m_def.table), lock),
+                                          {*m_recordId});
+    if (rs.RecordCount() == 0)
+        return QStringLiteral("该记录已不存在,可能已被删除,未能保存!");
+    for (int c = 0; c < m_def.fields.size(); ++c) {
+        if (rs.text(0, c).trimmed() != m_loaded.value(m_def.fields[c].column))
+            return QStringLiteral("该记录在您打开之后已被修改 (%1), 未能保存! 请关闭窗口, 重新打开后再修改。")
+                .arg(m_def.fields[c].column);
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> EditorWindow::beforeWrite(Action, clsCurrentDb&)
@@ -273,6 +314,9 @@ bool EditorWindow::write(Action action, const QString& failurePrefix)
     } else {
         QStringList columns, marks;
         for (const EditorField& field : m_def.fields) {
+            // A save writes back only what the operator changed.
+            if (action == Action::Save && !writtenOnSave(field))
+                continue;
             columns << quotedName(field.column);
             params << boundValue(field, action);
         }
@@ -293,8 +337,13 @@ bool EditorWindow::write(Action action, const QString& failurePrefix)
     try {
         clsCurrentDb& db = gCurrentDb();
         WriteTransaction tx(db);
-        refusal = beforeWrite(action, db);
-        if (!refusal) {
+        if (action == Action::Save)
+            refusal = staleRecord(db);
+        if (!refusal)
+            refusal = beforeWrite(action, db);
+        // A save with nothing changed has nothing to write.
+        const bool nothingToSave = action == Action::Save && params.size() == 1;
+        if (!refusal && !nothingToSave) {
             const int changed = db.ExeSql(sql, params);
             if (action == Action::Save && changed == 0)
                 refusal = QStringLiteral("该记录已不存在,可能已被删除,未能保存!");
@@ -318,13 +367,18 @@ bool EditorWindow::write(Action action, const QString& failurePrefix)
 
 void EditorWindow::addNew()
 {
-    if (usrCombo::refusalInProgress() || !isChkValuse())
+    if (usrCombo::refusalInProgress() || !isChkValuse() || !combosChosen(false))
         return;
     if (!write(Action::Add, QStringLiteral("新增记录失败: ")))
         return;
-    if (ShowMsg(QStringLiteral("新增记录成功,是否继续新增?"), vbYesNo + vbQuestion) == vbYes)
+    if (ShowMsg(QStringLiteral("新增记录成功,是否继续新增?"), vbYesNo + vbQuestion) == vbYes) {
         ClearControls(this);
-    else
+        // The words kept for the opened record do not belong to the next one.
+        for (QWidget* w : m_byColumn) {
+            if (auto* combo = qobject_cast<usrCombo*>(w))
+                combo->setKeptText(QString());
+        }
+    } else
         accept();
 }
 

@@ -33,6 +33,11 @@ public:
     void setControlText(const QString& column, const QString& text);
     // The field variable: the trimmed text taken by the last successful check.
     QString value(const QString& column) const { return m_values.value(column); }
+    // The trimmed text the record had when it was loaded (edit mode).
+    QString loadedValue(const QString& column) const { return m_loaded.value(column); }
+    // Whether the last successful check took a text other than the loaded one. A save writes
+    // only these columns.
+    bool isChanged(const QString& column) const { return m_values.value(column) != m_loaded.value(column); }
 
     // The required fields, then the window's own checks in field order; the first failure
     // shows its message, puts the focus on the field and returns false. On success the field
@@ -59,6 +64,8 @@ protected:
     virtual std::optional<QString> beforeWrite(Action action, clsCurrentDb& db);
     // The value written for a field; by default its field variable.
     virtual QVariant boundValue(const EditorField& field, Action action);
+    // Whether a save writes the field; by default only when the operator changed it.
+    virtual bool writtenOnSave(const EditorField& field) const { return isChanged(field.column); }
 
 private:
     void buildWindow();
@@ -68,10 +75,17 @@ private:
     // Runs one action's statements in a transaction. False when refused or failed (the
     // operator has been told).
     bool write(Action action, const QString& failurePrefix);
+    // Inside the save's transaction: why the record cannot be saved over (gone, or changed on
+    // another workstation since it was loaded); nothing when it can.
+    std::optional<QString> staleRecord(clsCurrentDb& db);
+    // A data-bound combo whose text is no item of its list refuses an add or a save; a save
+    // also takes the word kept from the loaded record.
+    bool combosChosen(bool keptCounts);
 
     EditorDefinition m_def;
     QHash<QString, QWidget*> m_byColumn;
     QHash<QString, QString> m_values;
+    QHash<QString, QString> m_loaded;
     QPushButton* m_close = nullptr;
     QPushButton* m_addNew = nullptr;
     QPushButton* m_save = nullptr;

@@ -52,6 +52,9 @@ std::optional<QString> VehicleEditor::beforeWrite(Action action, clsCurrentDb& d
         // An unchanged plate is the vehicle's own: no lookup.
         if (tagOf(controlOfColumn(kPlate)) != plate && plateTaken(plate))
             return refusal;
+        // The garage places are left alone unless the plate or the place was changed.
+        if (!isChanged(kPlate) && !isChanged(kPlace))
+            break;
         // The place of the old plate is given up as well, or it would stay taken by a plate
         // that no vehicle has any more.
         if (m_loadedPlate)

@@ -377,10 +377,13 @@ private Q_SLOTS:
         TestDatabase db(engine, true);
         gCurrentDb().ExeSql(QStringLiteral("insert into \"客户信息\" (\"客户名称\") values (?)"),
                             {QStringLiteral("O'Brien 100% [VIP]")});
+        // An open contract rents a vehicle that is there and available.
+        const QStringList freePlates{QStringLiteral("京C33445"), QStringLiteral("京C44556")};
+        int next = 0;
         for (const char* at : {"2008-05-01 00:00:00", "2008-05-01 14:05:09"}) {
-            gCurrentDb().ExeSql(
-                QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"租车时间\",\"合同状态\") values (?,?,?)"),
-                {QStringLiteral("T") + u(at), u(at), status::contractOpen});
+            gCurrentDb().ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"租车时间\",\"合同状态\","
+                                               "\"车牌ID\") values (?,?,?,?)"),
+                                {QStringLiteral("T") + u(at), u(at), status::contractOpen, freePlates[next++]});
         }
         const Opened o = openFromMenu(action.toUtf8().constData());
         QVERIFY(o.window);
