@@ -49,14 +49,17 @@ void addDueOffice(clsCurrentDb& db)
               {QStringLiteral("13800138000"), QStringLiteral("张伟")});
     db.ExeSql(QStringLiteral("update \"车辆信息\" set \"车辆名称\"=? where \"车牌号码\"=?"),
               {QStringLiteral("大众帕萨特"), QStringLiteral("京A12345")});
-    const QString a = QStringLiteral("京A12345"), b = QStringLiteral("京B45678");
-    addContract(db, QStringLiteral("G"), a, o.zhang, at(2025, 12, 31, 22, 0));
-    addContract(db, QStringLiteral("A"), a, o.zhang, at(2026, 1, 31, 0, 0));
-    addContract(db, QStringLiteral("B"), b, o.wang, at(2026, 1, 31, 23, 59, 59));
-    addContract(db, QStringLiteral("C"), a, o.zhang, at(2026, 2, 1, 0, 0));
-    addContract(db, QStringLiteral("D"), b, o.wang, at(2026, 2, 1, 23, 30));
-    addContract(db, QStringLiteral("E"), a, o.zhang, at(2026, 2, 2, 0, 0));
-    addContract(db, QStringLiteral("returned"), b, o.wang, at(2026, 1, 30, 12, 0), status::contractReturned);
+    // One open contract per vehicle, as the database allows.
+    for (const char* plate : {"京D10001", "京D10002", "京D10003", "京D10004"})
+        addVehicle(db, QString::fromUtf8(plate));
+    addContract(db, QStringLiteral("G"), QStringLiteral("京A12345"), o.zhang, at(2025, 12, 31, 22, 0));
+    addContract(db, QStringLiteral("A"), QStringLiteral("京D10001"), o.zhang, at(2026, 1, 31, 0, 0));
+    addContract(db, QStringLiteral("B"), QStringLiteral("京B45678"), o.wang, at(2026, 1, 31, 23, 59, 59));
+    addContract(db, QStringLiteral("C"), QStringLiteral("京D10002"), o.zhang, at(2026, 2, 1, 0, 0));
+    addContract(db, QStringLiteral("D"), QStringLiteral("京D10003"), o.wang, at(2026, 2, 1, 23, 30));
+    addContract(db, QStringLiteral("E"), QStringLiteral("京D10004"), o.zhang, at(2026, 2, 2, 0, 0));
+    addContract(db, QStringLiteral("returned"), QStringLiteral("京B45678"), o.wang, at(2026, 1, 30, 12, 0),
+                status::contractReturned);
 }
 
 // "number:hours" of each row, in the list's order.
