@@ -2,6 +2,7 @@
 
 #include "common/gui/window_utils.h"
 #include "common/prompts.h"
+#include "data/office_table.h"
 #include "data/session.h"
 #include "windows/window_registry.h"
 
@@ -106,6 +107,9 @@ void MainWindow::buildMenus()
             }
         }
         if (top.name == std::string_view("mnu_SysTem")) {
+            QAction* officeItem = menu->addAction(QStringLiteral("公司信息设置"));
+            officeItem->setObjectName(QStringLiteral("mnuOfficeEdit"));
+            connect(officeItem, &QAction::triggered, this, &MainWindow::mnuOfficeEdit_Click);
             QAction* again = menu->addAction(QStringLiteral("重新登陆(&R)"));
             again->setObjectName(QStringLiteral("mnu_LoginAgain"));
             connect(again, &QAction::triggered, this, &MainWindow::mnu_LoginAgain_Click);
@@ -234,6 +238,21 @@ void MainWindow::mnu_Exit_Click()
 {
     ClearSession();
     EndProgram(0);
+}
+
+void MainWindow::mnuOfficeEdit_Click()
+{
+    // One row of details: edited where it exists, added where the office has none yet.
+    qint64 key = 0;
+    try {
+        key = OfficeDetailsKey(gCurrentDb());
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取公司信息失败: ") + e.message(), vbInformation);
+        return;
+    }
+    const QString condition = key > 0 ? QStringLiteral(" ID=%1").arg(key) : QString();
+    openEditor(QStringLiteral("frm公司信息Edit"), this, condition);
+    StampCaptions();
 }
 
 void MainWindow::mnu_About_Click()

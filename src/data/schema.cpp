@@ -1,5 +1,7 @@
 #include "data/schema.h"
 
+#include "data/office_table.h"
+
 #include <QStringList>
 
 namespace {
@@ -230,6 +232,8 @@ QString schemaScript(EngineKind engine)
         script +=
             QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(quoted(t.name), columns.join(QStringLiteral(",\n  ")));
     }
+    // The office's details stand apart from the rental tables.
+    script += officeTableScript(engine);
     script += views(engine);
     script += indexes();
     return script;
