@@ -100,8 +100,10 @@ QString lxwText(lxw_error e)
     return QString::fromUtf8(lxw_strerror(e));
 }
 
+} // namespace
+
 // A file name the operator recognises: the list's caption and the time of printing.
-QString reserveFile(const QString& title, QString* error)
+QString ReservePrintFile(const QString& title, const QString& suffix, QString* error)
 {
     QString folder = printFolder();
     if (folder.isEmpty())
@@ -114,7 +116,7 @@ QString reserveFile(const QString& title, QString* error)
     base += QLatin1Char(' ') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     for (int n = 1; n < 1000; ++n) {
         const QString name = n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n);
-        QFile file(QDir(folder).filePath(name + QStringLiteral(".xlsx")));
+        QFile file(QDir(folder).filePath(name + suffix));
         // NewOnly: two copies of the program printing in the same second never share a file.
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             file.close();
@@ -129,6 +131,14 @@ QString reserveFile(const QString& title, QString* error)
     *error = QStringLiteral("无法在 %1 中找到可用的文件名").arg(QDir::toNativeSeparators(folder));
     return QString();
 }
+
+bool OpenPrintedFile(const QString& path)
+{
+    const auto& opener = printOpener();
+    return opener ? opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+namespace {
 
 class WaitCursor
 {
@@ -254,7 +264,7 @@ QString PrintRecordset(const RecordSet& rs, std::span<const int> rows, const QSt
         return QString();
     }
     QString error;
-    const QString path = reserveFile(title, &error);
+    const QString path = ReservePrintFile(title, QStringLiteral(".xlsx"), &error);
     if (path.isEmpty()) {
         ShowMsg(QStringLiteral("打印失败: ") + error, vbInformation);
         return QString();
@@ -269,9 +279,7 @@ QString PrintRecordset(const RecordSet& rs, std::span<const int> rows, const QSt
         ShowMsg(QStringLiteral("打印失败: ") + error, vbInformation);
         return QString();
     }
-    const auto& opener = printOpener();
-    const bool opened = opener ? opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    if (!opened)
+    if (!OpenPrintedFile(path))
         ShowMsg(QStringLiteral("没有找到可以打开电子表格的程序。\n文件已保存在: ") + QDir::toNativeSeparators(path),
                 vbInformation);
     if (truncated > 0)

@@ -27,4 +27,9 @@ QString PrintRecordset(const RecordSet& rs, const QString& title = QString());
 // Where printed files go (empty: the documents folder) and what opens them (empty: the
 // desktop's program for the file; it returns false when nothing could). Tests replace both.
 void setPrintFolder(const QString& folder);
+// A new empty file "<title> <yyyyMMdd-hhmmss>[-n]<suffix>" in that folder, never one that
+// exists; empty with the reason on failure.
+QString ReservePrintFile(const QString& title, const QString& suffix, QString* error);
+// Opens a printed file with the opener; false when nothing could.
+bool OpenPrintedFile(const QString& path);
 void setPrintOpener(std::function<bool(const QString& path)> opener);
