@@ -89,6 +89,7 @@ private Q_SLOTS:
         const Office o = addOffice(gCurrentDb());
         fixClock(friday());
         PromptScript prompts;
+        prompts.answer(vbNo); // no agreement
         prompts.answer(vbNo); // no second contract
         MainWindow main;
         main.show();
@@ -108,7 +109,7 @@ private Q_SLOTS:
         });
         main.findChild<QAction*>(QStringLiteral("mnuqczlxxEdit"))->trigger();
         QCOMPARE(seenCaption, QStringLiteral("frm租车Edit"));
-        QCOMPARE(prompts.texts(), QStringList{"新增记录成功,是否继续新增?"});
+        QCOMPARE(numbersHidden(prompts.texts()), (QStringList{kAgreementOffer, "新增记录成功,是否继续新增?"}));
         const QString number = QStringLiteral("2008050210000050");
         QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("使用中"));
 
@@ -131,7 +132,8 @@ private Q_SLOTS:
         });
         doubleClickRow(returns, 0);
         QVERIFY(settlementSummary.endsWith(QStringLiteral("\n 计算押金费用  应该: 找零 5000")));
-        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last(), kReceiptOffer);
+        QCOMPARE(prompts.papersAsked(), 1); // 是 by default: the receipt goes where the operator says
 
         // Gone from both lists (the rental list on its 返回), returned in the query window.
         QCOMPARE(returns->view().rowCount(), 0);
