@@ -3,6 +3,9 @@
 #include "common/prompts.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <memory>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -145,8 +148,9 @@ class WaitCursor
 public:
     WaitCursor()
     {
+        // The busy arrow: the windows still answer, and a progress dialog's 取消 can be pressed.
         if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QApplication::setOverrideCursor(Qt::BusyCursor);
         else
             m_active = false;
     }
@@ -160,11 +164,79 @@ private:
     bool m_active = true;
 };
 
+// Keeps the windows painted while a print writes, and above kProgressRecords shows a modal
+// progress dialog with 取消. Modal, so nothing else can change the rows being written.
+class PrintProgress
+{
+public:
+    explicit PrintProgress(qint64 total) : m_total(total)
+    {
+        const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+        if (widgets && total > kProgressRecords) {
+            m_dialog = std::make_unique<QProgressDialog>(QApplication::activeWindow());
+            m_dialog->setWindowTitle(GetCaptionTag());
+            m_dialog->setCancelButtonText(QStringLiteral("取消"));
+            m_dialog->setWindowModality(Qt::ApplicationModal);
+            m_dialog->setMinimumDuration(0);
+            m_dialog->setAutoClose(false);
+            m_dialog->setAutoReset(false);
+            m_dialog->setRange(0, 1000);
+            m_dialog->setValue(0);
+            m_dialog->setLabelText(labelFor(0));
+            m_dialog->show();
+        }
+        m_clock.start();
+        // The question box that asked for this print goes from the screen before the writing.
+        pump();
+    }
+    ~PrintProgress()
+    {
+        if (m_dialog)
+            m_dialog->hide();
+    }
+
+    WriteProgress callback()
+    {
+        return [this](qint64 written) { return step(written); };
+    }
+
+private:
+    QString labelFor(qint64 written) const
+    {
+        return QStringLiteral("正在打印: 已写入 %1 / %2 条记录").arg(written).arg(m_total);
+    }
+    void pump()
+    {
+        // Input only where a dialog guards the rows; otherwise paint and timers alone.
+        QCoreApplication::processEvents(m_dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    bool step(qint64 written)
+    {
+        // About thirty times a second: the windows repaint, the dialog's 取消 is seen.
+        if (m_clock.elapsed() - m_lastPump < 30)
+            return !cancelled();
+        m_lastPump = m_clock.elapsed();
+        if (m_dialog) {
+            m_dialog->setLabelText(labelFor(written));
+            m_dialog->setValue(static_cast<int>(m_total > 0 ? written * 1000 / m_total : 0));
+        }
+        pump();
+        return !cancelled();
+    }
+    bool cancelled() const { return m_dialog && m_dialog->wasCanceled(); }
+
+    qint64 m_total;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    QElapsedTimer m_clock;
+    qint64 m_lastPump = 0;
+};
+
 } // namespace
 
 bool WriteWorkbook(const RecordSet& rs, std::span<const int> rows, const QString& path, QString* error,
-                   int* truncatedCells)
+                   int* truncatedCells, const WriteProgress& progress, bool* cancelled)
 {
+    bool stopped = false;
     const QByteArray fileName = QFile::encodeName(path);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -198,6 +270,11 @@ bool WriteWorkbook(const RecordSet& rs, std::span<const int> rows, const QString
     for (const int row : rows) {
         if (failure != LXW_NO_ERROR)
             break;
+        // Every 256 records: cheap enough to leave the writer's speed as it is.
+        if (progress && (r & 0xFF) == 0 && !progress(static_cast<qint64>(r - 1))) {
+            stopped = true;
+            break;
+        }
         for (int j = 0; j < fields; ++j) {
             if (rs.isNull(row, j))
                 continue;
@@ -236,6 +313,13 @@ bool WriteWorkbook(const RecordSet& rs, std::span<const int> rows, const QString
     const lxw_error closed = workbook_close(book);
     if (failure == LXW_NO_ERROR)
         failure = closed;
+    if (cancelled)
+        *cancelled = stopped;
+    if (stopped) {
+        QFile::remove(path);
+        *error = QStringLiteral("已取消");
+        return false;
+    }
     if (failure != LXW_NO_ERROR) {
         QFile::remove(path);
         *error = lxwText(failure);
@@ -271,9 +355,15 @@ QString PrintRecordset(const RecordSet& rs, std::span<const int> rows, const QSt
     }
     int truncated = 0;
     bool written;
+    bool cancelled = false;
     {
         WaitCursor wait;
-        written = WriteWorkbook(rs, rows, path, &error, &truncated);
+        PrintProgress progress(static_cast<qint64>(rows.size()));
+        written = WriteWorkbook(rs, rows, path, &error, &truncated, progress.callback(), &cancelled);
+    }
+    if (cancelled) {
+        ShowMsg(QStringLiteral("打印已取消, 未写完的文件已删除。"), vbInformation);
+        return QString();
     }
     if (!written) {
         ShowMsg(QStringLiteral("打印失败: ") + error, vbInformation);
