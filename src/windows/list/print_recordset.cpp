@@ -5,7 +5,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -164,71 +168,101 @@ private:
     bool m_active = true;
 };
 
-// Keeps the windows painted while a print writes, and above kProgressRecords shows a modal
-// progress dialog with 取消. Modal, so nothing else can change the rows being written.
-class PrintProgress
+// Writes the workbook while the windows keep painting. A short print is written here, with
+// the paint and timer events let through now and then. A long one is written by a worker
+// thread (the writer's own pace, its closing zip included) while a modal progress dialog shows
+// the records written and offers 取消; being modal, it lets nothing change the rows meanwhile.
+class ProgressiveWrite
 {
 public:
-    explicit PrintProgress(qint64 total) : m_total(total)
+    ProgressiveWrite(const RecordSet& rs, std::span<const int> rows, const QString& path)
+        : m_rs(rs), m_rows(rows), m_path(path)
     {
-        const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-        if (widgets && total > kProgressRecords) {
-            m_dialog = std::make_unique<QProgressDialog>(QApplication::activeWindow());
-            m_dialog->setWindowTitle(GetCaptionTag());
-            m_dialog->setCancelButtonText(QStringLiteral("取消"));
-            m_dialog->setWindowModality(Qt::ApplicationModal);
-            m_dialog->setMinimumDuration(0);
-            m_dialog->setAutoClose(false);
-            m_dialog->setAutoReset(false);
-            m_dialog->setRange(0, 1000);
-            m_dialog->setValue(0);
-            m_dialog->setLabelText(labelFor(0));
-            m_dialog->show();
-        }
-        m_clock.start();
-        // The question box that asked for this print goes from the screen before the writing.
-        pump();
-    }
-    ~PrintProgress()
-    {
-        if (m_dialog)
-            m_dialog->hide();
     }
 
-    WriteProgress callback()
+    bool run(QString* error, int* truncated, bool* cancelled)
     {
-        return [this](qint64 written) { return step(written); };
+        const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+        // The question box that asked for this print goes from the screen before the writing.
+        if (widgets)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (widgets && m_rows.size() > static_cast<size_t>(kProgressRecords))
+            return runWithDialog(error, truncated, cancelled);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastPump = 0;
+        const WriteProgress paint = [&](qint64) {
+            if (widgets && clock.elapsed() - lastPump >= 30) {
+                lastPump = clock.elapsed();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+            return true;
+        };
+        return WriteWorkbook(m_rs, m_rows, m_path, error, truncated, paint, cancelled);
     }
 
 private:
     QString labelFor(qint64 written) const
     {
-        return QStringLiteral("正在打印: 已写入 %1 / %2 条记录").arg(written).arg(m_total);
+        return QStringLiteral("正在打印: 已写入 %1 / %2 条记录").arg(written).arg(m_rows.size());
     }
-    void pump()
-    {
-        // Input only where a dialog guards the rows; otherwise paint and timers alone.
-        QCoreApplication::processEvents(m_dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    }
-    bool step(qint64 written)
-    {
-        // About thirty times a second: the windows repaint, the dialog's 取消 is seen.
-        if (m_clock.elapsed() - m_lastPump < 30)
-            return !cancelled();
-        m_lastPump = m_clock.elapsed();
-        if (m_dialog) {
-            m_dialog->setLabelText(labelFor(written));
-            m_dialog->setValue(static_cast<int>(m_total > 0 ? written * 1000 / m_total : 0));
-        }
-        pump();
-        return !cancelled();
-    }
-    bool cancelled() const { return m_dialog && m_dialog->wasCanceled(); }
 
-    qint64 m_total;
-    std::unique_ptr<QProgressDialog> m_dialog;
-    QElapsedTimer m_clock;
-    qint64 m_lastPump = 0;
+    bool runWithDialog(QString* error, int* truncated, bool* cancelled)
+    {
+        QProgressDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(GetCaptionTag());
+        dialog.setCancelButtonText(QStringLiteral("取消"));
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setMinimumDuration(0);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        dialog.setRange(0, 1000);
+        dialog.setLabelText(labelFor(0));
+        dialog.show();
+
+        std::atomic<qint64> written{0};
+        std::atomic<bool> stop{false};
+        std::atomic<bool> done{false};
+        bool ok = false;
+        std::thread writer([&] {
+            ok = WriteWorkbook(
+                m_rs, m_rows, m_path, error, truncated,
+                [&](qint64 n) {
+                    written.store(n, std::memory_order_relaxed);
+                    return !stop.load(std::memory_order_relaxed);
+                },
+                cancelled);
+            done.store(true);
+        });
+
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(30);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (dialog.wasCanceled())
+                stop.store(true);
+            const qint64 n = written.load(std::memory_order_relaxed);
+            dialog.setLabelText(stop.load() ? QStringLiteral("正在取消...") : labelFor(n));
+            dialog.setValue(static_cast<int>(n * 1000 / static_cast<qint64>(m_rows.size())));
+            if (done.load())
+                loop.quit();
+        });
+        tick.start();
+        loop.exec();
+        writer.join();
+        dialog.hide();
+        // 取消 pressed while the finished file was being closed: it is not kept either.
+        if (ok && (dialog.wasCanceled() || stop.load())) {
+            QFile::remove(m_path);
+            *cancelled = true;
+            return false;
+        }
+        return ok;
+    }
+
+    const RecordSet& m_rs;
+    std::span<const int> m_rows;
+    QString m_path;
 };
 
 } // namespace
@@ -358,8 +392,7 @@ QString PrintRecordset(const RecordSet& rs, std::span<const int> rows, const QSt
     bool cancelled = false;
     {
         WaitCursor wait;
-        PrintProgress progress(static_cast<qint64>(rows.size()));
-        written = WriteWorkbook(rs, rows, path, &error, &truncated, progress.callback(), &cancelled);
+        written = ProgressiveWrite(rs, rows, path).run(&error, &truncated, &cancelled);
     }
     if (cancelled) {
         ShowMsg(QStringLiteral("打印已取消, 未写完的文件已删除。"), vbInformation);

@@ -158,8 +158,10 @@ private Q_SLOTS:
         }
         PromptScript prompts;
         QString shown;
-        // Runs from the print's first round of events, with the dialog up.
-        QTimer::singleShot(0, this, [&] {
+        // Looks for the dialog while the print runs, as the operator would.
+        QTimer look;
+        look.setInterval(1);
+        connect(&look, &QTimer::timeout, this, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<QProgressDialog*>(w);
                 if (!dialog || !dialog->isVisible())
@@ -167,8 +169,10 @@ private Q_SLOTS:
                 shown = dialog->labelText();
                 if (cancel)
                     dialog->cancel();
+                look.stop();
             }
         });
+        look.start();
         const QString path = PrintRecordset(rs, QStringLiteral("信息查询"));
         QVERIFY2(shown.contains(QString::number(n)), qPrintable(shown));
         if (cancel) {
