@@ -135,10 +135,10 @@ private Q_SLOTS:
         for (const QString& engine : availableEngines()) {
             QTest::newRow(qPrintable(engine + QStringLiteral(": change"))) << engine
                 << QStringList{"150", "200", "0", "2", "0"}
-                << QStringList{"150 元", "200 元", "2 小时", "40 元", "80 元", "1240 元"} << QStringLiteral("找零 4570");
+                << QStringList{"150 元", "200 元", "2 小时", "40 元/小时", "80 元", "1240 元"} << QStringLiteral("找零 4570");
             QTest::newRow(qPrintable(engine + QStringLiteral(": balance"))) << engine
                 << QStringList{"0.1", "0", "0", "0.5", "6000"}
-                << QStringList{"0.1 元", "0.5 小时", "20 元", "6000 元", "6830.1 元"}
+                << QStringList{"0.1 元", "0.5 小时", "40 元/小时", "20 元", "6000 元", "6830.1 元"}
                 << QStringLiteral("补齐差价 1020.1");
             QTest::newRow(qPrintable(engine + QStringLiteral(": even"))) << engine
                 << QStringList{"1000", "1000", "1000", "25", "1000"} << QStringList{"1000 元", "5810 元"}

@@ -266,8 +266,8 @@ QString ReceiptHtml(const ReceiptPaper& r)
     QString b = partyTables(c);
     b += QStringLiteral("<h2>实际租期</h2>");
     b += pairs({{QStringLiteral("租赁模式"), c.mode},
-                {QStringLiteral("还车时间"), when(c.plannedReturn)},
                 {QStringLiteral("租车时间"), when(c.start)},
+                {QStringLiteral("还车时间"), when(c.plannedReturn)},
                 {QStringLiteral("归还日期"), when(r.returnDate)}});
     b += QStringLiteral("<h2>结算</h2>");
     b += pairs({{QStringLiteral("租车费用"), money(r.rent)},
@@ -276,7 +276,7 @@ QString ReceiptHtml(const ReceiptPaper& r)
                 {QStringLiteral("维修费用"), money(r.repair)},
                 {QStringLiteral("其它费用"), money(r.other)},
                 {QStringLiteral("超时时间"), PlainNumber(r.overtimeHours) + QStringLiteral(" 小时")},
-                {QStringLiteral("超时费用每小时"), money(r.overtimeRate)},
+                {QStringLiteral("超时费率"), money(r.overtimeRate) + QStringLiteral("/小时")},
                 {QStringLiteral("超时费用合计"), money(r.overtimeFee)},
                 {QStringLiteral("实际租车费用"), money(r.actualFee)},
                 {QStringLiteral("实收押金费用"), money(r.collected)}});
