@@ -144,6 +144,14 @@ private Q_SLOTS:
         QCOMPARE(columnOf(find, "合同状态"), QStringList{"归还"});
         QCOMPARE(columnOf(find, "实际租车费用"), QStringList{"810"});
         QCOMPARE(columnOf(find, "归还日期"), QStringList{"2008-05-05 10:00:00"});
+        // Both papers again from the query window, for the contract of the current row.
+        prompts.clear();
+        auto* findGrid = find->findChild<QTableView*>(QStringLiteral("DG"));
+        findGrid->setCurrentIndex(findGrid->model()->index(0, 1));
+        find->findChild<QPushButton*>(QStringLiteral("cmdPrintReceipt"))->click();
+        find->findChild<QPushButton*>(QStringLiteral("cmdPrintAgreement"))->click();
+        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(prompts.papersAsked(), 3);
         QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("正常"));
 
         // The vehicle is offered again for the next rental.

@@ -293,23 +293,24 @@ void ListWindow::placeGrid()
     const QRect area(twips(5), twips(m_entry.layout.label1.top() + 300), width(), std::max(0, height() - twips(530)));
     int top = area.top();
     int height = area.height();
-    // The row buttons share the caption bar's strip, at its right end.
-    int buttonsWidth = 0;
-    int strip = m_gridCaption ? fontMetrics().height() + 6 : 0;
-    for (QPushButton* b : m_rowButtons) {
-        buttonsWidth += b->sizeHint().width();
-        strip = std::max(strip, b->sizeHint().height());
+    if (m_gridCaption) {
+        const int bar = std::min(height, fontMetrics().height() + 6);
+        m_gridCaption->setGeometry(area.left(), top, area.width(), bar);
+        top += bar;
+        height -= bar;
     }
+    // The row buttons take a strip below the grid, at its right end: the grid's rows stay
+    // where they always were.
+    int strip = 0;
+    for (QPushButton* b : m_rowButtons)
+        strip = std::max(strip, b->sizeHint().height());
     strip = std::min(height, strip);
+    height -= strip;
     int right = area.left() + area.width();
     for (auto it = m_rowButtons.rbegin(); it != m_rowButtons.rend(); ++it) {
         const int w = (*it)->sizeHint().width();
         right -= w;
-        (*it)->setGeometry(right, top, w, strip);
+        (*it)->setGeometry(right, top + height, w, strip);
     }
-    if (m_gridCaption)
-        m_gridCaption->setGeometry(area.left(), top, std::max(0, area.width() - buttonsWidth), strip);
-    top += strip;
-    height -= strip;
     m_grid->setGeometry(area.left(), top, area.width(), height);
 }

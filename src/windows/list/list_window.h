@@ -71,6 +71,6 @@ private:
     QPushButton* m_close = nullptr;
     QLabel* m_gridCaption = nullptr;
     QTableView* m_grid = nullptr;
-    // The buttons acting on the current row's record, right of the grid's caption bar.
+    // The buttons acting on the current row's record, below the grid at its right.
     std::vector<QPushButton*> m_rowButtons;
 };
