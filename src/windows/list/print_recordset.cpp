@@ -220,6 +220,10 @@ private:
         dialog.setLabelText(labelFor(0));
         dialog.show();
 
+        // Made before the writer starts: it tells the loop the moment it is done.
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(30);
         std::atomic<qint64> written{0};
         std::atomic<bool> stop{false};
         std::atomic<bool> done{false};
@@ -233,11 +237,9 @@ private:
                 },
                 cancelled);
             done.store(true);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
 
-        QEventLoop loop;
-        QTimer tick;
-        tick.setInterval(30);
         QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
             if (dialog.wasCanceled())
                 stop.store(true);
