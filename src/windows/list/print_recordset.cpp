@@ -3,21 +3,20 @@
 #include "common/prompts.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QProgressDialog>
-#include <QEventLoop>
-#include <QTimer>
-#include <atomic>
-#include <memory>
-#include <thread>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QProgressDialog>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <xlsxwriter.h>
 
 namespace {
