@@ -564,6 +564,7 @@ print_query_window() {
     grid_select_row "$FIND_ROW1_Y"
     check_eq 'query window, first row: 合同编号' "$(grid_cell 1)" \
         "$(sql 'select "合同编号" from "vFind" limit 1')"
+    snapshot query-window "$MAIN_WINDOW"
     keys alt+p
     expect_message '是否打印?' y
     wait_until 'the workbook to be opened' "$E2E_TIMEOUT" grep -q '\.xlsx$' "$OUT/opened.txt"
