@@ -5,6 +5,7 @@
 #include "rental/core/amounts.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace rental {
 
@@ -107,8 +108,16 @@ QString page(const OfficeDetails& office, const QString& title, const QString& n
                                "td.k { background-color: #eeeeee; }"
                                "td.n { text-align: right; }"
                                "</style></head><body>");
-    h += QStringLiteral("<p class=\"office\"><b>%1</b></p>").arg(esc(office.name));
-    h += QStringLiteral("<p class=\"office\">地址: %1 &nbsp; 电话: %2</p>").arg(esc(office.address), esc(office.phone));
+    // An office that has not entered its details yet prints none, rather than empty labels.
+    if (!office.name.isEmpty())
+        h += QStringLiteral("<p class=\"office\"><b>%1</b></p>").arg(esc(office.name));
+    QStringList reach;
+    if (!office.address.isEmpty())
+        reach << QStringLiteral("地址: ") + esc(office.address);
+    if (!office.phone.isEmpty())
+        reach << QStringLiteral("电话: ") + esc(office.phone);
+    if (!reach.isEmpty())
+        h += QStringLiteral("<p class=\"office\">%1</p>").arg(reach.join(QStringLiteral(" &nbsp; ")));
     h += QStringLiteral("<h1>%1</h1>").arg(esc(title));
     h += QStringLiteral("<p class=\"meta\">合同编号: %1 &nbsp; 打印时间: %2</p>")
              .arg(esc(number), esc(printedAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
