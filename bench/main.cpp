@@ -4,10 +4,12 @@
 // figure: name, value, unit, floor (or -), ratio (or -).
 #include "app/main_window.h"
 #include "bench_database.h"
+#include "common/prompts.h"
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "floors.h"
 #include "measure.h"
+#include "paint_gaps.h"
 #include "windows/list/list_window.h"
 #include "windows/list/print_recordset.h"
 #include "windows/list/record_view.h"
@@ -286,6 +288,28 @@ int main(int argc, char** argv)
     }
     line("print_xlsx", median(ours), "ms", median(floors));
     line("print_memory_growth", median(ourGrowth), "MB", median(floorGrowth), false);
+
+    // print_stall: the same print from the list's 打印 button, its question answered 是, while
+    // the grid asks to be repainted: the longest the window goes unpainted.
+    {
+        PromptHandlers yes;
+        yes.message = [](const QString&, int buttons) { return (buttons & 0x0F) == vbYesNo ? vbYes : vbOK; };
+        const PromptHandlers previous = setPromptHandlers(yes);
+        std::vector<double> stalls, times;
+        for (int i = 0; i < kRuns; ++i) {
+            double took = 0;
+            stalls.push_back(longestPaintGap(&main, o.grid()->viewport(), [&] {
+                took = millisecondsOf([&] { o.button("cmdPrint")->click(); });
+            }));
+            times.push_back(took);
+            for (const QString& f : QDir(out).entryList({QStringLiteral("*.xlsx")}, QDir::Files))
+                QFile::remove(QDir(out).filePath(f));
+        }
+        setPromptHandlers(previous);
+        std::fprintf(stderr, "bench: print_stall: the print took %.0f ms, %.2f of its floor\n", median(times),
+                     median(times) / median(floors));
+        line("print_stall", median(stalls), "ms");
+    }
 
     // peak_memory: a process of its own that opens the list and works it.
     QProcess child;

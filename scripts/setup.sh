@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   libxlsxwriter-dev libsodium-dev libsqlite3-dev libpq-dev sqlite3
   fonts-wqy-microhei
-  xvfb xdotool x11-utils xauth imagemagick python3 python3-openpyxl
+  xvfb xdotool x11-utils xauth imagemagick python3 python3-openpyxl poppler-utils
   postgresql postgresql-client-15
 )
 

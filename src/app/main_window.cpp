@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/backup.h"
+#include "data/office_table.h"
 #include "data/password.h"
 #include "data/session.h"
 #include "rental/core/due_contracts.h"
@@ -112,6 +113,9 @@ void MainWindow::buildMenus()
             }
         }
         if (top.name == std::string_view("mnu_SysTem")) {
+            QAction* officeItem = menu->addAction(QStringLiteral("公司信息设置"));
+            officeItem->setObjectName(QStringLiteral("mnuOfficeEdit"));
+            connect(officeItem, &QAction::triggered, this, &MainWindow::mnuOfficeEdit_Click);
             QAction* backup = menu->addAction(QStringLiteral("备份数据库"));
             backup->setObjectName(QStringLiteral("mnuBackup"));
             connect(backup, &QAction::triggered, this, &MainWindow::mnuBackup_Click);
@@ -294,6 +298,21 @@ void MainWindow::remindOfBuiltInPassword(std::optional<qint64> adminId)
         return;
     const QString condition = QStringLiteral(" ID=%1").arg(*adminId);
     openEditor(QStringLiteral("frm管理员Edit"), this, condition, QStringLiteral("当前编辑记录 ") + condition);
+    StampCaptions();
+}
+
+void MainWindow::mnuOfficeEdit_Click()
+{
+    // One row of details: edited where it exists, added where the office has none yet.
+    qint64 key = 0;
+    try {
+        key = OfficeDetailsKey(gCurrentDb());
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取公司信息失败: ") + e.message(), vbInformation);
+        return;
+    }
+    const QString condition = key > 0 ? QStringLiteral(" ID=%1").arg(key) : QString();
+    openEditor(QStringLiteral("frm公司信息Edit"), this, condition);
     StampCaptions();
 }
 

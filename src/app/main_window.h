@@ -33,6 +33,7 @@ public Q_SLOTS:
     void mnu_LoginAgain_Click();
     void mnu_Exit_Click();
     void mnu_About_Click();
+    void mnuOfficeEdit_Click(); // the office's details, printed on agreements and receipts
 
 protected:
     bool event(QEvent* event) override;

@@ -130,6 +130,13 @@ double dailyRent(clsCurrentDb& db, const Vehicle& v, const QString& customer, co
 void FillDemoOffice(clsCurrentDb& db)
 {
     WriteTransaction tx(db);
+    db.ExeSql(QStringLiteral("insert into \"公司信息\" (\"公司名称\",\"地址\",\"电话\",\"合同条款\") values (?,?,?,?)"),
+              {QStringLiteral("顺达汽车租赁有限公司"), QStringLiteral("杭州市西湖区文三路 318 号"),
+               QStringLiteral("0571-8821 6650"),
+               QStringLiteral("1. 承租人应按约定时间还车, 超时按小时收取超时费用。\n"
+                              "2. 租期内的油费、违章罚款及因承租人原因造成的维修费用由承租人承担。\n"
+                              "3. 车辆不得转租、转借, 不得用于营运或违法活动。\n"
+                              "4. 还车时结清全部费用, 多收的押金当场退还。")});
     const QStringList insurers = {QStringLiteral("中国人保财险"), QStringLiteral("平安产险"),
                                   QStringLiteral("太平洋产险"), QStringLiteral("大地保险")};
     const QStringList insurerPhones = {QStringLiteral("95518"), QStringLiteral("95511"), QStringLiteral("95500"),

@@ -240,6 +240,7 @@ QString schemaScript(EngineKind engine)
         script +=
             QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(quoted(t.name), columns.join(QStringLiteral(",\n  ")));
     }
+    // The office's details stand apart from the rental tables.
     script += views(engine);
     script += indexes();
     return script;

@@ -1,5 +1,6 @@
 #include "data/schema_version.h"
 
+#include "data/office_table.h"
 #include "data/schema_rules.h"
 #include "data/session.h"
 #include "data/sign_in_failures_table.h"
@@ -22,6 +23,7 @@ const std::vector<UpgradeStep>& steps()
     static const std::vector<UpgradeStep> list = {
         {1, [](clsCurrentDb& db) { db.executeScript(contractRulesScript(db.engine())); }},
         {2, [](clsCurrentDb& db) { db.executeScript(signInFailuresTableDdl(db.engine())); }},
+        {3, [](clsCurrentDb& db) { db.executeScript(officeTableScript(db.engine())); }},
     };
     return list;
 }

@@ -6,6 +6,7 @@
 #include "data/session.h"
 #include "rental/core/amounts.h"
 #include "rental/core/fee_computation.h"
+#include "rental/paper_offers.h"
 #include "rental/rental_form.h"
 #include "windows/controls/date_time_picker.h"
 #include "windows/controls/usr_combo.h"
@@ -82,6 +83,8 @@ void RentalEditWindow::buildWindow()
     addField(grid, 3, 1, QStringLiteral("租车费用计"), m_rent);
     addField(grid, 4, 0, QStringLiteral("实收押金费用"), m_received);
     grid->addWidget(m_compute, 4, 3, Qt::AlignLeft);
+    m_printAgreement = makeCommandButton(this, "cmdPrint", QStringLiteral("打印合同(&H)"));
+    grid->addWidget(m_printAgreement, 5, 3, Qt::AlignLeft);
     grid->setColumnMinimumWidth(1, 220);
     grid->setColumnMinimumWidth(3, 220);
     outer->addLayout(grid);
@@ -100,6 +103,7 @@ void RentalEditWindow::buildWindow()
     connect(m_save, &QPushButton::clicked, this, &RentalEditWindow::save);
     connect(m_delete, &QPushButton::clicked, this, &RentalEditWindow::deleteRecord);
     connect(m_compute, &QPushButton::clicked, this, &RentalEditWindow::computeFee);
+    connect(m_printAgreement, &QPushButton::clicked, this, &RentalEditWindow::printAgreement);
 }
 
 void RentalEditWindow::activate()
@@ -110,6 +114,8 @@ void RentalEditWindow::activate()
     } else {
         m_save->setEnabled(false);
         m_delete->setEnabled(false);
+        // A contract not yet stored has no agreement to print.
+        m_printAgreement->setEnabled(false);
         startNewContract();
     }
     // A contract's own vehicle is in use, so not in the list of free ones: the focus starts
@@ -278,6 +284,7 @@ void RentalEditWindow::addNew()
         ShowMsg(result.message, vbInformation);
         return;
     }
+    OfferAgreement(contract.number, this);
     if (ShowMsg(QStringLiteral("新增记录成功,是否继续新增?"), vbYesNo + vbQuestion) != vbYes) {
         accept();
         return;
@@ -319,4 +326,12 @@ void RentalEditWindow::deleteRecord()
         return;
     }
     accept();
+}
+
+void RentalEditWindow::printAgreement()
+{
+    if (!m_recordId || usrCombo::refusalInProgress())
+        return;
+    // The agreement shows the contract as stored, not changes not yet saved.
+    PrintAgreement(*m_recordId, this);
 }

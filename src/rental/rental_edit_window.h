@@ -37,6 +37,7 @@ public:
     void addNew();       // cmdAddNew "添加(&A)"
     void save();         // cmdSave "保存(&S)"
     void deleteRecord(); // cmdDelData "删除(&D)"
+    void printAgreement(); // cmdPrint "打印合同(&H)", edit mode: the stored contract
 
 private:
     void buildWindow();
@@ -52,6 +53,7 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_compute = nullptr;
+    QPushButton* m_printAgreement = nullptr;
     QLineEdit* m_number = nullptr;     // Text2
     usrCombo* m_plate = nullptr;       // Text3
     usrCombo* m_customer = nullptr;    // Text4

@@ -6,6 +6,7 @@
 #include "rental/core/amounts.h"
 #include "rental/core/overtime.h"
 #include "rental/core/settlement.h"
+#include "rental/paper_offers.h"
 #include "rental/rental_form.h"
 #include "windows/controls/date_time_picker.h"
 #include "windows/controls/usr_combo.h"
@@ -267,6 +268,7 @@ bool ReturnWindow::isChkValuse()
         return false;
     }
     m_summary->setPlainText(s.lines.join(QLatin1Char('\n')));
+    m_settlement = s;
     m_actual->setText(PlainNumber(s.actualFee));
 
     m_values.actualFee = s.actualFee;
@@ -301,5 +303,6 @@ void ReturnWindow::settle()
         ShowMsg(result.message, vbInformation);
         return;
     }
+    OfferReceipt(*m_recordId, m_settlement, this);
     accept();
 }

@@ -4,6 +4,7 @@
 // "合计费用" settles the contract on screen (Text1, Text18) against what the customer paid at
 // rent-out; "确定还车(&S)" stores it as "归还" and frees the vehicle.
 #include "rental/core/contract_actions.h"
+#include "rental/core/settlement.h"
 
 #include "windows/editors/record_window.h"
 #include <QList>
@@ -66,6 +67,7 @@ private:
     double m_collected = 0; // the stored 实收押金费用, exactly as stored
     rental::SettlementValues m_values;
     bool m_loading = false;
-    bool m_hoursTyped = false; // the operator typed the overtime: the dates no longer set it
-    QStringList m_loadedTexts; // contractWindowColumns() as loaded
+    bool m_hoursTyped = false;             // the operator typed the overtime: the dates no longer set it
+    QStringList m_loadedTexts;             // contractWindowColumns() as loaded
+    rental::SettlementResult m_settlement; // as the last check computed it, for the receipt
 };

@@ -89,14 +89,15 @@ load_keymap() {
 
 # --- the program --------------------------------------------------------------------------
 
-# Starts the program in a clean environment: HOME and the XDG folders inside the run, and an
-# xdg-open that only notes what it was asked to open, so no viewer starts.
+# Starts the program in a clean environment: HOME and the XDG folders inside the run, an
+# xdg-open that only notes what it was asked to open, so no viewer starts, and no print server,
+# so papers go to PDF files without a question.
 start_program() {
     local app=$1
     env -i PATH="$OUT/bin:/usr/local/bin:/usr/bin:/bin" HOME="$OUT/home" LANG=C.UTF-8 \
         DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$OUT/home/.config" \
         XDG_DATA_HOME="$OUT/home/.local/share" XDG_CACHE_HOME="$OUT/home/.cache" \
-        XDG_RUNTIME_DIR="$OUT/runtime" \
+        XDG_RUNTIME_DIR="$OUT/runtime" CUPS_SERVER="$OUT/runtime/no-print-server" \
         "$app" -stylesheet "$E2E_DIR/e2e.qss" >>"$OUT/program.stdout" 2>>"$OUT/program.stderr" &
     APP_PID=$!
     log "program started (pid $APP_PID)"

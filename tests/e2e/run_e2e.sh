@@ -21,7 +21,7 @@ CLIPBOARD_TOOL=$3
 OUT=$4
 SCREENSHOT_DIR=${5:-}
 
-for tool in Xvfb xdotool xkbcomp setxkbmap import convert sqlite3; do
+for tool in Xvfb xdotool xkbcomp setxkbmap import convert sqlite3 pdftotext pdftoppm; do
     command -v "$tool" >/dev/null || {
         echo "e2e: $tool is not installed (scripts/setup.sh installs it); skipping" >&2
         exit 77
@@ -72,6 +72,7 @@ start_program "$OUT/app/carrental"
 run_scenario
 check_database
 check_workbook
+check_papers
 check_eq 'carrental-db check after the day' "$("$CARRENTAL_DB" check "$DB" 2>&1; echo "exit $?")" 'exit 0'
 
 step 'sign out'
@@ -81,5 +82,9 @@ if [ -n "$SCREENSHOT_DIR" ]; then
     mkdir -p "$SCREENSHOT_DIR"
     cp "$OUT"/screens/*.png "$SCREENSHOT_DIR"/
     log "screenshots copied to $SCREENSHOT_DIR"
+    # The papers the run printed, beside the pictures: docs/examples.
+    mkdir -p "$SCREENSHOT_DIR/../examples"
+    cp "$OUT"/examples/*.pdf "$SCREENSHOT_DIR/../examples/"
+    log "example papers copied to $(cd "$SCREENSHOT_DIR/../examples" && pwd)"
 fi
 log "PASSED in ${SECONDS}s"

@@ -388,7 +388,15 @@ rent_vehicle() {
     keys Tab Tab
     screenshot rental-editor "$editor"
     check_eq 'vehicle status before the contract is added' "$(vehicle_status)" '正常'
-    add_and_close "$editor" '^汽车租赁信息编辑'
+    # 添加(&A) stores the contract, then offers its agreement under the stored number: 是.
+    focus "$editor"
+    keys alt+a
+    wait_window '^'"${CAPTION_TAG}"'$' >/dev/null
+    local stored_no
+    stored_no=$(sql "select \"合同编号\" from \"汽车租赁信息\" where \"车牌ID\"='$VEH_PLATE'")
+    expect_message "$(printf '租车合同已保存, 合同编号: %s\n是否打印租车合同?' "$stored_no")"
+    expect_message '新增记录成功,是否继续新增?' n
+    wait_window_gone "$editor" '^汽车租赁信息编辑'
     check_eq 'contracts for the vehicle' "$(sql "select count(*) from \"汽车租赁信息\" where \"车牌ID\"='$VEH_PLATE'")" 1
     CONTRACT_ID=$(sql "select \"ID\" from \"汽车租赁信息\" where \"车牌ID\"='$VEH_PLATE'")
     CONTRACT_NO=$(sql "select \"合同编号\" from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID")
@@ -496,6 +504,8 @@ return_vehicle() {
         " 计算押金费用  应该: 找零 $EXP_CHANGE")
     check_eq 'settlement summary' "$(field_text)" "$summary"
     keys alt+s
+    # The settlement is stored; its receipt is offered at once: 是.
+    expect_message '还车结算已保存, 是否打印还车结算单?'
     wait_window_gone "$settle" '^当前编辑记录'
     no_message_box
     check_eq 'vehicle status after the return' "$(vehicle_status)" '正常'
@@ -666,15 +676,16 @@ print_query_window() {
     grid_select_row "$FIND_ROW1_Y"
     check_eq 'query window, first row: 合同编号' "$(grid_cell 1)" \
         "$(sql 'select "合同编号" from "vFind" limit 1')"
+    snapshot query-window "$MAIN_WINDOW"
     keys alt+p
     expect_message '是否打印?' y
-    wait_until 'the workbook to be opened' "$E2E_TIMEOUT" test -s "$OUT/opened.txt"
+    wait_until 'the workbook to be opened' "$E2E_TIMEOUT" grep -q '\.xlsx$' "$OUT/opened.txt"
     no_message_box
     local books=("$OUT"/home/Documents/*.xlsx)
     [ ${#books[@]} -eq 1 ] && [ -f "${books[0]}" ] || fail "expected one workbook in the documents folder"
     WORKBOOK=${books[0]}
     log "workbook: $WORKBOOK"
-    check_eq 'address handed to the opener' "$(head -n 1 "$OUT/opened.txt")" \
+    check_eq 'address handed to the opener' "$(grep '\.xlsx$' "$OUT/opened.txt")" \
         "$(/usr/bin/python3 -c 'import pathlib, sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$WORKBOOK")"
     # "关闭当前窗体" (Ctrl+W) closes it; no list window is left open.
     focus "$MAIN_WINDOW"
@@ -699,4 +710,79 @@ quit_program() {
     keys alt+f x
     wait_program_end
     check_eq 'exit code of the program' "$PROGRAM_RC" 0
+}
+
+# --- the papers --------------------------------------------------------------------------------
+
+# The one PDF in the documents folder whose name starts with the given text; it must have been
+# handed to the desktop's opener.
+printed_paper() {
+    local prefix=$1 files
+    files=("$OUT/home/Documents/$prefix"*.pdf)
+    [ ${#files[@]} -eq 1 ] && [ -f "${files[0]}" ] || fail "expected one PDF '$prefix*' in the documents folder"
+    grep -qxF "$(/usr/bin/python3 -c 'import pathlib, sys; print(pathlib.Path(sys.argv[1]).as_uri())' "${files[0]}")" \
+        "$OUT/opened.txt" || fail "${files[0]} was not handed to the opener"
+    printf '%s\n' "${files[0]}"
+}
+
+# Every expected text must be in the PDF's text as pdftotext reads it (blanks ignored, so that
+# a label and its value in one table row read as one).
+check_paper_text() {
+    local pdf=$1 what=$2 text wanted
+    shift 2
+    text=$(pdftotext -layout "$pdf" - | tr -d ' \t\n\r\f') || fail "pdftotext could not read $pdf"
+    for wanted in "$@"; do
+        wanted=$(printf '%s' "$wanted" | tr -d ' \t\n')
+        case "$text" in
+        *"$wanted"*) ;;
+        *) fail "$what does not say '$wanted'" ;;
+        esac
+    done
+    log "ok: $what says all $# expected texts"
+}
+
+# A stored value of the contract.
+contract_value() { sql "select \"$1\" from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID"; }
+
+# The agreement printed after renting and the receipt printed after settling, read back and
+# checked against the database; kept as examples with a picture of each first page.
+check_papers() {
+    step 'the printed agreement and receipt, read with pdftotext'
+    local agreement receipt office rent received actual fuel fine hours rate change
+    agreement=$(printed_paper "租车合同 $CONTRACT_NO")
+    receipt=$(printed_paper "还车结算单 $CONTRACT_NO")
+    office=$(sql 'select "公司名称" from "公司信息" order by "ID" limit 1')
+    [ -n "$office" ] || fail "the demo office has no details"
+    rent=$(contract_value 租车费用)
+    received=$(contract_value 实收押金费用)
+    actual=$(contract_value 实际租车费用)
+    fuel=$(contract_value 加油费)
+    fine=$(contract_value 罚单)
+    hours=$(contract_value 超时时间)
+    rate=$(sql "select \"超时费用\" from \"车辆信息\" where \"车牌号码\"='$VEH_PLATE'")
+    change=$(amount "$received - $actual")
+    check_paper_text "$agreement" 'the agreement' "$office" 租车合同 "合同编号:$CONTRACT_NO" \
+        "姓名$CUS_NAME" "身份证号$CUS_IDCARD" "电话$CUS_PHONE" "会员类型$MEM_NAME" \
+        "车牌号码$VEH_PLATE" "车辆名称$VEH_NAME" "车辆类型$VEH_TYPE" "车辆颜色$VEH_COLOUR" \
+        "租赁模式$RENT_MODE" "租车时间${RENT_START%:00}" "还车时间${RENT_END%:00}" \
+        "日租金${VEH_DAILY}元" "周末租金${VEH_WEEKEND}元" "周租金${VEH_WEEKLY}元" "月租金${VEH_MONTHLY}元" \
+        "打折率$MEM_RATE" "车辆押金${VEH_DEPOSIT}元" "租车费用${rent}元" "实收押金费用${received}元" \
+        "证件是否齐全$RENT_PAPERS" 合同条款 客户签字 经办人签字
+    check_paper_text "$receipt" 'the receipt' "$office" 还车结算单 "合同编号:$CONTRACT_NO" \
+        "姓名$CUS_NAME" "车牌号码$VEH_PLATE" "归还日期${RETURN_AT%:00}" \
+        "租车费用${EXP_RENT}元" "加油费${fuel}元" "罚单${fine}元" "维修费用0元" "其它费用0元" \
+        "超时时间${hours}小时" "超时费用合计${EXP_OVERTIME_FEE}元" "实际租车费用${actual}元" \
+        "实收押金费用${received}元" "结算:找零$change" 客户签字 经办人签字
+    check_eq 'change on the receipt, as the summary said' "$change" "$EXP_CHANGE"
+    mkdir -p "$OUT/examples"
+    cp "$agreement" "$OUT/examples/rental-agreement.pdf"
+    cp "$receipt" "$OUT/examples/return-receipt.pdf"
+    local name
+    for name in rental-agreement return-receipt; do
+        pdftoppm -png -r 70 -f 1 -l 1 -singlefile "$OUT/examples/$name.pdf" "$OUT/screens/$name" ||
+            fail "pdftoppm could not draw $name.pdf"
+        convert "$OUT/screens/$name.png" -strip -colors 64 "PNG8:$OUT/screens/$name.png" ||
+            fail "could not shrink $name.png"
+        log "picture $OUT/screens/$name.png"
+    done
 }

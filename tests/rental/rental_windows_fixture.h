@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTest>
 #include <memory>
 
@@ -69,6 +71,17 @@ inline QPushButton* button(QWidget* w, const char* name)
 inline QString label(QWidget* w, const char* name)
 {
     return child<QLabel>(w, name)->text();
+}
+
+// The questions after a contract is stored and after it is settled; the stored number shows as N.
+inline const QString kAgreementOffer = QStringLiteral("租车合同已保存, 合同编号: N\n是否打印租车合同?");
+inline const QString kReceiptOffer = QStringLiteral("还车结算已保存, 是否打印还车结算单?");
+inline QStringList numbersHidden(QStringList texts)
+{
+    static const QRegularExpression number(QStringLiteral("合同编号: \\d+"));
+    for (QString& t : texts)
+        t.replace(number, QStringLiteral("合同编号: N"));
+    return texts;
 }
 
 } // namespace fixture

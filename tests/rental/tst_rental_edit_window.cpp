@@ -166,7 +166,8 @@ private Q_SLOTS:
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         PromptScript prompts;
-        prompts.answer(vbNo);
+        prompts.answer(vbNo); // no agreement
+        prompts.answer(vbNo); // no second contract
         auto w = openWindow<RentalEditWindow>();
         choose(w.get(), QStringLiteral("京A12345"), o.zhang);
         line(w.get(), "Text1")->setText(typed);
@@ -176,8 +177,8 @@ private Q_SLOTS:
         QStringList expected;
         if (raised)
             expected << kRaised;
-        expected << kContinue;
-        QCOMPARE(prompts.texts(), expected);
+        expected << kAgreementOffer << kContinue;
+        QCOMPARE(numbersHidden(prompts.texts()), expected);
         QCOMPARE(line(w.get(), "Text1")->text(), shown);
         QVERIFY(!w->isVisible());
         QCOMPARE(w->result(), int(QDialog::Accepted));
@@ -234,15 +235,15 @@ private Q_SLOTS:
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         PromptScript prompts;
-        prompts.answer(vbYes);
-        prompts.answer(vbNo);
+        for (const int answer : {vbNo, vbYes, vbNo, vbNo}) // each agreement, then whether to go on
+            prompts.answer(answer);
         auto w = openWindow<RentalEditWindow>();
 
         choose(w.get(), QStringLiteral("京A12345"), o.zhang);
         line(w.get(), "Text1")->setText(QStringLiteral("6000"));
         fixClock(friday().addSecs(61));
         button(w.get(), "cmdAddNew")->click();
-        QCOMPARE(prompts.texts(), QStringList{kContinue});
+        QCOMPARE(numbersHidden(prompts.texts()), (QStringList{kAgreementOffer, kContinue}));
         QVERIFY(w->isVisible());
         // Cleared for the next contract, with a fresh number; the vehicle just rented is gone
         // from the list.
@@ -255,7 +256,7 @@ private Q_SLOTS:
         choose(w.get(), QStringLiteral("京B45678"), o.wang, modes::weekly);
         fixClock(friday().addSecs(122));
         button(w.get(), "cmdAddNew")->click();
-        QCOMPARE(prompts.count(), 3); // raised deposit and the second question
+        QCOMPARE(prompts.count(), 5); // raised deposit and the second two questions
         QVERIFY(!w->isVisible());
 
         QCOMPARE(contractCount(gCurrentDb()), 2);

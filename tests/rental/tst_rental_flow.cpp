@@ -90,6 +90,7 @@ private Q_SLOTS:
         const Office o = addOffice(gCurrentDb());
         fixClock(friday());
         PromptScript prompts;
+        prompts.answer(vbNo); // no agreement
         prompts.answer(vbNo); // no second contract
         MainWindow main;
         main.show();
@@ -109,7 +110,7 @@ private Q_SLOTS:
         });
         main.findChild<QAction*>(QStringLiteral("mnuqczlxxEdit"))->trigger();
         QCOMPARE(seenCaption, QStringLiteral("frm租车Edit"));
-        QCOMPARE(prompts.texts(), QStringList{"新增记录成功,是否继续新增?"});
+        QCOMPARE(numbersHidden(prompts.texts()), (QStringList{kAgreementOffer, "新增记录成功,是否继续新增?"}));
         const QString number = QStringLiteral("2008050210000050");
         QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("使用中"));
 
@@ -132,7 +133,8 @@ private Q_SLOTS:
         });
         doubleClickRow(returns, 0);
         QVERIFY(settlementSummary.endsWith(QStringLiteral("\n 计算押金费用  应该: 找零 5000")));
-        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.last(), kReceiptOffer);
+        QCOMPARE(prompts.papersAsked(), 1); // 是 by default: the receipt goes where the operator says
 
         // Gone from both lists (the rental list on its 返回), returned in the query window.
         QCOMPARE(returns->view().rowCount(), 0);
@@ -143,6 +145,14 @@ private Q_SLOTS:
         QCOMPARE(columnOf(find, "合同状态"), QStringList{"归还"});
         QCOMPARE(columnOf(find, "实际租车费用"), QStringList{"810"});
         QCOMPARE(columnOf(find, "归还日期"), QStringList{"2008-05-05 10:00:00"});
+        // Both papers again from the query window, for the contract of the current row.
+        prompts.clear();
+        auto* findGrid = find->findChild<QTableView*>(QStringLiteral("DG"));
+        findGrid->setCurrentIndex(findGrid->model()->index(0, 1));
+        find->findChild<QPushButton*>(QStringLiteral("cmdPrintReceipt"))->click();
+        find->findChild<QPushButton*>(QStringLiteral("cmdPrintAgreement"))->click();
+        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(prompts.papersAsked(), 3);
         QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("正常"));
 
         // The vehicle is offered again for the next rental.

@@ -90,7 +90,7 @@ private Q_SLOTS:
 
         child<QPlainTextEdit>(w.get(), "Text17")->setPlainText(QStringLiteral("  车况良好 "));
         button(w.get(), "cmdSave")->click();
-        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(prompts.texts(), QStringList{kReceiptOffer});
         QVERIFY(!w->isVisible());
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(column(id, "合同状态"), QStringLiteral("归还"));
@@ -175,7 +175,7 @@ private Q_SLOTS:
             line(w.get(), fields[i])->setText(charges[i]);
 
         button(w.get(), "cmdSave")->click();
-        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(prompts.texts(), QStringList{kReceiptOffer});
         QCOMPARE(line(w.get(), "Text18")->text(), actual);
         const QStringList lines = summary(w.get()).split(QLatin1Char('\n'));
         QCOMPARE(lines.value(5), QStringLiteral("实际租车费用 ") + actual);
@@ -210,7 +210,7 @@ private Q_SLOTS:
 
         line(second.get(), "Text16")->setText(QStringLiteral("99"));
         button(second.get(), "cmdSave")->click();
-        QCOMPARE(prompts.texts(), QStringList{"该合同已经还车, 不能重复结算!"});
+        QCOMPARE(prompts.texts(), (QStringList{kReceiptOffer, "该合同已经还车, 不能重复结算!"}));
         QVERIFY(second->isVisible());
         QCOMPARE(column(id, "实际租车费用"), QStringLiteral("960"));
         QCOMPARE(column(id, "其它费用"), QStringLiteral("0"));

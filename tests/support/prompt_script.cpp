@@ -28,11 +28,16 @@ PromptScript::PromptScript()
         throw ProgramEnded{code};
     };
     m_previous = setPromptHandlers(h);
+    m_previousChooser = setPaperDestinationChooser([this](QWidget*) {
+        ++m_papersAsked;
+        return m_paperDestination;
+    });
 }
 
 PromptScript::~PromptScript()
 {
     setPromptHandlers(m_previous);
+    setPaperDestinationChooser(m_previousChooser);
 }
 
 QStringList PromptScript::texts() const

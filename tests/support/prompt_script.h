@@ -2,6 +2,7 @@
 // Answers the program's message boxes, input boxes and its end, the way an operator would,
 // without showing a window. Installed for the lifetime of the object.
 #include "common/prompts.h"
+#include "windows/list/paper_printer.h"
 
 #include <QList>
 #include <QString>
@@ -46,6 +47,11 @@ public:
         QString prompt, title, text;
     };
     const QList<Input>& inputs() const { return m_inputs; }
+
+    // Where papers (agreements, receipts) go: nowhere unless a test says so, and never to a
+    // real dialog. Counts the papers asked for.
+    void sendPapersTo(PaperDestination destination) { m_paperDestination = destination; }
+    int papersAsked() const { return m_papersAsked; }
     int endings() const { return m_endings; }
     // Answers and replies scripted but not asked for.
     int unusedAnswers() const { return static_cast<int>(m_answers.size() + m_replies.size()); }
@@ -57,4 +63,7 @@ private:
     QList<Input> m_inputs;
     int m_endings = 0;
     PromptHandlers m_previous;
+    PaperDestination m_paperDestination = PaperDestination::Cancel;
+    int m_papersAsked = 0;
+    std::function<PaperDestination(QWidget*)> m_previousChooser;
 };

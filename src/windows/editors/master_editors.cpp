@@ -137,3 +137,15 @@ EditorDefinition garageEditor()
                   {line("Text2", "车库面积", "车库面积", kOptional, filled),
                    line("Text3", "车库名称", "车库名称", kOptional, filled), plate});
 }
+
+EditorDefinition officeEditor()
+{
+    EditorField terms = line("Text5", "合同条款", "合同条款");
+    terms.kind = ControlKind::MultiLine;
+    EditorDefinition d = editor("frm公司信息Edit", "公司信息编辑", "公司信息",
+                                {line("Text2", "公司名称(*)", "公司名称", kRequired), line("Text3", "地址", "地址"),
+                                 line("Text4", "电话", "电话"), terms});
+    // One row that every agreement prints: kept, never deleted.
+    d.deleteVisible = false;
+    return d;
+}

@@ -9,3 +9,5 @@ EditorDefinition memberTypeEditor();
 EditorDefinition dealerEditor();
 EditorDefinition insurerEditor();
 EditorDefinition garageEditor();
+// The office's details printed on agreements and receipts.
+EditorDefinition officeEditor();

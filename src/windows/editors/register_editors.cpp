@@ -17,6 +17,6 @@ void registerMasterEditors()
 {
     registerEditor(QStringLiteral("frm汽车Edit"), [](QWidget* parent) { return new VehicleEditor(parent); });
     registerEditor(QStringLiteral("frm管理员Edit"), [](QWidget* parent) { return new AdministratorEditor(parent); });
-    for (auto definition : {customerEditor, memberTypeEditor, dealerEditor, insurerEditor, garageEditor})
+    for (auto definition : {customerEditor, memberTypeEditor, dealerEditor, insurerEditor, garageEditor, officeEditor})
         registerPlain(definition);
 }

@@ -2,6 +2,7 @@
 
 #include "common/prompts.h"
 #include "data/session.h"
+#include "windows/list/list_row_actions.h"
 #include "windows/list/print_recordset.h"
 #include "windows/list/record_set_model.h"
 #include "windows/support/access_keys.h"
@@ -35,6 +36,7 @@ ListWindow::ListWindow(const ListWindowEntry& entry, QWidget* parent) : QWidget(
     // The design size; inside the main window the window is fitted to its client area.
     resize(twips(11900), twips(7300));
     buildControls();
+    addRowActions();
     giveAccessKeysPriority(this);
 
     DataRefresh();
@@ -116,6 +118,24 @@ void ListWindow::buildControls()
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, m_close, &QPushButton::click);
 
+    placeGrid();
+}
+
+void ListWindow::addRowActions()
+{
+    for (const ListRowAction& action : listRowActions(m_entry.name)) {
+        QPushButton* b = makeCommandButton(this, action.objectName.toUtf8().constData(), action.caption);
+        m_rowButtons.push_back(b);
+        const auto run = action.run;
+        connect(b, &QPushButton::clicked, this, [this, run] {
+            const QModelIndex current = m_grid->currentIndex();
+            if (!current.isValid() || current.row() >= view().rowCount()) {
+                ShowMsg(QStringLiteral("请先选中一条记录!"), vbInformation);
+                return;
+            }
+            run(this, view().records(), view().recordAt(current.row()));
+        });
+    }
     placeGrid();
 }
 
@@ -278,6 +298,19 @@ void ListWindow::placeGrid()
         m_gridCaption->setGeometry(area.left(), top, area.width(), bar);
         top += bar;
         height -= bar;
+    }
+    // The row buttons take a strip below the grid, at its right end: the grid's rows stay
+    // where they always were.
+    int strip = 0;
+    for (QPushButton* b : m_rowButtons)
+        strip = std::max(strip, b->sizeHint().height());
+    strip = std::min(height, strip);
+    height -= strip;
+    int right = area.left() + area.width();
+    for (auto it = m_rowButtons.rbegin(); it != m_rowButtons.rend(); ++it) {
+        const int w = (*it)->sizeHint().width();
+        right -= w;
+        (*it)->setGeometry(right, top + height, w, strip);
     }
     m_grid->setGeometry(area.left(), top, area.width(), height);
 }

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -49,6 +50,7 @@ protected:
 
 private:
     void buildControls();
+    void addRowActions();
     void placeGrid();
     // Changes the rows on show, keeping the column widths.
     void changeView(const std::function<void(RecordView&)>& change);
@@ -69,4 +71,6 @@ private:
     QPushButton* m_close = nullptr;
     QLabel* m_gridCaption = nullptr;
     QTableView* m_grid = nullptr;
+    // The buttons acting on the current row's record, below the grid at its right.
+    std::vector<QPushButton*> m_rowButtons;
 };

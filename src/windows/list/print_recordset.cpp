@@ -6,11 +6,17 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QProgressDialog>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <xlsxwriter.h>
 
 namespace {
@@ -100,8 +106,10 @@ QString lxwText(lxw_error e)
     return QString::fromUtf8(lxw_strerror(e));
 }
 
+} // namespace
+
 // A file name the operator recognises: the list's caption and the time of printing.
-QString reserveFile(const QString& title, QString* error)
+QString ReservePrintFile(const QString& title, const QString& suffix, QString* error)
 {
     QString folder = printFolder();
     if (folder.isEmpty())
@@ -114,7 +122,7 @@ QString reserveFile(const QString& title, QString* error)
     base += QLatin1Char(' ') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     for (int n = 1; n < 1000; ++n) {
         const QString name = n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n);
-        QFile file(QDir(folder).filePath(name + QStringLiteral(".xlsx")));
+        QFile file(QDir(folder).filePath(name + suffix));
         // NewOnly: two copies of the program printing in the same second never share a file.
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             file.close();
@@ -130,13 +138,22 @@ QString reserveFile(const QString& title, QString* error)
     return QString();
 }
 
+bool OpenPrintedFile(const QString& path)
+{
+    const auto& opener = printOpener();
+    return opener ? opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+namespace {
+
 class WaitCursor
 {
 public:
     WaitCursor()
     {
+        // The busy arrow: the windows still answer, and a progress dialog's 取消 can be pressed.
         if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QApplication::setOverrideCursor(Qt::BusyCursor);
         else
             m_active = false;
     }
@@ -150,11 +167,111 @@ private:
     bool m_active = true;
 };
 
+// Writes the workbook while the windows keep painting. A short print is written here, with
+// the paint and timer events let through now and then. A long one is written by a worker
+// thread (the writer's own pace, its closing zip included) while a modal progress dialog shows
+// the records written and offers 取消; being modal, it lets nothing change the rows meanwhile.
+class ProgressiveWrite
+{
+public:
+    ProgressiveWrite(const RecordSet& rs, std::span<const int> rows, const QString& path)
+        : m_rs(rs), m_rows(rows), m_path(path)
+    {
+    }
+
+    bool run(QString* error, int* truncated, bool* cancelled)
+    {
+        const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+        // The question box that asked for this print goes from the screen before the writing.
+        if (widgets)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (widgets && m_rows.size() > static_cast<size_t>(kProgressRecords))
+            return runWithDialog(error, truncated, cancelled);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastPump = 0;
+        const WriteProgress paint = [&](qint64) {
+            if (widgets && clock.elapsed() - lastPump >= 30) {
+                lastPump = clock.elapsed();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+            return true;
+        };
+        return WriteWorkbook(m_rs, m_rows, m_path, error, truncated, paint, cancelled);
+    }
+
+private:
+    QString labelFor(qint64 written) const
+    {
+        return QStringLiteral("正在打印: 已写入 %1 / %2 条记录").arg(written).arg(m_rows.size());
+    }
+
+    bool runWithDialog(QString* error, int* truncated, bool* cancelled)
+    {
+        QProgressDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(GetCaptionTag());
+        dialog.setCancelButtonText(QStringLiteral("取消"));
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setMinimumDuration(0);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        dialog.setRange(0, 1000);
+        dialog.setLabelText(labelFor(0));
+        dialog.show();
+
+        // Made before the writer starts: it tells the loop the moment it is done.
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(30);
+        std::atomic<qint64> written{0};
+        std::atomic<bool> stop{false};
+        std::atomic<bool> done{false};
+        bool ok = false;
+        std::thread writer([&] {
+            ok = WriteWorkbook(
+                m_rs, m_rows, m_path, error, truncated,
+                [&](qint64 n) {
+                    written.store(n, std::memory_order_relaxed);
+                    return !stop.load(std::memory_order_relaxed);
+                },
+                cancelled);
+            done.store(true);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (dialog.wasCanceled())
+                stop.store(true);
+            const qint64 n = written.load(std::memory_order_relaxed);
+            dialog.setLabelText(stop.load() ? QStringLiteral("正在取消...") : labelFor(n));
+            dialog.setValue(static_cast<int>(n * 1000 / static_cast<qint64>(m_rows.size())));
+            if (done.load())
+                loop.quit();
+        });
+        tick.start();
+        loop.exec();
+        writer.join();
+        dialog.hide();
+        // 取消 pressed while the finished file was being closed: it is not kept either.
+        if (ok && (dialog.wasCanceled() || stop.load())) {
+            QFile::remove(m_path);
+            *cancelled = true;
+            return false;
+        }
+        return ok;
+    }
+
+    const RecordSet& m_rs;
+    std::span<const int> m_rows;
+    QString m_path;
+};
+
 } // namespace
 
 bool WriteWorkbook(const RecordSet& rs, std::span<const int> rows, const QString& path, QString* error,
-                   int* truncatedCells)
+                   int* truncatedCells, const WriteProgress& progress, bool* cancelled)
 {
+    bool stopped = false;
     const QByteArray fileName = QFile::encodeName(path);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -188,6 +305,11 @@ bool WriteWorkbook(const RecordSet& rs, std::span<const int> rows, const QString
     for (const int row : rows) {
         if (failure != LXW_NO_ERROR)
             break;
+        // Every 256 records: cheap enough to leave the writer's speed as it is.
+        if (progress && (r & 0xFF) == 0 && !progress(static_cast<qint64>(r - 1))) {
+            stopped = true;
+            break;
+        }
         for (int j = 0; j < fields; ++j) {
             if (rs.isNull(row, j))
                 continue;
@@ -226,6 +348,13 @@ bool WriteWorkbook(const RecordSet& rs, std::span<const int> rows, const QString
     const lxw_error closed = workbook_close(book);
     if (failure == LXW_NO_ERROR)
         failure = closed;
+    if (cancelled)
+        *cancelled = stopped;
+    if (stopped) {
+        QFile::remove(path);
+        *error = QStringLiteral("已取消");
+        return false;
+    }
     if (failure != LXW_NO_ERROR) {
         QFile::remove(path);
         *error = lxwText(failure);
@@ -254,24 +383,27 @@ QString PrintRecordset(const RecordSet& rs, std::span<const int> rows, const QSt
         return QString();
     }
     QString error;
-    const QString path = reserveFile(title, &error);
+    const QString path = ReservePrintFile(title, QStringLiteral(".xlsx"), &error);
     if (path.isEmpty()) {
         ShowMsg(QStringLiteral("打印失败: ") + error, vbInformation);
         return QString();
     }
     int truncated = 0;
     bool written;
+    bool cancelled = false;
     {
         WaitCursor wait;
-        written = WriteWorkbook(rs, rows, path, &error, &truncated);
+        written = ProgressiveWrite(rs, rows, path).run(&error, &truncated, &cancelled);
+    }
+    if (cancelled) {
+        ShowMsg(QStringLiteral("打印已取消, 未写完的文件已删除。"), vbInformation);
+        return QString();
     }
     if (!written) {
         ShowMsg(QStringLiteral("打印失败: ") + error, vbInformation);
         return QString();
     }
-    const auto& opener = printOpener();
-    const bool opened = opener ? opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    if (!opened)
+    if (!OpenPrintedFile(path))
         ShowMsg(QStringLiteral("没有找到可以打开电子表格的程序。\n文件已保存在: ") + QDir::toNativeSeparators(path),
                 vbInformation);
     if (truncated > 0)

@@ -4,7 +4,10 @@
 #include "windows/list/print_recordset.h"
 #include "xlsx_sheet.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,6 +137,60 @@ private Q_SLOTS:
         QVERIFY(printedFiles().isEmpty());
         QVERIFY(m_opened.paths.isEmpty());
         QCOMPARE(prompts.count(), 0);
+    }
+
+    // A long print shows its progress; 取消 stops it, leaves no file and says so.
+    void longPrintCancelled_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("written to the end") << false;
+    }
+    void longPrintCancelled()
+    {
+        QFETCH(bool, cancel);
+        RecordSet rs;
+        rs.addField(QStringLiteral("合同编号"), FieldKind::Text);
+        const int n = kProgressRecords * 4;
+        for (int i = 0; i < n; ++i) {
+            rs.appendText(0, QStringLiteral("2008050210%1").arg(i, 6, 10, QLatin1Char('0')));
+            rs.endRow();
+        }
+        PromptScript prompts;
+        QString shown;
+        // Looks for the dialog while the print runs, as the operator would.
+        QTimer look;
+        look.setInterval(1);
+        connect(&look, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                shown = dialog->labelText();
+                if (cancel)
+                    dialog->cancel();
+                look.stop();
+            }
+        });
+        look.start();
+        const QString path = PrintRecordset(rs, QStringLiteral("信息查询"));
+        QVERIFY2(shown.contains(QString::number(n)), qPrintable(shown));
+        if (cancel) {
+            QVERIFY(path.isEmpty());
+            QVERIFY(printedFiles().isEmpty());
+            QVERIFY(m_opened.paths.isEmpty());
+            QCOMPARE(prompts.texts(), QStringList{"打印已取消, 未写完的文件已删除。"});
+        } else {
+            QCOMPARE(m_opened.paths, QStringList{path});
+            QCOMPARE(prompts.count(), 0);
+            const auto sheet = readSheet(path);
+            QVERIFY(sheet);
+            QCOMPARE(sheet->size(), n + 1);
+            QCOMPARE(sheet->last().value(0).toString(), rs.text(n - 1, 0));
+        }
+        // No dialog stays behind.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QProgressDialog*>(w) || !w->isVisible());
     }
 
     // Two prints in the same second get two files; neither replaces the other.

@@ -1,0 +1,74 @@
+#include "rental/paper_offers.h"
+
+#include "common/prompts.h"
+#include "data/session.h"
+#include "rental/core/paper_documents.h"
+#include "windows/list/paper_printer.h"
+
+namespace rental {
+
+namespace {
+
+const QString kGone = QStringLiteral("该记录已不存在,可能已被删除!");
+
+} // namespace
+
+QString PrintAgreement(qint64 contractId, QWidget* parent)
+{
+    std::optional<AgreementPaper> paper;
+    try {
+        paper = LoadAgreementPaper(gCurrentDb(), contractId);
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取合同失败: ") + e.message(), vbInformation);
+        return QString();
+    }
+    if (!paper) {
+        ShowMsg(kGone, vbInformation);
+        return QString();
+    }
+    return PrintPaper(AgreementHtml(*paper), QStringLiteral("租车合同 ") + paper->contract.number, parent);
+}
+
+QString PrintReceipt(qint64 contractId, QWidget* parent, const SettlementResult* settlement)
+{
+    std::optional<ReceiptPaper> paper;
+    try {
+        paper = LoadReceiptPaper(gCurrentDb(), contractId, settlement);
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取合同失败: ") + e.message(), vbInformation);
+        return QString();
+    }
+    if (!paper) {
+        ShowMsg(kGone, vbInformation);
+        return QString();
+    }
+    return PrintPaper(ReceiptHtml(*paper), QStringLiteral("还车结算单 ") + paper->contract.number, parent);
+}
+
+void OfferAgreement(const QString& number, QWidget* parent)
+{
+    if (ShowMsg(QStringLiteral("租车合同已保存, 合同编号: %1\n是否打印租车合同?").arg(number), vbYesNo + vbQuestion) !=
+        vbYes)
+        return;
+    std::optional<qint64> key;
+    try {
+        key = ContractKeyOfNumber(gCurrentDb(), number);
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取合同失败: ") + e.message(), vbInformation);
+        return;
+    }
+    if (!key) {
+        ShowMsg(kGone, vbInformation);
+        return;
+    }
+    PrintAgreement(*key, parent);
+}
+
+void OfferReceipt(qint64 contractId, const SettlementResult& settlement, QWidget* parent)
+{
+    if (ShowMsg(QStringLiteral("还车结算已保存, 是否打印还车结算单?"), vbYesNo + vbQuestion) != vbYes)
+        return;
+    PrintReceipt(contractId, parent, &settlement);
+}
+
+} // namespace rental
