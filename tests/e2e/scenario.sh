@@ -577,7 +577,7 @@ contract_in_due_list() {
 # "系统设置(&F) > 备份数据库" says where the new copy is; the copy is an intact database.
 backup_now() {
     step 'back up now (系统设置(&F) > 备份数据库)'
-    menu_item 0 2
+    menu_item 0 3
     local box text copy
     box=$(wait_window "^${CAPTION_TAG}\$")
     focus "$box"

@@ -187,6 +187,7 @@ private Q_SLOTS:
         const char* fields[] = {"Text12", "Text13", "Text14", "Text15", "Text16"};
         for (int i = 0; i < 5; ++i)
             line(w.get(), fields[i])->setText(charges[i]);
+        prompts.answer(vbYes);
         button(w.get(), "cmdSave")->click();
         QCOMPARE(prompts.texts(), QStringList{kReceiptOffer});
         QCOMPARE(m_opened.size(), 1);

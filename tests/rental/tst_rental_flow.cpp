@@ -129,12 +129,13 @@ private Q_SLOTS:
             QCOMPARE(tagOf(d), QStringLiteral(" ID=") + QString::number(contractId(gCurrentDb(), number)));
             button(d, "Command1")->click();
             settlementSummary = child<QPlainTextEdit>(d, "Text1")->toPlainText();
+            prompts.answer(vbYes); // print the receipt
             button(d, "cmdSave")->click();
         });
         doubleClickRow(returns, 0);
         QVERIFY(settlementSummary.endsWith(QStringLiteral("\n 计算押金费用  应该: 找零 5000")));
         QCOMPARE(prompts.last(), kReceiptOffer);
-        QCOMPARE(prompts.papersAsked(), 1); // 是 by default: the receipt goes where the operator says
+        QCOMPARE(prompts.papersAsked(), 1); // the receipt goes where the operator says
 
         // Gone from both lists (the rental list on its 返回), returned in the query window.
         QCOMPARE(returns->view().rowCount(), 0);

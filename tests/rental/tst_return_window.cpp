@@ -89,6 +89,7 @@ private Q_SLOTS:
         QCOMPARE(column(id, "合同状态"), QStringLiteral("出租"));
 
         child<QPlainTextEdit>(w.get(), "Text17")->setPlainText(QStringLiteral("  车况良好 "));
+        prompts.answer(vbNo); // no receipt
         button(w.get(), "cmdSave")->click();
         QCOMPARE(prompts.texts(), QStringList{kReceiptOffer});
         QVERIFY(!w->isVisible());
@@ -174,6 +175,7 @@ private Q_SLOTS:
         for (int i = 0; i < charges.size(); ++i)
             line(w.get(), fields[i])->setText(charges[i]);
 
+        prompts.answer(vbNo); // no receipt
         button(w.get(), "cmdSave")->click();
         QCOMPARE(prompts.texts(), QStringList{kReceiptOffer});
         QCOMPARE(line(w.get(), "Text18")->text(), actual);
@@ -205,6 +207,7 @@ private Q_SLOTS:
         auto second = openWindow<ReturnWindow>(condition(id));
 
         line(first.get(), "Text12")->setText(QStringLiteral("150"));
+        prompts.answer(vbNo); // no receipt
         button(first.get(), "cmdSave")->click();
         QVERIFY(!first->isVisible());
 
@@ -267,6 +270,7 @@ private Q_SLOTS:
             line(w.get(), "Text16")->setText(QStringLiteral("x"));
         }
 
+        prompts.answer(vbNo); // no receipt
         button(w.get(), "cmdSave")->click();
         QCOMPARE(prompts.texts(), QStringList{message});
         if (!focus.isEmpty())
@@ -339,6 +343,7 @@ private Q_SLOTS:
         QCOMPARE(overtime->text(), QStringLiteral("2"));
         button(w.get(), "Command1")->click();
         QVERIFY(summary(w.get()).contains(QStringLiteral(" 超时费用每小时为 40 合计 :80")));
+        prompts.answer(vbNo); // no receipt
         button(w.get(), "cmdSave")->click();
         QCOMPARE(column(id, "超时时间"), QStringLiteral("2"));
     }
@@ -374,6 +379,7 @@ private Q_SLOTS:
             QTest::keyClicks(p, QStringLiteral("2029"));
             QCOMPARE(p->Value(), before);
         }
+        prompts.answer(vbNo); // no receipt
         button(w.get(), "cmdSave")->click();
         QCOMPARE(column(id, "合同状态"), QStringLiteral("归还"));
         QCOMPARE(column(id, "租车时间"), FormatDateTime(out));
