@@ -446,6 +446,8 @@ correct_customer_idcard() {
     wait_window_gone "$editor" '^当前编辑记录'
     no_message_box
     keys Escape
+    # The agreement was printed before the correction and shows the number as it was then.
+    CUS_IDCARD_AT_RENT=$CUS_IDCARD
     CUS_IDCARD=$CUS_IDCARD_FIXED
     CUSTOMER_TEXT="$CUS_NAME $CUS_IDCARD #$customer_id"
     check_eq 'the open contract names the corrected customer' \
@@ -762,7 +764,7 @@ check_papers() {
     rate=$(sql "select \"超时费用\" from \"车辆信息\" where \"车牌号码\"='$VEH_PLATE'")
     change=$(amount "$received - $actual")
     check_paper_text "$agreement" 'the agreement' "$office" 租车合同 "合同编号:$CONTRACT_NO" \
-        "姓名$CUS_NAME" "身份证号$CUS_IDCARD" "电话$CUS_PHONE" "会员类型$MEM_NAME" \
+        "姓名$CUS_NAME" "身份证号${CUS_IDCARD_AT_RENT:-$CUS_IDCARD}" "电话$CUS_PHONE" "会员类型$MEM_NAME" \
         "车牌号码$VEH_PLATE" "车辆名称$VEH_NAME" "车辆类型$VEH_TYPE" "车辆颜色$VEH_COLOUR" \
         "租赁模式$RENT_MODE" "租车时间${RENT_START%:00}" "还车时间${RENT_END%:00}" \
         "日租金${VEH_DAILY}元" "周末租金${VEH_WEEKEND}元" "周租金${VEH_WEEKLY}元" "月租金${VEH_MONTHLY}元" \
