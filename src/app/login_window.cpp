@@ -18,9 +18,9 @@ constexpr int kMaxTries = 10;
 
 QString presetText(const char* key, const char* fallback)
 {
-    // Read without a default, so that a run that only cancels writes nothing.
-    const QString stored = ReadIni(QLatin1String(key));
-    return stored.isEmpty() ? QString::fromUtf8(fallback) : stored;
+    // Read without a default, so that a run that only cancels writes nothing. A key present
+    // with an empty value starts the box empty.
+    return ReadIniEntry(QLatin1String(key)).value_or(QString::fromUtf8(fallback));
 }
 } // namespace
 
