@@ -1,5 +1,6 @@
 #include "app/login_window.h"
 
+#include "common/gui/access_keys.h"
 #include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "data/password.h"
@@ -26,6 +27,7 @@ QString presetText(const char* key, const char* fallback)
 
 LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent)
 {
+    guardAltLetters();
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("用户登陆"));
     setFixedSize(twips(3585), twips(1185));

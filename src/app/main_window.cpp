@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "common/gui/access_keys.h"
 #include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "data/session.h"
@@ -72,6 +73,7 @@ QString u(const char* s)
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
+    guardAltLetters();
     setObjectName(QStringLiteral("mdiFrm"));
     setWindowTitle(QStringLiteral("Code"));
     m_area = new QMdiArea(this);

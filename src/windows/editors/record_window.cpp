@@ -1,5 +1,6 @@
 #include "windows/editors/record_window.h"
 
+#include "common/gui/access_keys.h"
 #include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "data/record_condition.h"
@@ -11,6 +12,7 @@
 void RecordWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    guardAltLetters();
     if (!m_activated) {
         m_activated = true;
         activate();
