@@ -63,4 +63,6 @@ private:
 
     std::optional<qint64> m_recordId;
     rental::ContractValues m_values;
+    // The vehicle this open contract has out, when it is one: not to be put on a new contract.
+    QString m_plateOut;
 };

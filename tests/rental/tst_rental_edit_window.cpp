@@ -96,7 +96,7 @@ private Q_SLOTS:
 
         // Nothing chosen: the first required field.
         button(w.get(), "Command1")->click();
-        QCOMPARE(prompts.texts(), QStringList{"必填项,不允许为空!"});
+        QCOMPARE(prompts.texts(), QStringList{"必填项 车牌ID 不允许为空!"});
         QCOMPARE(QApplication::focusWidget(), combo(w.get(), "Text3"));
         prompts.clear();
 
@@ -347,9 +347,9 @@ private Q_SLOTS:
             QVERIFY(button(w.get(), "cmdSave")->isEnabled());
             QVERIFY(button(w.get(), "cmdDelData")->isEnabled());
 
-            // 添加 from an open contract would put its vehicle on a second contract.
+            // 添加 from an open contract would put its vehicle on a second contract: said as it is.
             button(w.get(), "cmdAddNew")->click();
-            QCOMPARE(prompts.texts(), QStringList{"该车刚刚已被租出, 请选择其它车辆!"});
+            QCOMPARE(prompts.texts(), QStringList{"该车已由本合同租出, 请选择其它车辆!"});
             QCOMPARE(contractCount(gCurrentDb()), 1);
             prompts.clear();
 

@@ -4,6 +4,7 @@
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/session.h"
+#include "rental/core/amounts.h"
 #include "windows/controls/usr_combo.h"
 
 #include <QComboBox>
@@ -64,6 +65,7 @@ void EditorWindow::buildWindow()
         auto* label = new QLabel(field.label, this);
         label->setObjectName(QStringLiteral("Label%1").arg(++labelNo));
         QWidget* control = makeControl(field);
+        label->setBuddy(control); // names the field in the required-field message
         m_byColumn.insert(field.column, control);
         if (field.hidden) {
             label->hide();
@@ -225,7 +227,10 @@ bool EditorWindow::isChkValuse()
     for (const EditorField& field : m_def.fields) {
         const QString text = controlText(field.column).trimmed();
         QString refusal;
-        if (field.check == FieldCheck::Number && !IsNumberText(text))
+        // Number characters that make no number ("-", "+.", "1-2") would reach the database
+        // and be refused there in its own words.
+        if (field.check == FieldCheck::Number &&
+            (!IsNumberText(text) || (!text.isEmpty() && !rental::readAmount(text))))
             refusal = QStringLiteral("必须填写数字!");
         else if (field.check == FieldCheck::NonEmpty && text.isEmpty())
             refusal = QStringLiteral("必填项 ") + field.column + QStringLiteral(" 不能为空!");
