@@ -66,4 +66,61 @@ run "$work/root/usr/bin/carrental" >"$work/app.log" 2>&1 &
 app_pid=$!
 sleep 2
 kill -0 "$app_pid" 2>/dev/null || { cat "$work/app.log" >&2; fail "carrental ended at start"; }
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=""
 echo "package: installs its files, validates, and starts"
+
+# A new user's first start, on a real X display: sign in, accept the offered location, create
+# the demo office there, and the main window opens.
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "package: no Xvfb or xdotool; the first start is not tried"
+    exit 0
+fi
+: >"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'cleanup; kill $xvfb_pid 2>/dev/null' EXIT
+for _ in $(seq 100); do grep -q '[0-9]' "$work/display" && break; sleep 0.1; done
+export DISPLAY=:$(tr -dc '0-9' <"$work/display")
+rm -rf "$work/home"
+mkdir -p "$work/home"
+env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" \
+    QT_QPA_PLATFORM=xcb "$work/root/usr/bin/carrental" >"$work/app.log" 2>&1 &
+app_pid=$!
+# Waits for a visible window whose title matches and which is not the one given; prints its id.
+next_window() {
+    local pattern=$1 previous=${2:-} id
+    for _ in $(seq 150); do
+        kill -0 "$app_pid" 2>/dev/null || { cat "$work/app.log" >&2; fail "carrental ended waiting for '$pattern'"; }
+        for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
+            [ "$id" != "$previous" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    fail "no window '$pattern'"
+}
+answer() { # window id: Enter in it
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    sleep 0.3
+    xdotool key --window "$1" Return 2>/dev/null || xdotool key Return
+}
+tag='^-设计制作Tavrel演示版本$'
+login=$(next_window '^用户登陆')
+answer "$login"                       # the preset admin/kelpo
+box=$(next_window "$tag")
+answer "$box"                         # the offered location ~/.local/share/carrental/Data.db
+box=$(next_window "$tag" "$box")
+answer "$box"                         # create a new database there? Yes
+box=$(next_window "$tag" "$box")
+answer "$box"                         # with the demo office? Yes
+box=$(next_window "$tag" "$box")
+answer "$box"                         # created: admin / kelpo
+next_window '^Code' >/dev/null        # signed in: the main window
+made=$work/home/.local/share/carrental/Data.db
+[ -s "$made" ] || fail "no database at ~/.local/share/carrental/Data.db"
+if command -v sqlite3 >/dev/null; then
+    vehicles=$(sqlite3 -readonly "$made" 'select count(*) from "车辆信息"')
+    [ "${vehicles:-0}" -gt 0 ] || fail "the new database has no demo office"
+fi
+echo "package: first start offered and created $made, and signed in"
