@@ -108,7 +108,10 @@ QString defaultSettingsFile()
 {
     const QString beside = AppPath() + QStringLiteral("UserDefault.ini");
     const QFileInfo besideInfo(beside);
-    if (besideInfo.exists() ? besideInfo.isWritable() : QFileInfo(AppPath()).isWritable())
+    // An installed program (in /usr/bin, /usr/local/bin) keeps its hands off the system's
+    // folders even where it could write them (run as root).
+    const bool installed = AppPath().startsWith(QLatin1String("/usr/"));
+    if (!installed && (besideInfo.exists() ? besideInfo.isWritable() : QFileInfo(AppPath()).isWritable()))
         return beside;
     const QString userFile = userSettingsFolder() + QStringLiteral("UserDefault.ini");
     // A read-only file beside the program still wins for reading until the user has one.

@@ -293,6 +293,10 @@ private Q_SLOTS:
         QVERIFY(WriteIni(QStringLiteral("LoginUser"), QStringLiteral("boss")));
         QCOMPARE(ReadIni(QStringLiteral("LoginUser")), QStringLiteral("boss"));
         QVERIFY(QFile::exists(configHome() + QStringLiteral("/carrental/UserDefault.ini")));
+
+        // Installed in a system folder: the user's folder, even where the program could write.
+        setAppPathForTests(QStringLiteral("/usr/bin"));
+        QCOMPARE(defaultSettingsFile(), configHome() + QStringLiteral("/carrental/UserDefault.ini"));
     }
 
     // Nowhere to store the location: it is used for this run, and the operator is told.
