@@ -2,6 +2,7 @@
 // claims presses it; any other never types its letter into the focused field (a field entered
 // by focus has its text selected, so the letter would replace it).
 #include "app/login_window.h"
+#include "common/gui/access_keys.h"
 #include "data/session.h"
 #include "rental/rental_edit_window.h"
 #include "rental/return_window.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -117,6 +120,19 @@ private Q_SLOTS:
         QTest::keyClick(line, Qt::Key_C, Qt::AltModifier); // 关闭(&C)
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(line->text(), QStringLiteral("x"));
+    }
+
+    // Alt held after Alt+F: the open menu takes the letter as its item's access key.
+    void openMenuTakesAltLetters()
+    {
+        guardAltLetters();
+        QMenu menu;
+        QAction* exit = menu.addAction(QStringLiteral("退出系统(&X)"));
+        QSignalSpy triggered(exit, &QAction::triggered);
+        menu.popup(QPoint(20, 20));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QTest::keyClick(&menu, Qt::Key_X, Qt::AltModifier);
+        QTRY_COMPARE(triggered.count(), 1);
     }
 };
 

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 namespace {
@@ -61,6 +63,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        // An open menu takes Alt+letter as its item's access key (Alt held after Alt+F).
+        if (qobject_cast<QMenu*>(watched) || qobject_cast<QMenuBar*>(watched))
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers();
