@@ -4,7 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+# A compiler warning fails the build.
+CARRENTAL_WERROR=ON bash "$root/scripts/build.sh"
 
 cleanup() { :; }
 trap 'cleanup' EXIT

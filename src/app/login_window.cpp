@@ -6,6 +6,7 @@
 #include "data/settings.h"
 #include "data/sign_in.h"
 #include "data/sqlite_file_check.h"
+#include "windows/support/access_keys.h"
 #include "windows/support/window_utils.h"
 
 #include <QGuiApplication>
@@ -20,14 +21,15 @@ constexpr int kMaxTries = 10;
 
 QString presetText(const char* key, const char* fallback)
 {
-    // Read without a default, so that a run that only cancels writes nothing.
-    const QString stored = ReadIni(QLatin1String(key));
-    return stored.isEmpty() ? QString::fromUtf8(fallback) : stored;
+    // Read without a default, so that a run that only cancels writes nothing. A key present
+    // with an empty value starts the box empty.
+    return ReadIniEntry(QLatin1String(key)).value_or(QString::fromUtf8(fallback));
 }
 } // namespace
 
 LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent)
 {
+    guardAltLetters();
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("用户登陆"));
     setFixedSize(twips(3585), twips(1185));

@@ -1,4 +1,5 @@
 // carrental: signs the operator in, then runs the main window.
+#include "app/app_setup.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/register_windows.h"
@@ -12,8 +13,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("carrental"));
-    QApplication::setOrganizationName(QStringLiteral("carrental"));
+    setUpApplication(app);
     installWidgetPrompts();
     installPasteGuard(app);
     registerAllWindows();

@@ -7,6 +7,7 @@
 #include "data/password.h"
 #include "data/session.h"
 #include "rental/core/due_contracts.h"
+#include "windows/support/access_keys.h"
 #include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
 
@@ -79,6 +80,7 @@ QString u(const char* s)
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
+    guardAltLetters();
     setObjectName(QStringLiteral("mdiFrm"));
     setWindowTitle(QStringLiteral("Code"));
     m_area = new QMdiArea(this);

@@ -16,7 +16,7 @@ std::optional<QString> noInput(const QString&, const QString&, const QString&)
     return std::nullopt;
 }
 
-void quickExit(int code)
+[[noreturn]] void quickExit(int code)
 {
     std::fflush(nullptr);
     std::_Exit(code);

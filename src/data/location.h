@@ -10,5 +10,8 @@ inline constexpr const char* kDatabasePathKey = "DataBaseFilePath";
 // A file exists there, or, for a server location, a connection can be made.
 bool LocationExists(const QString& location);
 
+// The location as it may be shown: a password written into a server location left out.
+QString locationForDisplay(const QString& location);
+
 // The location of an existing database. May ask the operator; cancelling ends the program.
 QString GetDataBaseFilePath();

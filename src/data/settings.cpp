@@ -97,19 +97,31 @@ void setAppPathForTests(const QString& folder)
     appPathOverride() = folder.isEmpty() ? QString() : withSlash(folder);
 }
 
+QString userSettingsFolder()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return withSlash(config.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : config) +
+           QStringLiteral("carrental/");
+}
+
 QString defaultSettingsFile()
 {
     const QString beside = AppPath() + QStringLiteral("UserDefault.ini");
     const QFileInfo besideInfo(beside);
-    if (besideInfo.exists() ? besideInfo.isWritable() : QFileInfo(AppPath()).isWritable())
+    // An installed program (in /usr/bin, /usr/local/bin) keeps its hands off the system's
+    // folders even where it could write them (run as root).
+    const bool installed = AppPath().startsWith(QLatin1String("/usr/"));
+    if (!installed && (besideInfo.exists() ? besideInfo.isWritable() : QFileInfo(AppPath()).isWritable()))
         return beside;
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    const QString userFile =
-        withSlash(config.isEmpty() ? QDir::homePath() + QStringLiteral("/.config/carrental") : config) +
-        QStringLiteral("UserDefault.ini");
+    const QString userFile = userSettingsFolder() + QStringLiteral("UserDefault.ini");
     // A read-only file beside the program still wins for reading until the user has one.
     if (besideInfo.exists() && !QFileInfo::exists(userFile))
         return beside;
+    // Earlier versions kept the file one folder deeper (carrental/carrental/); it stays in use
+    // until the user has one in the folder named in the documentation.
+    const QString earlierFile = userSettingsFolder() + QStringLiteral("carrental/UserDefault.ini");
+    if (!QFileInfo::exists(userFile) && QFileInfo::exists(earlierFile))
+        return earlierFile;
     return userFile;
 }
 
@@ -125,7 +137,15 @@ QString ReadIni(const QString& key, const std::optional<QString>& defaultValue, 
     return trimBlanks(value);
 }
 
-void WriteIni(const QString& key, const QString& value, const QString& file)
+std::optional<QString> ReadIniEntry(const QString& key, const QString& file)
+{
+    const std::optional<QString> stored = findValue(readLines(chosenFile(file)), key);
+    if (!stored)
+        return std::nullopt;
+    return trimBlanks(*stored);
+}
+
+bool WriteIni(const QString& key, const QString& value, const QString& file)
 {
     QString path = chosenFile(file);
     QStringList lines = readLines(path);
@@ -163,7 +183,7 @@ void WriteIni(const QString& key, const QString& value, const QString& file)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        return;
+        return false;
     out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    out.commit();
+    return out.commit();
 }

@@ -161,6 +161,7 @@ void RentalEditWindow::loadContract()
         };
         m_values.number = text("合同编号");
         m_values.plate = text("车牌ID");
+        m_plateOut = text("合同状态") == status::contractOpen ? m_values.plate : QString();
         m_values.customer = text("客户ID");
         m_values.mode = text("租赁模式");
         m_values.start = value("租车时间").toDateTime();
@@ -278,6 +279,10 @@ void RentalEditWindow::addNew()
     if (usrCombo::refusalInProgress() || !combosChosen(true) || !isChkValuse())
         return;
     ContractValues contract = m_values;
+    if (!m_plateOut.isEmpty() && contract.plate == m_plateOut) {
+        ShowMsg(QStringLiteral("该车已由本合同租出, 请选择其它车辆!"), vbInformation);
+        return;
+    }
     contract.number = GetTimeStampNo();
     const ActionResult result = RentOut(gCurrentDb(), contract);
     if (!result.ok()) {

@@ -33,10 +33,10 @@ public:
     const rental::ContractValues& values() const { return m_values; }
 
     // The buttons.
-    void computeFee();   // Command1 "合计费用"
-    void addNew();       // cmdAddNew "添加(&A)"
-    void save();         // cmdSave "保存(&S)"
-    void deleteRecord(); // cmdDelData "删除(&D)"
+    void computeFee();     // Command1 "合计费用"
+    void addNew();         // cmdAddNew "添加(&A)"
+    void save();           // cmdSave "保存(&S)"
+    void deleteRecord();   // cmdDelData "删除(&D)"
     void printAgreement(); // cmdPrint "打印合同(&H)", edit mode: the stored contract
 
 private:
@@ -69,4 +69,6 @@ private:
     std::optional<qint64> m_recordId;
     rental::ContractValues m_values;
     QStringList m_loadedTexts; // contractWindowColumns() as loaded
+    // The vehicle this open contract has out, when it is one: not to be put on a new contract.
+    QString m_plateOut;
 };

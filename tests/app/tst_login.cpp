@@ -68,7 +68,8 @@ private Q_SLOTS:
         WriteIni(QStringLiteral("LoginPassword"), QString());
         LoginWindow w;
         QCOMPARE(field(w, "txtUser")->text(), QStringLiteral("boss"));
-        QCOMPARE(field(w, "txtPws")->text(), QStringLiteral("kelpo"));
+        // Set to empty on purpose: the box starts empty.
+        QCOMPARE(field(w, "txtPws")->text(), QString());
     }
 
     void enterInPasswordSignsIn()

@@ -7,7 +7,9 @@
 #include "support/prompt_script.h"
 #include "support/test_database.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -31,7 +33,11 @@ class TestDatabaseLocation : public QObject
     Q_OBJECT
     QTemporaryDir m_program; // stands for the program folder
     QTemporaryDir m_elsewhere;
-    QString m_database; // a real database outside the program folder
+    QTemporaryDir m_home; // the user's config and data folders
+    QString m_database;   // a real database outside the program folder
+
+    QString configHome() const { return m_home.path() + QStringLiteral("/config"); }
+    QString dataHome() const { return m_home.path() + QStringLiteral("/data"); }
 
     QString ini() const { return m_program.path() + QStringLiteral("/UserDefault.ini"); }
 
@@ -40,14 +46,19 @@ private Q_SLOTS:
     {
         m_database = m_elsewhere.path() + QStringLiteral("/office.db");
         CreateDatabase(m_database, CreateOptions{});
+        qputenv("XDG_DATA_HOME", dataHome().toUtf8());
     }
     void init()
     {
+        qputenv("XDG_CONFIG_HOME", configHome().toUtf8());
+        QDir(configHome()).removeRecursively();
+        QDir(dataHome()).removeRecursively();
         setAppPathForTests(m_program.path());
         QFile::remove(ini());
         QFile::remove(m_program.path() + QStringLiteral("/Data.db"));
         setCurrentDb(nullptr);
     }
+    void cleanup() { setAppPathForTests(m_program.path()); }
     void cleanupTestCase() { setAppPathForTests(QString()); }
 
     void besideTheProgramWins()
@@ -78,7 +89,8 @@ private Q_SLOTS:
         QCOMPARE(prompts.inputs().size(), 2);
         QCOMPARE(prompts.inputs()[0].prompt, QStringLiteral("程序同一目录下没有对应数据库,请输入数据位置!"));
         QCOMPARE(prompts.inputs()[0].title, QStringLiteral("-设计制作Tavrel演示版本"));
-        QVERIFY(prompts.inputs()[0].text.endsWith(QLatin1String("Data.db"))); // the sample path
+        // The sample: a path in the user's data folder.
+        QCOMPARE(prompts.inputs()[0].text, dataHome() + QStringLiteral("/carrental/Data.db"));
         QCOMPARE(prompts.inputs()[1].text, QStringLiteral("/still/not/here.db"));
         QCOMPARE(ReadIni(QStringLiteral("DataBaseFilePath")), m_database);
         QVERIFY(readFile(ini()).contains(QStringLiteral("DataBaseFilePath=") + m_database + QLatin1Char('\n')));
@@ -179,6 +191,129 @@ private Q_SLOTS:
         QVERIFY(prompts.last().contains(QStringLiteral("~/.pgpass")));
         QCOMPARE(prompts.inputs().size(), 2);
         QVERIFY(!readFile(ini()).contains(QStringLiteral("geheim")));
+        // The repeated question shows the location without its password.
+        QVERIFY(!prompts.inputs()[1].text.contains(QStringLiteral("geheim")));
+        QCOMPARE(prompts.inputs()[1].text, locationForDisplay(location));
+    }
+
+    void passwordIsLeftOutWhenShown_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("user info") << QStringLiteral("postgresql://office:geheim@server/carrental")
+                                   << QStringLiteral("postgresql://office@server/carrental");
+        QTest::newRow("only parameter") << QStringLiteral("postgres://server/carrental?password=geheim")
+                                        << QStringLiteral("postgres://server/carrental");
+        QTest::newRow("among parameters")
+            << QStringLiteral("postgresql://server/carrental?port=5433&PASSWORD=geheim&sslmode=require")
+            << QStringLiteral("postgresql://server/carrental?port=5433&sslmode=require");
+        QTest::newRow("no password") << QStringLiteral("postgresql://office@server:5433/carrental?host=/run/pg")
+                                     << QStringLiteral("postgresql://office@server:5433/carrental?host=/run/pg");
+        QTest::newRow("file path kept") << QStringLiteral("/home/a:b@c/Data.db")
+                                        << QStringLiteral("/home/a:b@c/Data.db");
+    }
+    void passwordIsLeftOutWhenShown()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, shown);
+        QCOMPARE(locationForDisplay(location), shown);
+    }
+
+    // A reply naming a file that is not there, in a folder that is (or the program's own data
+    // folder), is offered as the place for a new database.
+    void missingFileOffersNewDatabase_data()
+    {
+        QTest::addColumn<bool>("sample");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("vehicles"); // -1: no database made, the operator is asked again
+        QTest::newRow("demo office") << false << QList<int>{vbYes, vbYes} << 1;
+        QTest::newRow("empty") << false << QList<int>{vbYes, vbNo} << 0;
+        QTest::newRow("declined") << false << QList<int>{vbNo} << -1;
+        QTest::newRow("sample path, folder made") << true << QList<int>{vbYes, vbNo} << 0;
+    }
+    void missingFileOffersNewDatabase()
+    {
+        QFETCH(bool, sample);
+        QFETCH(QList<int>, answers);
+        QFETCH(int, vehicles);
+        const QString fresh =
+            sample ? dataHome() + QStringLiteral("/carrental/Data.db") : m_elsewhere.path() + QStringLiteral("/new.db");
+        QFile::remove(fresh);
+        PromptScript prompts;
+        for (int a : answers)
+            prompts.answer(a);
+        prompts.reply(fresh);
+        prompts.reply(m_database);
+        const QString result = GetDataBaseFilePath();
+        QCOMPARE(prompts.messages().first().buttons, vbYesNo + vbQuestion);
+        QVERIFY(prompts.messages().first().prompt.contains(fresh));
+        if (vehicles < 0) {
+            QCOMPARE(result, m_database);
+            QVERIFY(!QFile::exists(fresh));
+            QCOMPARE(prompts.inputs().size(), 2);
+            return;
+        }
+        QCOMPARE(result, fresh);
+        QCOMPARE(prompts.inputs().size(), 1);
+        QCOMPARE(ReadIni(QStringLiteral("DataBaseFilePath")), fresh);
+        QVERIFY(gCurrentDb().isOpen());
+        const int count = GetSqlValue(QStringLiteral("select count(*) from \"车辆信息\"")).value().toInt();
+        QCOMPARE(count > 0 ? 1 : 0, vehicles);
+        QCOMPARE(GetSqlValue(QStringLiteral("select count(*) from \"管理员信息\"")).value().toInt() > 0, true);
+        setCurrentDb(nullptr);
+        QFile::remove(fresh);
+    }
+
+    // A folder that does not exist is not offered.
+    void missingFolderIsAskedAgain()
+    {
+        PromptScript prompts;
+        prompts.reply(m_elsewhere.path() + QStringLiteral("/no-such-folder/Data.db"));
+        prompts.reply(m_database);
+        QCOMPARE(GetDataBaseFilePath(), m_database);
+        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(prompts.inputs().size(), 2);
+    }
+
+    // Where the program folder cannot be written, the settings live in ~/.config/carrental/; a
+    // file left in the doubled folder of earlier versions is still found.
+    void settingsInTheUserConfigFolder()
+    {
+        setAppPathForTests(m_program.path() + QStringLiteral("/not-there"));
+        const QString earlier = configHome() + QStringLiteral("/carrental/carrental/UserDefault.ini");
+        QDir().mkpath(QFileInfo(earlier).absolutePath());
+        writeFile(earlier, "[UserDefault]\nDataBaseFilePath=" + m_database.toUtf8() + "\n");
+        QCOMPARE(defaultSettingsFile(), earlier);
+        PromptScript prompts;
+        QCOMPARE(GetDataBaseFilePath(), m_database);
+        QVERIFY(prompts.inputs().isEmpty());
+
+        QFile::remove(earlier);
+        QCOMPARE(defaultSettingsFile(), configHome() + QStringLiteral("/carrental/UserDefault.ini"));
+        QVERIFY(WriteIni(QStringLiteral("LoginUser"), QStringLiteral("boss")));
+        QCOMPARE(ReadIni(QStringLiteral("LoginUser")), QStringLiteral("boss"));
+        QVERIFY(QFile::exists(configHome() + QStringLiteral("/carrental/UserDefault.ini")));
+
+        // Installed in a system folder: the user's folder, even where the program could write.
+        setAppPathForTests(QStringLiteral("/usr/bin"));
+        QCOMPARE(defaultSettingsFile(), configHome() + QStringLiteral("/carrental/UserDefault.ini"));
+    }
+
+    // Nowhere to store the location: it is used for this run, and the operator is told.
+    void unstorableLocationIsReported()
+    {
+        setAppPathForTests(m_program.path() + QStringLiteral("/not-there"));
+        const QString blocker = m_home.path() + QStringLiteral("/a-file");
+        writeFile(blocker, "x");
+        qputenv("XDG_CONFIG_HOME", (blocker + QStringLiteral("/config")).toUtf8());
+        PromptScript prompts;
+        prompts.reply(m_database);
+        QCOMPARE(GetDataBaseFilePath(), m_database);
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY(prompts.last().contains(QStringLiteral("未能保存")));
+        QVERIFY(prompts.last().contains(m_database));
+        QVERIFY(prompts.last().contains(QStringLiteral("下次启动时会再次询问")));
+        setAppPathForTests(m_program.path());
     }
 
     // A server that does not answer says why, and the operator is asked again.

@@ -7,7 +7,11 @@
 #include "support/prompt_script.h"
 #include "support/test_database.h"
 
+#include "windows/support/widget_prompts.h"
+
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 using namespace fixture;
 
@@ -96,7 +100,7 @@ private Q_SLOTS:
 
         // Nothing chosen: the first required field.
         button(w.get(), "Command1")->click();
-        QCOMPARE(prompts.texts(), QStringList{"必填项,不允许为空!"});
+        QCOMPARE(prompts.texts(), QStringList{"必填项 车牌ID 不允许为空!"});
         QCOMPARE(QApplication::focusWidget(), combo(w.get(), "Text3"));
         prompts.clear();
 
@@ -349,9 +353,9 @@ private Q_SLOTS:
             QVERIFY(button(w.get(), "cmdSave")->isEnabled());
             QVERIFY(button(w.get(), "cmdDelData")->isEnabled());
 
-            // 添加 from an open contract would put its vehicle on a second contract.
+            // 添加 from an open contract would put its vehicle on a second contract: said as it is.
             button(w.get(), "cmdAddNew")->click();
-            QCOMPARE(prompts.texts(), QStringList{"该车刚刚已被租出, 请选择其它车辆!"});
+            QCOMPARE(prompts.texts(), QStringList{"该车已由本合同租出, 请选择其它车辆!"});
             QCOMPARE(contractCount(gCurrentDb()), 1);
             prompts.clear();
 
@@ -418,6 +422,43 @@ private Q_SLOTS:
         button(w.get(), "cmdDelData")->click();
         QCOMPARE(prompts.texts(), QStringList({"是否删除该记录?", "新增模式,无法删除指定记录!"}));
         QVERIFY(w->isVisible());
+    }
+
+    // With the real message box, pressed with the keyboard as an operator does: the message
+    // names each empty required field in turn, and the focus lands on it once the box is gone.
+    void requiredFieldNamedAndFocused()
+    {
+        TestDatabase t;
+        const Office o = addOffice(gCurrentDb());
+        installWidgetPrompts();
+        QStringList shown;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        answerer.start(20);
+        auto w = openWindow<RentalEditWindow>();
+        const QList<std::pair<const char*, QString>> steps = {{"Text3", QStringLiteral("必填项 车牌ID 不允许为空!")},
+                                                              {"Text4", QStringLiteral("必填项 客户ID 不允许为空!")},
+                                                              {"Text5", QStringLiteral("必填项 租赁模式 不允许为空!")}};
+        for (const auto& [name, message] : steps) {
+            shown.clear();
+            QTest::keyClick(button(w.get(), "Command1"), Qt::Key_Space);
+            QTRY_COMPARE(shown, QStringList{message});
+            // The window's own focus, which it gets back as the box closes (the offscreen test
+            // platform gives no window the focus back by itself).
+            QTest::qWait(100);
+            QTRY_COMPARE(w->focusWidget(), combo(w.get(), name));
+            if (QByteArray(name) == "Text3")
+                combo(w.get(), name)->setText(QStringLiteral("京A12345"));
+            else if (QByteArray(name) == "Text4")
+                combo(w.get(), name)->setText(o.zhang);
+        }
+        answerer.stop();
+        w->reject();
     }
 
     void escapeCloses()

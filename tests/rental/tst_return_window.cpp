@@ -289,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(!button(w.get(), "cmdSave")->isEnabled());
         QCOMPARE(line(w.get(), "Text2")->text(), QString());
         button(w.get(), "Command1")->click();
-        QCOMPARE(prompts.texts(), QStringList{"必填项,不允许为空!"});
+        QCOMPARE(prompts.texts(), QStringList{"必填项 合同编号 不允许为空!"});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!w->isVisible());
     }
@@ -441,6 +441,51 @@ private Q_SLOTS:
         QVERIFY(w->isVisible());
         QCOMPARE(column(id, "合同状态"), QStringLiteral("出租"));
         QCOMPARE(column(id, "还车时间"), FormatDateTime(kMonday.addDays(2)));
+    }
+
+    // One Tab leaves a date field for the next field (Shift+Tab for the one before); its
+    // sections, year to second, are reached with the arrow keys.
+    void dateFieldsTakeOneTab_data()
+    {
+        QTest::addColumn<QByteArray>("date");
+        QTest::addColumn<QByteArray>("next");
+        QTest::newRow("rental time") << QByteArray("Text6") << QByteArray("Text7");
+        QTest::newRow("planned return, the shown-only fields skipped") << QByteArray("Text7") << QByteArray("Text11");
+        QTest::newRow("return date") << QByteArray("Text11") << QByteArray("Text12");
+    }
+    void dateFieldsTakeOneTab()
+    {
+        QFETCH(QByteArray, date);
+        QFETCH(QByteArray, next);
+        TestDatabase t;
+        const Office o = addOffice(gCurrentDb());
+        PromptScript prompts;
+        auto w = openWindow<ReturnWindow>(condition(rentedOut(o, 5810)));
+        DateTimePicker* field = picker(w.get(), date.constData());
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Tab);
+        QWidget* after = QApplication::focusWidget();
+        QVERIFY(after);
+        QCOMPARE(after->objectName(), QString::fromLatin1(next));
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        const QDateTime before = field->Value();
+        field->setSelectedSection(QDateTimeEdit::YearSection);
+        QList<QDateTimeEdit::Section> reached{field->currentSection()};
+        for (int i = 0; i < 30 && field->currentSection() != QDateTimeEdit::SecondSection; ++i) {
+            QTest::keyClick(field, Qt::Key_Right);
+            if (reached.last() != field->currentSection())
+                reached << field->currentSection();
+        }
+        const QList<QDateTimeEdit::Section> all{QDateTimeEdit::YearSection,   QDateTimeEdit::MonthSection,
+                                                QDateTimeEdit::DaySection,    QDateTimeEdit::HourSection,
+                                                QDateTimeEdit::MinuteSection, QDateTimeEdit::SecondSection};
+        QCOMPARE(reached, all);
+        QTest::keyClick(field, Qt::Key_Up);
+        QCOMPARE(field->Value(), before.addSecs(1));
+        QCOMPARE(QApplication::focusWidget(), field);
     }
 };
 

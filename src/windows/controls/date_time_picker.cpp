@@ -8,3 +8,9 @@ DateTimePicker::DateTimePicker(QWidget* parent) : QDateTimeEdit(parent)
     setCalendarPopup(true);
     setDateTime(CurrentDateTime());
 }
+
+bool DateTimePicker::focusNextPrevChild(bool next)
+{
+    // QDateTimeEdit walks its sections here; the widget's own chain moves to the next field.
+    return QAbstractSpinBox::focusNextPrevChild(next);
+}

@@ -4,6 +4,7 @@
 #include "common/utilities.h"
 #include "data/session.h"
 #include "data/value_checks.h"
+#include "rental/core/amounts.h"
 #include "windows/controls/usr_combo.h"
 #include "windows/support/window_utils.h"
 
@@ -65,6 +66,7 @@ void EditorWindow::buildWindow()
         auto* label = new QLabel(field.label, this);
         label->setObjectName(QStringLiteral("Label%1").arg(++labelNo));
         QWidget* control = makeControl(field);
+        label->setBuddy(control); // names the field in the required-field message
         m_byColumn.insert(field.column, control);
         if (field.hidden) {
             label->hide();
@@ -238,7 +240,10 @@ bool EditorWindow::isChkValuse()
     for (const EditorField& field : m_def.fields) {
         const QString text = controlText(field.column).trimmed();
         QString refusal;
-        if (field.check == FieldCheck::Number && !IsNumberText(text))
+        // Number characters that make no number ("-", "+.", "1-2") would reach the database
+        // and be refused there in its own words.
+        if (field.check == FieldCheck::Number &&
+            (!IsNumberText(text) || (!text.isEmpty() && !rental::readAmount(text))))
             refusal = QStringLiteral("必须填写数字!");
         else if (field.check == FieldCheck::NonEmpty && text.isEmpty())
             refusal = QStringLiteral("必填项 ") + field.column + QStringLiteral(" 不能为空!");
@@ -263,8 +268,9 @@ bool EditorWindow::combosChosen(bool keptCounts)
         auto* combo = qobject_cast<usrCombo*>(controlOfColumn(field.column));
         if (!combo || field.hidden || combo->isChosenText(keptCounts))
             continue;
-        ShowMsg(QStringLiteral("%1 必须从下拉列表中选择, \"%2\" 不在列表中!").arg(field.column, combo->Text().trimmed()),
-                vbInformation);
+        ShowMsg(
+            QStringLiteral("%1 必须从下拉列表中选择, \"%2\" 不在列表中!").arg(field.column, combo->Text().trimmed()),
+            vbInformation);
         combo->setFocus(Qt::OtherFocusReason);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "common/prompts.h"
 #include "data/record_condition.h"
+#include "windows/support/access_keys.h"
 #include "windows/support/window_utils.h"
 
 #include <QBoxLayout>
@@ -11,6 +12,7 @@
 void RecordWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    guardAltLetters();
     if (!m_activated) {
         m_activated = true;
         activate();

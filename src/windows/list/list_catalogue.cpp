@@ -12,10 +12,11 @@ const FilterLineLayout kStandardLayout{
     {7800, 45, 990, 360}, {9000, 45, 990, 360},  {10200, 45, 990, 360},
 };
 
-// The return list moves its filter line up and right, so its grid starts higher.
+// The return list moves its filter line up and right, so its grid starts higher. Its buttons
+// stand closer together, so that "关闭(&C)" ends inside the window's width.
 const FilterLineLayout kReturnLayout{
-    {960, 165, 720, 195}, {1920, 45, 1575, 315}, {3720, 75, 3255, 285}, {7320, 0, 990, 360},
-    {8520, 0, 990, 360},  {9720, 0, 990, 360},   {10920, 0, 990, 360},
+    {960, 165, 720, 195}, {1920, 45, 1575, 315}, {3720, 75, 3255, 285}, {7080, 0, 990, 360},
+    {8160, 0, 990, 360},  {9240, 0, 990, 360},   {10320, 0, 990, 360},
 };
 
 const FilterLineLayout kFindLayout{

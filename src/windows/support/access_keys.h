@@ -5,3 +5,8 @@
 class QWidget;
 
 void giveAccessKeysPriority(QWidget* window);
+
+// An Alt+letter that no visible, enabled button or menu claims is dropped instead of typing its
+// letter into the focused field (where a selected text would be replaced by it). Installed once
+// for the whole program; calling it again does nothing.
+void guardAltLetters();

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -75,6 +76,23 @@ bool isTextControl(QWidget* w, QString* text)
     return false;
 }
 
+// The caption of the label that names the field, without its "(*)" mark and colon.
+QString fieldCaption(const QWidget* field)
+{
+    const QWidget* window = field->window();
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->buddy() != field)
+            continue;
+        QString caption = label->text();
+        caption.remove(QStringLiteral("(*)"));
+        caption.remove(QLatin1Char('&'));
+        while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QChar(0xFF1A)))
+            caption.chop(1);
+        return caption.trimmed();
+    }
+    return field->accessibleName();
+}
+
 } // namespace
 
 void StampCaptions()
@@ -92,7 +110,10 @@ bool CheckRequired(const QList<QWidget*>& controlsInOrder)
         QString text;
         if (!isTextControl(w, &text) || tagOf(w) != QLatin1String("1") || !text.isEmpty())
             continue;
-        ShowMsg(QStringLiteral("必填项,不允许为空!"), vbInformation);
+        const QString caption = fieldCaption(w);
+        ShowMsg(caption.isEmpty() ? QStringLiteral("必填项,不允许为空!")
+                                  : QStringLiteral("必填项 %1 不允许为空!").arg(caption),
+                vbInformation);
         w->setFocus(Qt::OtherFocusReason);
         return false;
     }

@@ -15,7 +15,11 @@
 
 namespace {
 
-const QString kRequired = QStringLiteral("必填项,不允许为空!");
+// The required-field message names the field by its caption.
+QString required(const char* caption)
+{
+    return QStringLiteral("必填项 %1 不允许为空!").arg(QString::fromUtf8(caption));
+}
 const QString kNumber = QStringLiteral("必须填写数字!");
 const QString kContinue = QStringLiteral("新增记录成功,是否继续新增?");
 
@@ -232,39 +236,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("focus");
 
         const QString vehicle = QStringLiteral("frm汽车Edit");
-        QTest::newRow("vehicle: insurer first") << vehicle << QStringList() << kRequired << "usrCombo1";
-        QTest::newRow("vehicle: then status") << vehicle << QStringList{"保险=人保"} << kRequired << "Text6";
+        QTest::newRow("vehicle: insurer first") << vehicle << QStringList() << required("保险") << "usrCombo1";
+        QTest::newRow("vehicle: then status") << vehicle << QStringList{"保险=人保"} << required("汽车状态") << "Text6";
         QTest::newRow("vehicle: then plate")
-            << vehicle << QStringList{"保险=人保", "汽车状态=正常"} << kRequired << "Text2";
+            << vehicle << QStringList{"保险=人保", "汽车状态=正常"} << required("车牌号码") << "Text2";
         QTest::newRow("vehicle: dealer after the numbers")
-            << vehicle << vehicleWith({"销售商=", "车位="}) << kRequired << "usrCombo2";
-        QTest::newRow("vehicle: place last") << vehicle << vehicleWith({"车位="}) << kRequired << "usrCombo3";
+            << vehicle << vehicleWith({"销售商=", "车位="}) << required("销售商") << "usrCombo2";
+        QTest::newRow("vehicle: place last") << vehicle << vehicleWith({"车位="}) << required("车位") << "usrCombo3";
         QTest::newRow("vehicle: deposit") << vehicle << vehicleWith({"押金=5千"}) << kNumber << "Text7";
         QTest::newRow("vehicle: first bad number wins")
             << vehicle << vehicleWith({"日租金=abc", "超时费用=x"}) << kNumber << "Text8";
         QTest::newRow("vehicle: overtime") << vehicle << vehicleWith({"超时费用=4O"}) << kNumber << "Text12";
-        QTest::newRow("vehicle: characters only") << vehicle << vehicleWith({"押金=1.2.3"}) << QString() << "";
+        // Number characters that make no number are refused here, not by the database.
+        QTest::newRow("vehicle: two points") << vehicle << vehicleWith({"押金=1.2.3"}) << kNumber << "Text7";
+        QTest::newRow("vehicle: a sign alone") << vehicle << vehicleWith({"日租金=-"}) << kNumber << "Text8";
+        QTest::newRow("vehicle: sign and point") << vehicle << vehicleWith({"周租金=+."}) << kNumber << "Text10";
+        QTest::newRow("vehicle: signs inside") << vehicle << vehicleWith({"超时费用=1-2+3.4.5"}) << kNumber << "Text12";
+        QTest::newRow("vehicle: signed decimal")
+            << vehicle << vehicleWith({"押金=-.5", "日租金=+12."}) << QString() << "";
         QTest::newRow("vehicle: description optional") << vehicle << kVehicleFull << QString() << "";
 
         const QString customer = QStringLiteral("frm客户信息Edit");
-        QTest::newRow("customer: member type first") << customer << QStringList() << kRequired << "Text11";
-        QTest::newRow("customer: then name") << customer << QStringList{"会员类型=普通会员"} << kRequired << "Text2";
+        QTest::newRow("customer: member type first") << customer << QStringList() << required("会员类型") << "Text11";
+        QTest::newRow("customer: then name")
+            << customer << QStringList{"会员类型=普通会员"} << required("客户名称") << "Text2";
         QTest::newRow("customer: then id card")
-            << customer << QStringList{"会员类型=普通会员", "客户名称=张三"} << kRequired << "Text5";
+            << customer << QStringList{"会员类型=普通会员", "客户名称=张三"} << required("身份证号") << "Text5";
         QTest::newRow("customer: then phone")
-            << customer << QStringList{"会员类型=普通会员", "客户名称=张三", "身份证号=110"} << kRequired << "Text6";
+            << customer << QStringList{"会员类型=普通会员", "客户名称=张三", "身份证号=110"} << required("电话")
+            << "Text6";
         QTest::newRow("customer: blanks pass the tag check, age any text")
             << customer << QStringList{"会员类型=普通会员", "客户名称= ", "身份证号= ", "电话= ", "年龄=三十"}
             << QString() << "";
 
         const QString admin = QStringLiteral("frm管理员Edit");
-        QTest::newRow("admin: name") << admin << QStringList() << kRequired << "Text2";
-        QTest::newRow("admin: password") << admin << QStringList{"名称=admin"} << kRequired << "Text3";
+        QTest::newRow("admin: name") << admin << QStringList() << required("名称") << "Text2";
+        QTest::newRow("admin: password") << admin << QStringList{"名称=admin"} << required("密码") << "Text3";
         QTest::newRow("admin: passes") << admin << QStringList{"名称=admin", "密码=x"} << QString() << "";
 
         const QString member = QStringLiteral("frm会员类型Edit");
-        QTest::newRow("member: name") << member << QStringList() << kRequired << "Text2";
-        QTest::newRow("member: empty rate") << member << QStringList{"会员类型名称=金卡"} << kRequired << "Text3";
+        QTest::newRow("member: name") << member << QStringList() << required("会员类型名称") << "Text2";
+        QTest::newRow("member: empty rate")
+            << member << QStringList{"会员类型名称=金卡"} << required("打折率") << "Text3";
         QTest::newRow("member: rate not a number")
             << member << QStringList{"会员类型名称=金卡", "打折率=九折"} << kNumber << "Text3";
         QTest::newRow("member: negative rate")
@@ -431,7 +444,7 @@ private Q_SLOTS:
         QCOMPARE(countRows(QStringLiteral("会员类型信息"), QStringLiteral("\"ID\"=?"), {keep}), 1.0);
     }
 
-    void refusedStatement_data()
+    void refusedNumber_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("rate");
@@ -445,9 +458,10 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(engine + QStringLiteral(" save +."))) << engine << QStringLiteral("+.") << true;
         }
     }
-    // A number that passes the character check but that the database refuses: the engine's
-    // reason is shown, the window stays open with the input, nothing is written.
-    void refusedStatement()
+    // Number characters that make no number: refused before the database sees them, with the
+    // settlement's words and the focus on the field; the window stays open with the input and
+    // nothing is written.
+    void refusedNumber()
     {
         QFETCH(QString, engine);
         QFETCH(QString, rate);
@@ -458,10 +472,8 @@ private Q_SLOTS:
         auto editor = openEditorWindow(QStringLiteral("frm会员类型Edit"), editMode ? condition(id) : QString());
         fill(*editor, {"会员类型名称=金卡", "打折率=" + rate});
         QTest::mouseClick(button(editor.get(), editMode ? "cmdSave" : "cmdAddNew"), Qt::LeftButton);
-        QCOMPARE(prompts.count(), 1);
-        const QString prefix = editMode ? QStringLiteral("保存记录失败: ") : QStringLiteral("新增记录失败: ");
-        QVERIFY2(prompts.last().startsWith(prefix) && prompts.last().size() > prefix.size() + 3,
-                 qPrintable(prompts.last()));
+        QCOMPARE(prompts.texts(), QStringList{kNumber});
+        QCOMPARE(QApplication::focusWidget(), editor->findChild<QWidget*>(QStringLiteral("Text3")));
         QVERIFY(editor->isVisible());
         QCOMPARE(editor->controlText(QStringLiteral("打折率")), rate);
         QCOMPARE(countRows(QStringLiteral("会员类型信息")), 1.0);

@@ -220,19 +220,32 @@ private Q_SLOTS:
         }
     }
     // The vehicle statement refused after the garage statements ran: the garage changes are
-    // rolled back with it.
+    // rolled back with it. The database refuses a day rate of 13 here (a trigger of the test).
     void refusedStatementWritesNothing()
     {
         QFETCH(QString, engine);
         QFETCH(bool, editMode);
         Office office(engine);
+        if (gCurrentDb().engine() == EngineKind::Sqlite) {
+            gCurrentDb().ExeSql(QStringLiteral("create trigger refuse13 before update on \"车辆信息\" when "
+                                               "new.\"日租金\"=13 begin select raise(abort, 'refused'); end"));
+            gCurrentDb().ExeSql(QStringLiteral("create trigger refuse13n before insert on \"车辆信息\" when "
+                                               "new.\"日租金\"=13 begin select raise(abort, 'refused'); end"));
+        } else {
+            gCurrentDb().ExeSql(QStringLiteral("create function refuse13() returns trigger as $$ begin if "
+                                               "new.\"日租金\"=13 then raise exception 'refused'; end if; return new; "
+                                               "end $$ language plpgsql"));
+            gCurrentDb().ExeSql(QStringLiteral("create trigger refuse13 before insert or update on \"车辆信息\" "
+                                               "for each row execute function refuse13()"));
+        }
         PromptScript prompts;
         auto editor = openEditorWindow(kVehicle, editMode ? condition(office.v1) : QString());
         if (editMode) {
             editor->setControlText(QStringLiteral("车位"), QStringLiteral("A01"));
-            editor->setControlText(QStringLiteral("日租金"), QStringLiteral("-"));
+            editor->setControlText(QStringLiteral("日租金"), QStringLiteral("13"));
         } else {
-            fillNew(*editor, QStringLiteral("京N1"), QStringLiteral("A01"), QStringLiteral("1.2.3"));
+            fillNew(*editor, QStringLiteral("京N1"), QStringLiteral("A01"));
+            editor->setControlText(QStringLiteral("日租金"), QStringLiteral("13"));
         }
         QTest::mouseClick(button(editor.get(), editMode ? "cmdSave" : "cmdAddNew"), Qt::LeftButton);
         QCOMPARE(prompts.count(), 1);

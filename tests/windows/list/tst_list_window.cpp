@@ -149,6 +149,26 @@ private:
     QStringList m_opened;
 
 private Q_SLOTS:
+    // At the design size every control of the filter line lies inside the window, its caption
+    // whole.
+    void filterLineFitsTheDesignSize()
+    {
+        TestDatabase db(QStringLiteral("sqlite"), false);
+        for (const ListWindowEntry& entry : listWindowCatalogue()) {
+            ListWindow w(entry);
+            for (const char* name : {"Label1", "Combo1", "Text1", "cmdFilter", "cmdBack", "cmdPrint", "cmdClose"}) {
+                auto* control = w.findChild<QWidget*>(QString::fromLatin1(name));
+                QVERIFY2(control, name);
+                QVERIFY2(w.rect().contains(control->geometry()),
+                         qPrintable(entry.name + QLatin1Char(' ') + QString::fromLatin1(name)));
+            }
+            for (auto* b : w.findChildren<QPushButton*>()) {
+                QVERIFY2(b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&'))) < b->width(),
+                         qPrintable(entry.name + QLatin1Char(' ') + b->text()));
+            }
+        }
+    }
+
     void initTestCase()
     {
         registerListWindows();
@@ -281,9 +301,9 @@ private Q_SLOTS:
                                                        px(10200, 45, 990, 360)};
         QTest::newRow("frm还车Manage") << "mnuqczlxxManage" << true << true
                                        << QList<QRect>{px(960, 165, 720, 195),  px(1920, 45, 1575, 315),
-                                                       px(3720, 75, 3255, 285), px(7320, 0, 990, 360),
-                                                       px(8520, 0, 990, 360),   px(9720, 0, 990, 360),
-                                                       px(10920, 0, 990, 360)};
+                                                       px(3720, 75, 3255, 285), px(7080, 0, 990, 360),
+                                                       px(8160, 0, 990, 360),   px(9240, 0, 990, 360),
+                                                       px(10320, 0, 990, 360)};
         QTest::newRow("frmFind") << "mnuSystemmaintenance" << true << false
                                  << QList<QRect>{px(120, 165, 720, 195),  px(1080, 45, 1575, 315),
                                                  px(2880, 75, 3255, 285), px(6480, 0, 990, 360),

@@ -1,0 +1,54 @@
+# Installing like any desktop program: the two programs in bin/, the menu entry, the icon in
+# every size the icon theme looks for, the AppStream metainfo and the package's documents;
+# `cpack -G DEB` wraps the same files into a Debian package.
+include(GNUInstallDirs)
+
+install(TARGETS carrental carrental-db RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES packaging/org.carrental.CarRental.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/org.carrental.CarRental.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES resources/icons/carrental.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size ${ICON_SIZES})
+    install(FILES resources/icons/carrental-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME carrental.png)
+endforeach()
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Debian wants manual pages and the changelog compressed, without a time stamp in the header.
+set(COMPRESSED_DOCS)
+foreach(doc carrental.1 carrental-db.1 changelog)
+    set(out ${CMAKE_BINARY_DIR}/packaging/${doc}.gz)
+    add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+        COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/${doc} > ${out}
+        DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${doc})
+    list(APPEND COMPRESSED_DOCS ${out})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${COMPRESSED_DOCS})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/carrental.1.gz ${CMAKE_BINARY_DIR}/packaging/carrental-db.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME carrental)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "carrental developers <carrental@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "car-rental office management (Simplified Chinese)")
+set(CPACK_PACKAGE_DESCRIPTION
+    "汽车租赁管理 keeps the master data of a small car-rental office (vehicles,\n"
+    "customers, member types, administrators, dealers, insurers, garage places),\n"
+    "rents vehicles out under numbered contracts, takes them back and settles\n"
+    "each contract, and browses, filters, sorts and prints every table. The\n"
+    "interface is Simplified Chinese. It runs on one workstation with an SQLite\n"
+    "database file, or on several that share a PostgreSQL database.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own texts in Chinese, and a font that has the Chinese characters.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk | fonts-arphic-uming")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql-client")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/carrental")
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)
