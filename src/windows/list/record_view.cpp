@@ -37,13 +37,33 @@ bool containsFolded(std::string_view hay, const std::string& needle)
     return false;
 }
 
-// Negative, zero or positive, as folded a sorts before, with or after folded b.
-int compareFolded(std::string_view a, std::string_view b)
+// Eight bytes as one word, ASCII letters folded to lower case, the first byte highest, so that
+// comparing two words compares the bytes in order. Bytes past the text read as zero.
+uint64_t foldedWord(const char* data, size_t size)
+{
+    uint64_t x = 0;
+    if (size > 0)
+        std::memcpy(&x, data, std::min<size_t>(size, 8));
+    // Adds 0x20 to each byte from 'A' to 'Z', all eight at once; UTF-8 bytes (0x80 and up) and
+    // every other byte stay as they are.
+    const uint64_t low7 = x & 0x7f7f7f7f7f7f7f7full;
+    const uint64_t aboveZ = low7 + 0x2525252525252525ull;
+    const uint64_t fromA = low7 + 0x3f3f3f3f3f3f3f3full;
+    const uint64_t upper = ~x & (fromA ^ aboveZ) & 0x8080808080808080ull;
+    x |= upper >> 2;
+    return __builtin_bswap64(x);
+}
+
+// Negative, zero or positive, as folded a sorts before, with or after folded b. Compares a word
+// of eight bytes at a time, so that texts with a long common start (customers of one name) cost
+// a few compares, not one per byte.
+int compareFolded(std::string_view a, std::string_view b, size_t from = 0)
 {
     const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = fold(static_cast<unsigned char>(a[i]));
-        const unsigned char y = fold(static_cast<unsigned char>(b[i]));
+    for (size_t i = from; i < n; i += 8) {
+        const size_t take = std::min<size_t>(n - i, 8);
+        const uint64_t x = foldedWord(a.data() + i, take);
+        const uint64_t y = foldedWord(b.data() + i, take);
         if (x != y)
             return x < y ? -1 : 1;
     }
@@ -53,10 +73,7 @@ int compareFolded(std::string_view a, std::string_view b)
 // The first eight folded bytes, so that most comparisons of a text sort are one integer compare.
 uint64_t textPrefix(std::string_view s)
 {
-    uint64_t key = 0;
-    for (size_t i = 0; i < 8; ++i)
-        key = (key << 8) | (i < s.size() ? fold(static_cast<unsigned char>(s[i])) : 0u);
-    return key;
+    return foldedWord(s.data(), s.size());
 }
 
 template <typename Key> struct Keyed
@@ -238,7 +255,8 @@ void RecordView::sort(int column, bool ascending)
         sortKeyed(keyed, ascending, [&rs, column](const auto& a, const auto& b) {
             if (a.key != b.key)
                 return a.key < b.key;
-            return compareFolded(rs.utf8(a.row, column), rs.utf8(b.row, column)) < 0;
+            // Equal keys: the first eight bytes agree (or the shorter text ended among them).
+            return compareFolded(rs.utf8(a.row, column), rs.utf8(b.row, column), 8) < 0;
         });
         finish(keyed);
         break;
