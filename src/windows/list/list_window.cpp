@@ -4,6 +4,7 @@
 #include "common/gui/window_utils.h"
 #include "common/prompts.h"
 #include "data/session.h"
+#include "windows/list/column_widths.h"
 #include "windows/list/print_recordset.h"
 #include "windows/list/record_set_model.h"
 #include "windows/window_registry.h"
@@ -147,8 +148,9 @@ void ListWindow::DataRefresh()
 
 void ListWindow::changeView(const std::function<void(RecordView&)>& change)
 {
-    // The grid forgets its column widths when its rows are replaced; the operator's widths
-    // stay, and a first result gets widths from a sample of its rows.
+    // The grid forgets its column widths when its rows are replaced. A first result gets widths
+    // from a sample spread over all its rows; later a column keeps the operator's width and is
+    // widened, never narrowed, when the rows now on show hold a longer text.
     QHeaderView* header = m_grid->horizontalHeader();
     std::vector<int> widths;
     for (int c = 0; c < header->count(); ++c)
@@ -156,12 +158,12 @@ void ListWindow::changeView(const std::function<void(RecordView&)>& change)
     m_model->change([&](RecordView& v) { change(v); });
     if (header->count() == 0)
         return;
-    if (static_cast<int>(widths.size()) != header->count()) {
-        m_grid->resizeColumnsToContents();
-        return;
+    const std::vector<int> fitting = fittingColumnWidths(*m_grid, view());
+    const bool first = static_cast<int>(widths.size()) != header->count();
+    for (int c = 0; c < header->count(); ++c) {
+        const int fit = fitting[static_cast<size_t>(c)];
+        header->resizeSection(c, first ? fit : std::max(widths[static_cast<size_t>(c)], fit));
     }
-    for (int c = 0; c < header->count(); ++c)
-        header->resizeSection(c, widths[static_cast<size_t>(c)]);
 }
 
 void ListWindow::cmdFilter_Click()
