@@ -54,26 +54,58 @@ uint64_t foldedWord(const char* data, size_t size)
     return __builtin_bswap64(x);
 }
 
-// Negative, zero or positive, as folded a sorts before, with or after folded b. Compares a word
-// of eight bytes at a time, so that texts with a long common start (customers of one name) cost
-// a few compares, not one per byte.
-int compareFolded(std::string_view a, std::string_view b, size_t from = 0)
+// Eight bytes of a text from offset on, folded, with how many bytes are left from there (9 for
+// "more than eight"), so that a text that ends sorts before a longer one that starts alike.
+struct TextKey
 {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = from; i < n; i += 8) {
-        const size_t take = std::min<size_t>(n - i, 8);
-        const uint64_t x = foldedWord(a.data() + i, take);
-        const uint64_t y = foldedWord(b.data() + i, take);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    uint64_t word;
+    int row;
+    unsigned char rest;
+};
+
+TextKey textKey(const RecordSet& rs, int column, int row, size_t offset)
+{
+    const std::string_view s = rs.utf8(row, column);
+    const size_t left = s.size() > offset ? s.size() - offset : 0;
+    return {left > 0 ? foldedWord(s.data() + offset, left) : 0, row,
+            static_cast<unsigned char>(std::min<size_t>(left, 9))};
 }
 
-// The first eight folded bytes, so that most comparisons of a text sort are one integer compare.
-uint64_t textPrefix(std::string_view s)
+// Sorts texts eight bytes at a time: all keys by their first eight bytes, then each run of keys
+// that agree (and go on) by their next eight, and so on. Every step compares integers held side
+// by side, and a text is read only once per step it is still tied in, so customers of one name
+// cost no more than others. Ties keep the query's order.
+void sortTexts(const RecordSet& rs, int column, std::vector<TextKey>& keys, bool ascending)
 {
-    return foldedWord(s.data(), s.size());
+    const auto less = [](const TextKey& a, const TextKey& b) {
+        return a.word != b.word ? a.word < b.word : a.rest < b.rest;
+    };
+    struct Run
+    {
+        size_t begin, end, offset;
+    };
+    std::vector<Run> runs{{0, keys.size(), 0}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        const auto first = keys.begin() + static_cast<std::ptrdiff_t>(run.begin);
+        const auto last = keys.begin() + static_cast<std::ptrdiff_t>(run.end);
+        if (ascending)
+            std::stable_sort(first, last, less);
+        else
+            std::stable_sort(first, last, [&](const TextKey& a, const TextKey& b) { return less(b, a); });
+        for (size_t i = run.begin; i < run.end;) {
+            size_t j = i + 1;
+            while (j < run.end && keys[j].word == keys[i].word && keys[j].rest == keys[i].rest)
+                ++j;
+            if (j - i > 1 && keys[i].rest > 8) {
+                for (size_t k = i; k < j; ++k)
+                    keys[k] = textKey(rs, column, keys[k].row, run.offset + 8);
+                runs.push_back({i, j, run.offset + 8});
+            }
+            i = j;
+        }
+    }
 }
 
 template <typename Key> struct Keyed
@@ -244,20 +276,15 @@ void RecordView::sort(int column, bool ascending)
     }
     case FieldKind::Text:
     case FieldKind::Other: {
-        std::vector<Keyed<uint64_t>> keyed;
+        std::vector<TextKey> keyed;
         keyed.reserve(static_cast<size_t>(count));
         for (int row = 0; row < count; ++row) {
             if (rs.isNull(row, column))
                 nulls.push_back(row);
             else
-                keyed.push_back({textPrefix(rs.utf8(row, column)), row});
+                keyed.push_back(textKey(rs, column, row, 0));
         }
-        sortKeyed(keyed, ascending, [&rs, column](const auto& a, const auto& b) {
-            if (a.key != b.key)
-                return a.key < b.key;
-            // Equal keys: the first eight bytes agree (or the shorter text ended among them).
-            return compareFolded(rs.utf8(a.row, column), rs.utf8(b.row, column), 8) < 0;
-        });
+        sortTexts(rs, column, keyed, ascending);
         finish(keyed);
         break;
     }
