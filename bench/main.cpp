@@ -249,14 +249,26 @@ int peakChild(const Options& options, const QString& out)
     settle();
     malloc_trim(0);
     const double before = residentMB();
+    // Where the peak is reached: resident memory and the peak so far after each step.
+    const auto step = [](const char* what) {
+        std::fprintf(stderr, "bench: peak_memory: after %s %.1f MB resident, %.1f MB peak\n", what, residentMB(),
+                     peakResidentMB());
+    };
+    std::fprintf(stderr, "bench: peak_memory: signing in peaks at %.1f MB, %.1f MB before the list\n", signInPeak,
+                 before);
     const Open o = openRentalList(main);
+    step("opening");
     const double payload = payloadMB(o.window->view().records());
     o.filter("客户ID", QStringLiteral("张"));
+    step("a filter");
     o.button("cmdBack")->click();
+    step("返回");
     o.headerClick("客户ID");
     o.headerClick("租车费用");
+    step("two sorts");
     const QString file = PrintRecordset(o.window->view().records(), o.window->view().rows());
     QFile::remove(file);
+    step("printing");
     std::printf("%.1f %.1f\n", peakResidentMB(), std::max(signInPeak, before + payload));
     return 0;
 }

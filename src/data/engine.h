@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 enum class EngineKind
@@ -21,7 +22,11 @@ public:
     virtual EngineKind kind() const = 0;
     virtual bool isOpen() const = 0;
     virtual QString openError() const = 0;
-    virtual RecordSet query(const QString& sql, const QVariantList& params) = 0;
+    // beforeRows, when given, runs once the statement has been accepted and before its first row
+    // is read: a caller that replaces an old result can let go of it there, so that old and new
+    // are never held at once; a statement the database refuses leaves the old result alone.
+    virtual RecordSet query(const QString& sql, const QVariantList& params,
+                            const std::function<void()>& beforeRows = {}) = 0;
     virtual int execute(const QString& sql, const QVariantList& params) = 0;
     // Runs several statements separated by ";" (schema scripts); no parameters.
     virtual void executeScript(const QString& script) = 0;

@@ -209,11 +209,11 @@ public:
     bool isOpen() const override { return m_conn != nullptr; }
     QString openError() const override { return m_error; }
 
-    RecordSet query(const QString& sql, const QVariantList& params) override
+    RecordSet query(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows) override
     {
         RecordSet rs;
         again([&] {
-            rs = fetchRows(sql, params);
+            rs = fetchRows(sql, params, beforeRows);
             return Result(nullptr, &PQclear);
         });
         return rs;
@@ -399,7 +399,7 @@ private:
     // so that the whole result never sits in libpq's memory beside the record set. A failure
     // part way (the server cut off, a value the server cannot compute) throws, and the rows read
     // so far go with the record set.
-    RecordSet fetchRows(const QString& sql, const QVariantList& params)
+    RecordSet fetchRows(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows)
     {
         run(sql, params, Delivery::RowByRow);
         if (!PQsetSingleRowMode(m_conn))
@@ -416,6 +416,10 @@ private:
                 continue;
             if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
                 if (!described) {
+                    // The server has planned the statement and sends its first row (or says
+                    // there is none).
+                    if (beforeRows)
+                        beforeRows();
                     describe(raw, &rs);
                     described = true;
                 }

@@ -118,11 +118,13 @@ public:
     bool isOpen() const override { return m_db != nullptr; }
     QString openError() const override { return m_error; }
 
-    RecordSet query(const QString& sql, const QVariantList& params) override
+    RecordSet query(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows) override
     {
         requireOpen();
         Statement st(m_db, sql);
         st.bind(params);
+        if (beforeRows)
+            beforeRows();
         sqlite3_stmt* s = st.get();
         RecordSet rs;
         const int columns = sqlite3_column_count(s);

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -50,8 +51,10 @@ protected:
 private:
     void buildControls();
     void placeGrid();
-    // Changes the rows on show, keeping the column widths.
+    // Changes the rows on show, keeping the column widths (widened where a text needs it).
     void changeView(const std::function<void(RecordView&)>& change);
+    std::vector<int> columnWidths() const;
+    void fitColumnWidths(const std::vector<int>& before);
     void DG_RowColChange();
     // The grid has a current row and a current column, and that column is not the first.
     bool currentCellPastFirstColumn() const;
