@@ -206,12 +206,18 @@ void RecordView::applyFilter()
     const RecordSet& rs = m_records;
     m_rows.reserve(m_order.size());
     switch (f.kind) {
-    case FieldKind::Text:
+    case FieldKind::Text: {
+        // Without a letter in the value, case does not matter and the plain byte search is faster.
+        const bool letters = std::any_of(f.needle.begin(), f.needle.end(), [](char c) { return c >= 'a' && c <= 'z'; });
         for (int row : m_order) {
-            if (!rs.isNull(row, f.column) && containsFolded(rs.utf8(row, f.column), f.needle))
+            if (rs.isNull(row, f.column))
+                continue;
+            const std::string_view hay = rs.utf8(row, f.column);
+            if (letters ? containsFolded(hay, f.needle) : hay.find(f.needle) != std::string_view::npos)
                 m_rows.push_back(row);
         }
         break;
+    }
     case FieldKind::Number:
         for (int row : m_order) {
             if (!rs.isNull(row, f.column) && rs.number(row, f.column) == f.number)
