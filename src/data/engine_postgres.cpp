@@ -402,8 +402,12 @@ private:
     RecordSet fetchRows(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows)
     {
         run(sql, params, Delivery::RowByRow);
-        if (!PQsetSingleRowMode(m_conn))
-            throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        if (!PQsetSingleRowMode(m_conn)) {
+            const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            while (PGresult* pending = PQgetResult(m_conn))
+                PQclear(pending);
+            throw DbError(message);
+        }
         RecordSet rs;
         bool described = false;
         std::optional<DbError> error;
