@@ -710,6 +710,32 @@ private Q_SLOTS:
         QCOMPARE(o.combo()->count(), 3);
     }
 
+    // A query that fails part way through its rows has already let go of the old ones: the
+    // grid is empty, the message says why, and the next 返回 shows the list again.
+    void refreshFailingPartWay()
+    {
+        TestDatabase db(QStringLiteral("sqlite"), true);
+        const Opened o = openFromMenu("mnuhylxxxManage");
+        const int before = o.rows();
+        QVERIFY(before >= 2);
+        // The second row's discount cannot be computed (an integer overflow).
+        gCurrentDb().executeScript(QStringLiteral(
+            "alter table \"会员类型信息\" rename to \"会员类型信息_old\"; "
+            "create view \"会员类型信息\" as select \"ID\", \"会员类型名称\", case when \"ID\" = (select min(\"ID\") "
+            "from \"会员类型信息_old\") then \"打折率\" else abs(-9223372036854775807 - 1) end as \"打折率\" "
+            "from \"会员类型信息_old\""));
+        PromptScript prompts;
+        QTest::mouseClick(o.button("cmdBack"), Qt::LeftButton);
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY(prompts.last().startsWith(QStringLiteral("查询失败")));
+        QCOMPARE(o.rows(), 0);
+        gCurrentDb().executeScript(QStringLiteral("drop view \"会员类型信息\"; "
+                                                  "alter table \"会员类型信息_old\" rename to \"会员类型信息\""));
+        QTest::mouseClick(o.button("cmdBack"), Qt::LeftButton);
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(o.rows(), before);
+    }
+
     // A window whose opening failed lists its columns from the first query that works.
     void failedOpeningThenRefresh()
     {
