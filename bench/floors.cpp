@@ -1,6 +1,9 @@
 #include "floors.h"
 
 #include <QFile>
+#include <algorithm>
+#include <libpq-fe.h>
+#include <numeric>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
@@ -37,6 +40,95 @@ int rawSqliteScan(sqlite3* db, const QString& sql, const QVariantList& textParam
         ++rows;
     }
     sqlite3_finalize(st);
+    return rows;
+}
+
+int rawPostgresScan(PGconn* conn, const QString& sql, const QVariantList& textParams)
+{
+    QByteArray text;
+    int number = 0;
+    bool quoted = false;
+    for (const char c : sql.toUtf8()) {
+        if (c == '\'' || c == '"')
+            quoted = !quoted;
+        if (c == '?' && !quoted)
+            text += '$' + QByteArray::number(++number);
+        else
+            text += c;
+    }
+    std::vector<QByteArray> values;
+    std::vector<const char*> pointers;
+    for (const QVariant& v : textParams)
+        values.push_back(v.toString().toUtf8());
+    for (const QByteArray& v : values)
+        pointers.push_back(v.constData());
+    PGresult* r = PQexecParams(conn, text.constData(), static_cast<int>(pointers.size()), nullptr, pointers.data(),
+                               nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        PQclear(r);
+        return -1;
+    }
+    const int rows = PQntuples(r);
+    const int columns = PQnfields(r);
+    volatile size_t sink = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int c = 0; c < columns; ++c) {
+            if (!PQgetisnull(r, row, c))
+                sink = sink + reinterpret_cast<size_t>(PQgetvalue(r, row, c)) +
+                       static_cast<size_t>(PQgetlength(r, row, c));
+        }
+    }
+    PQclear(r);
+    return rows;
+}
+
+std::vector<int> plainSort(const RecordSet& rs, int column)
+{
+    std::vector<int> rows(static_cast<size_t>(rs.RecordCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    switch (rs.field(column).kind) {
+    case FieldKind::Number:
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](int a, int b) { return rs.number(a, column) < rs.number(b, column); });
+        break;
+    case FieldKind::Date:
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](int a, int b) { return rs.dateKey(a, column) < rs.dateKey(b, column); });
+        break;
+    default:
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](int a, int b) { return rs.utf8(a, column) < rs.utf8(b, column); });
+    }
+    return rows;
+}
+
+std::vector<int> plainTextFilter(const RecordSet& rs, int column, const std::string& bytes)
+{
+    std::vector<int> rows;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        if (rs.utf8(row, column).find(bytes) != std::string_view::npos)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<int> plainNumberFilter(const RecordSet& rs, int column, double number)
+{
+    std::vector<int> rows;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        if (rs.number(row, column) == number)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<int> plainDateFilter(const RecordSet& rs, int column, qint64 date)
+{
+    std::vector<int> rows;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        if (rs.dateKey(row, column) == date)
+            rows.push_back(row);
+    }
     return rows;
 }
 

@@ -1,15 +1,23 @@
-// carrental-bench: the list windows on ten years of contracts. Makes the database once (in
-// $BENCH_DATA, else bench-data/ of the source tree), then measures each figure as the median
-// of five runs, beside its floor where it has one, and prints one tab-separated line per
-// figure: name, value, unit, floor (or -), ratio (or -).
+// carrental-bench: the list windows on ten years of contracts. Makes the database once (a file
+// in --data DIR, $BENCH_DATA, else bench-data/ of the source tree; or, with --location
+// postgresql://..., an empty server database filled with COPY), then measures each figure as
+// the median of five runs beside its floor, measured in the same run, and prints one
+// tab-separated line per figure: name, value, unit, floor, ratio.
+//
+//   carrental-bench [--rows N] [--data DIR] [--location postgresql://server/db] [--make-only]
+//
+// --make-only makes the database and measures nothing.
+#include "app/login_window.h"
 #include "app/main_window.h"
 #include "bench_database.h"
 #include "common/prompts.h"
+#include "common/utilities.h"
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "floors.h"
 #include "measure.h"
 #include "paint_gaps.h"
+#include "windows/list/column_widths.h"
 #include "windows/list/list_window.h"
 #include "windows/list/print_recordset.h"
 #include "windows/list/record_view.h"
@@ -23,11 +31,15 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTableView>
+#include <QThread>
 #include <cstdio>
 #include <functional>
+#include <libpq-fe.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 namespace {
@@ -68,14 +80,12 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void line(const char* name, double value, const char* unit, double floor = -1, bool ratio = true)
+void line(const char* name, double value, const char* unit, double floor = -1)
 {
-    if (floor >= 0 && !ratio)
-        std::printf("%s\t%.1f\t%s\t%.1f\t-\n", name, value, unit, floor);
-    else if (floor > 0)
-        std::printf("%s\t%.1f\t%s\t%.1f\t%.2f\n", name, value, unit, floor, value / floor);
+    if (floor > 0)
+        std::printf("%s\t%.2f\t%s\t%.2f\t%.2f\n", name, value, unit, floor, value / floor);
     else
-        std::printf("%s\t%.1f\t%s\t-\t-\n", name, value, unit);
+        std::printf("%s\t%.2f\t%s\t-\t-\n", name, value, unit);
     std::fflush(stdout);
 }
 
@@ -140,34 +150,128 @@ sqlite3* sessionConnection()
     return nullptr;
 }
 
-QString dataFolder(const QStringList& args)
+QString argument(const QStringList& args, const char* name)
 {
-    const int at = args.indexOf(QStringLiteral("--data"));
-    if (at >= 0 && at + 1 < args.size())
-        return args[at + 1];
-    const QString env = qEnvironmentVariable("BENCH_DATA");
-    return env.isEmpty() ? QStringLiteral(CARRENTAL_BENCH_DATA) : env;
+    const int at = args.indexOf(QString::fromLatin1(name));
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
 }
 
-// The peak of a process that opens the list and works it as an operator would: filter, sort,
-// print. Run in its own process so the floors' buffers do not count.
-int peakChild(const QString& db, const QString& out)
+struct Options
 {
-    setCurrentDb(std::make_unique<clsCurrentDb>(db));
+    QString folder; // the database file (when no location is given) and the printed sheets
+    int rows = 100000;
+    QString location; // the database: a file in folder, or a server
+
+    explicit Options(const QStringList& args)
+    {
+        folder = argument(args, "--data");
+        if (folder.isEmpty())
+            folder = qEnvironmentVariable("BENCH_DATA");
+        if (folder.isEmpty())
+            folder = QStringLiteral(CARRENTAL_BENCH_DATA);
+        const QString rowsText = argument(args, "--rows");
+        if (!rowsText.isEmpty()) {
+            bool ok = false;
+            rows = rowsText.toInt(&ok);
+            if (!ok || rows < 1)
+                rows = 0;
+        }
+        location = argument(args, "--location");
+        if (location.isEmpty()) {
+            const QString size = rows % 1000 == 0 ? QStringLiteral("%1k").arg(rows / 1000) : QString::number(rows);
+            location = QDir(folder).filePath(QStringLiteral("rental-%1.db").arg(size));
+        }
+    }
+    QStringList childArguments() const
+    {
+        return {QStringLiteral("--data"),     folder,  QStringLiteral("--rows"), QString::number(rows),
+                QStringLiteral("--location"), location};
+    }
+};
+
+// The size in MB of the list's values stored as compactly as they come: the bytes of each text,
+// eight bytes for each number and date.
+double payloadMB(const RecordSet& rs)
+{
+    double bytes = 0;
+    for (int c = 0; c < rs.fieldCount(); ++c) {
+        const FieldKind kind = rs.field(c).kind;
+        for (int row = 0; row < rs.RecordCount(); ++row)
+            bytes += (kind == FieldKind::Number || kind == FieldKind::Date) ? 8.0 : rs.utf8(row, c).size();
+    }
+    return bytes / (1024.0 * 1024.0);
+}
+
+// A libpq connection of its own to the server the session uses.
+PGconn* connectRaw(const QString& location)
+{
+    const QByteArray uri = location.trimmed().toUtf8();
+    PGconn* conn = PQconnectdb(uri.constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::fprintf(stderr, "bench: %s\n", PQerrorMessage(conn));
+        PQfinish(conn);
+        return nullptr;
+    }
+    PQclear(PQexec(conn, "SET client_encoding TO 'UTF8'; SET datestyle TO ISO, YMD"));
+    return conn;
+}
+
+// One figure beside its floor: the median of five runs of each.
+template <typename Floor> void figureWithFloor(const char* name, const std::function<void()>& action, Floor floor)
+{
+    std::vector<double> floors;
+    for (int i = 0; i < kRuns; ++i)
+        floors.push_back(millisecondsOf(floor));
+    line(name, timedOnGrid(action), "ms", median(floors));
+}
+
+// The peak of a process that signs in, opens the list and works it as an operator would:
+// filter, 返回, sort, print. Run in its own process so the floors' buffers do not count. Prints
+// the peak and its floor: the larger of the peak of signing in and the memory before the list
+// opened plus the list's values stored compactly.
+int peakChild(const Options& options, const QString& out)
+{
+    setCurrentDb(std::make_unique<clsCurrentDb>(options.location));
+    {
+        LoginWindow login;
+        login.findChild<QLineEdit*>(QStringLiteral("txtUser"))->setText(QStringLiteral("admin"));
+        login.findChild<QLineEdit*>(QStringLiteral("txtPws"))->setText(QStringLiteral("kelpo"));
+        login.cmdOK_Click();
+        if (gUserName != QLatin1String("admin")) {
+            std::fprintf(stderr, "bench: the sign-in failed\n");
+            return 1;
+        }
+    }
+    const double signInPeak = peakResidentMB();
     registerListWindows();
     setPrintFolder(out);
     setPrintOpener([](const QString&) { return true; });
     MainWindow main;
     main.show();
     settle();
+    malloc_trim(0);
+    const double before = residentMB();
+    // Where the peak is reached: resident memory and the peak so far after each step.
+    const auto step = [](const char* what) {
+        std::fprintf(stderr, "bench: peak_memory: after %s %.1f MB resident, %.1f MB peak\n", what, residentMB(),
+                     peakResidentMB());
+    };
+    std::fprintf(stderr, "bench: peak_memory: signing in peaks at %.1f MB, %.1f MB before the list\n", signInPeak,
+                 before);
     const Open o = openRentalList(main);
+    step("opening");
+    const double payload = payloadMB(o.window->view().records());
     o.filter("客户ID", QStringLiteral("张"));
+    step("a filter");
     o.button("cmdBack")->click();
+    step("返回");
     o.headerClick("客户ID");
     o.headerClick("租车费用");
+    step("two sorts");
     const QString file = PrintRecordset(o.window->view().records(), o.window->view().rows());
     QFile::remove(file);
-    std::printf("%.1f\n", peakResidentMB());
+    step("printing");
+    std::printf("%.1f %.1f\n", peakResidentMB(), std::max(signInPeak, before + payload));
     return 0;
 }
 
@@ -180,25 +284,37 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString folder = dataFolder(args);
-    const QString dbPath = QDir(folder).filePath(QStringLiteral("rental-100k.db"));
-    const QString out = QDir(folder).filePath(QStringLiteral("print-out"));
+    const Options options(args);
+    if (options.rows < 1) {
+        std::fprintf(stderr, "bench: --rows wants a whole number above 0\n");
+        return 2;
+    }
+    const bool server = isServerLocation(options.location);
+    if (server && !serverLocationProblem(options.location).isEmpty()) {
+        std::fprintf(stderr, "bench: %s\n", qUtf8Printable(serverLocationProblem(options.location)));
+        return 2;
+    }
+    const QString out = QDir(options.folder).filePath(QStringLiteral("print-out"));
     QDir().mkpath(out);
     if (args.contains(QStringLiteral("--peak-child")))
-        return peakChild(dbPath, out);
+        return peakChild(options, out);
 
     try {
-        QDir().mkpath(folder);
-        ensureBenchDatabase(dbPath, BenchSize{});
+        QDir().mkpath(options.folder);
+        ensureBenchDatabase(options.location, BenchSize::forContracts(options.rows));
     } catch (const DbError& e) {
         std::fprintf(stderr, "bench: %s\n", qUtf8Printable(e.message()));
         return 1;
     }
-    setCurrentDb(std::make_unique<clsCurrentDb>(dbPath));
+    if (args.contains(QStringLiteral("--make-only")))
+        return 0;
+    setCurrentDb(std::make_unique<clsCurrentDb>(options.location));
     if (!gCurrentDb().isOpen()) {
         std::fprintf(stderr, "bench: %s\n", qUtf8Printable(gCurrentDb().openError()));
         return 1;
     }
+    std::fprintf(stderr, "bench: %d contracts on %s, %d cores\n", options.rows, server ? "PostgreSQL" : "SQLite",
+                 QThread::idealThreadCount());
     registerListWindows();
     setPrintFolder(out);
     setPrintOpener([](const QString&) { return true; });
@@ -208,18 +324,25 @@ int main(int argc, char** argv)
     main.show();
     settle();
 
-    // open_list: query, record set, grid painted; against stepping the same query in SQLite on
-    // the same connection.
+    // open_list: query, record set, grid painted; against the engine's own API reading every
+    // value of the same query (SQLite on the session's own connection, libpq on a connection
+    // of its own).
     const ListWindowEntry& entry = *findListWindowEntry(kRentalList);
-    sqlite3* raw = sessionConnection();
-    if (!raw) {
-        std::fprintf(stderr, "bench: no SQLite connection in the session\n");
+    sqlite3* rawSqlite = server ? nullptr : sessionConnection();
+    PGconn* rawServer = server ? connectRaw(options.location) : nullptr;
+    const auto closeRaw = qScopeGuard([&] { PQfinish(rawServer); });
+    if (!rawSqlite && !rawServer) {
+        std::fprintf(stderr, "bench: no raw connection for the floor\n");
         return 1;
     }
+    const auto rawScan = [&] {
+        return rawSqlite ? rawSqliteScan(rawSqlite, entry.sql, entry.params)
+                         : rawPostgresScan(rawServer, entry.sql, entry.params);
+    };
     std::vector<double> ours, floors;
     int rows = 0;
     for (int i = 0; i < kRuns; ++i) {
-        floors.push_back(millisecondsOf([&] { rows = rawSqliteScan(raw, entry.sql, entry.params); }));
+        floors.push_back(millisecondsOf([&] { rows = rawScan(); }));
         const int before = painter()->paints;
         Open o;
         ours.push_back(millisecondsOf([&] { o = openRentalList(main); }));
@@ -240,19 +363,47 @@ int main(int argc, char** argv)
 
     const Open o = openRentalList(main);
     const RecordSet& rs = o.window->view().records();
+    // column_widths: the widths the list takes from its sample. It has no floor: it measures
+    // fewer texts than any plain loop would; measuring every sampled text is shown beside it.
+    {
+        const RecordView& shown = o.window->view();
+        const QFontMetrics metrics = o.grid()->fontMetrics();
+        std::vector<double> fits, measures;
+        volatile int sink = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            fits.push_back(millisecondsOf([&] { sink = sink + fittingColumnWidths(*o.grid(), shown).front(); }));
+            measures.push_back(millisecondsOf([&] {
+                for (const int row : sampleRows(*o.grid(), shown)) {
+                    for (int c = 0; c < rs.fieldCount(); ++c)
+                        sink = sink + metrics.horizontalAdvance(rs.text(shown.recordAt(row), c));
+                }
+            }));
+        }
+        std::fprintf(stderr, "bench: column_widths: measuring every sampled text %.1f ms\n", median(measures));
+        line("column_widths", median(fits), "ms");
+    }
     const int middle = rs.RecordCount() / 2;
     const QString fee = rs.text(middle, o.column("租车费用"));
     const QString time = rs.text(middle, o.column("租车时间"));
-    line("filter_text", timedOnGrid([&] { o.filter("客户ID", QStringLiteral("张")); }), "ms");
+    const QByteArray needle = QStringLiteral("张").toUtf8();
+    figureWithFloor(
+        "filter_text", [&] { o.filter("客户ID", QStringLiteral("张")); },
+        [&] { plainTextFilter(rs, o.column("客户ID"), needle.toStdString()); });
     std::fprintf(stderr, "bench: filter_text keeps %d rows\n", o.window->view().rowCount());
-    line("filter_number", timedOnGrid([&] { o.filter("租车费用", fee); }), "ms");
+    figureWithFloor(
+        "filter_number", [&] { o.filter("租车费用", fee); },
+        [&] { plainNumberFilter(rs, o.column("租车费用"), fee.toDouble()); });
     std::fprintf(stderr, "bench: filter_number keeps %d rows\n", o.window->view().rowCount());
-    line("filter_date", timedOnGrid([&] { o.filter("租车时间", time); }), "ms");
+    figureWithFloor(
+        "filter_date", [&] { o.filter("租车时间", time); },
+        [&] { plainDateFilter(rs, o.column("租车时间"), rs.dateKey(middle, o.column("租车时间"))); });
     std::fprintf(stderr, "bench: filter_date keeps %d rows\n", o.window->view().rowCount());
     o.button("cmdBack")->click();
     settle();
-    line("sort_text", timedOnGrid([&] { o.headerClick("客户ID"); }), "ms");
-    line("sort_number", timedOnGrid([&] { o.headerClick("租车费用"); }), "ms");
+    figureWithFloor(
+        "sort_text", [&] { o.headerClick("客户ID"); }, [&] { plainSort(rs, o.column("客户ID")); });
+    figureWithFloor(
+        "sort_number", [&] { o.headerClick("租车费用"); }, [&] { plainSort(rs, o.column("租车费用")); });
 
     // print_xlsx: every row on show, against raw libxlsxwriter writing the same cells made
     // ready beforehand; memory is watched while each writes.
@@ -287,7 +438,7 @@ int main(int argc, char** argv)
         QFile::remove(printed);
     }
     line("print_xlsx", median(ours), "ms", median(floors));
-    line("print_memory_growth", median(ourGrowth), "MB", median(floorGrowth), false);
+    line("print_memory_growth", median(ourGrowth), "MB", median(floorGrowth));
 
     // print_stall: the same print from the list's 打印 button, its question answered 是, while
     // the grid asks to be repainted: the longest the window goes unpainted.
@@ -298,9 +449,8 @@ int main(int argc, char** argv)
         std::vector<double> stalls, times;
         for (int i = 0; i < kRuns; ++i) {
             double took = 0;
-            stalls.push_back(longestPaintGap(&main, o.grid()->viewport(), [&] {
-                took = millisecondsOf([&] { o.button("cmdPrint")->click(); });
-            }));
+            stalls.push_back(longestPaintGap(&main, o.grid()->viewport(),
+                                             [&] { took = millisecondsOf([&] { o.button("cmdPrint")->click(); }); }));
             times.push_back(took);
             for (const QString& f : QDir(out).entryList({QStringLiteral("*.xlsx")}, QDir::Files))
                 QFile::remove(QDir(out).filePath(f));
@@ -311,16 +461,16 @@ int main(int argc, char** argv)
         line("print_stall", median(stalls), "ms");
     }
 
-    // peak_memory: a process of its own that opens the list and works it.
+    // peak_memory: a process of its own that signs in, opens the list and works it.
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--peak-child"), QStringLiteral("--data"), folder});
+                QStringList{QStringLiteral("--peak-child")} + options.childArguments());
     child.waitForFinished(-1);
-    const double peak = child.readAllStandardOutput().trimmed().toDouble();
-    if (child.exitCode() != 0 || peak <= 0) {
+    const QList<QByteArray> peak = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.exitCode() != 0 || peak.size() != 2 || peak[0].toDouble() <= 0) {
         std::fprintf(stderr, "bench: the memory run failed: %s\n", child.readAllStandardError().constData());
         return 1;
     }
-    line("peak_memory", peak, "MB");
+    line("peak_memory", peak[0].toDouble(), "MB", peak[1].toDouble());
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 enum class EngineKind
@@ -26,7 +27,11 @@ public:
     // Settles the connection for work (the journal mode), once the database has been found to
     // be one of this system's: nothing is written into a file before that. Throws DbError.
     virtual void startUsing() {}
-    virtual RecordSet query(const QString& sql, const QVariantList& params) = 0;
+    // beforeRows, when given, runs once the statement has been accepted and before its first row
+    // is read: a caller that replaces an old result can let go of it there, so that old and new
+    // are never held at once; a statement the database refuses leaves the old result alone.
+    virtual RecordSet query(const QString& sql, const QVariantList& params,
+                            const std::function<void()>& beforeRows = {}) = 0;
     virtual int execute(const QString& sql, const QVariantList& params) = 0;
     // Runs several statements separated by ";" (schema scripts); no parameters.
     virtual void executeScript(const QString& script) = 0;

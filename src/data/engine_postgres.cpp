@@ -15,6 +15,7 @@
 #include <cstring>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 bool isServerLocation(const QString& location)
@@ -208,47 +209,13 @@ public:
     bool isOpen() const override { return m_conn != nullptr; }
     QString openError() const override { return m_error; }
 
-    RecordSet query(const QString& sql, const QVariantList& params) override
+    RecordSet query(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows) override
     {
-        const Result r = again([&] { return run(sql, params); });
         RecordSet rs;
-        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
-            return rs;
-        const int columns = PQnfields(r.get());
-        const int rows = PQntuples(r.get());
-        for (int c = 0; c < columns; ++c)
-            rs.addField(QString::fromUtf8(PQfname(r.get(), c)), kindOf(PQftype(r.get(), c), PQftable(r.get(), c)));
-        rs.reserve(rows);
-        for (int row = 0; row < rows; ++row) {
-            for (int c = 0; c < columns; ++c) {
-                if (PQgetisnull(r.get(), row, c)) {
-                    rs.appendNull(c);
-                    continue;
-                }
-                const char* text = PQgetvalue(r.get(), row, c);
-                const size_t size = static_cast<size_t>(PQgetlength(r.get(), row, c));
-                switch (rs.field(c).kind) {
-                case FieldKind::Number: {
-                    double value = 0;
-                    std::from_chars(text, text + size, value);
-                    rs.appendNumber(c, value);
-                    break;
-                }
-                case FieldKind::Date: {
-                    // "yyyy-MM-dd hh:mm:ss", perhaps with fractions or a zone after it.
-                    qint64 key = 0;
-                    if (RecordSet::parseDateKey(std::string_view(text, std::min<size_t>(size, 19)), &key))
-                        rs.appendDate(c, key);
-                    else
-                        rs.appendNull(c);
-                    break;
-                }
-                default:
-                    rs.appendText(c, text, size);
-                }
-            }
-            rs.endRow();
-        }
+        again([&] {
+            rs = fetchRows(sql, params, beforeRows);
+            return Result(nullptr, &PQclear);
+        });
         return rs;
     }
 
@@ -381,7 +348,15 @@ private:
         return *m_prepared.insert(text, p);
     }
 
-    Result run(const QString& sql, const QVariantList& params)
+    // Whole: the result comes back complete. RowByRow: the statement is only sent; its rows
+    // are then read with PQgetResult.
+    enum class Delivery
+    {
+        Whole,
+        RowByRow
+    };
+
+    Result run(const QString& sql, const QVariantList& params, Delivery delivery = Delivery::Whole)
     {
         requireOpen();
         int count = 0;
@@ -389,7 +364,9 @@ private:
         if (count != params.size())
             throw DbError(QStringLiteral("参数个数不符: 语句需要 %1 个, 给了 %2 个").arg(count).arg(params.size()));
         if (count == 0)
-            return checked(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+            return delivery == Delivery::Whole
+                       ? checked(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+                       : sent(PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
 
         const Prepared& p = prepare(text, count);
         std::vector<QByteArray> texts(static_cast<size_t>(count));
@@ -406,7 +383,102 @@ private:
                     QStringLiteral("\"%1\" 不是日期时间 (应为 yyyy-MM-dd hh:mm:ss)").arg(QString::fromUtf8(texts[at])));
             values[at] = texts[at].constData();
         }
-        return checked(PQexecPrepared(m_conn, p.name.constData(), count, values.data(), nullptr, nullptr, 0));
+        return delivery == Delivery::Whole
+                   ? checked(PQexecPrepared(m_conn, p.name.constData(), count, values.data(), nullptr, nullptr, 0))
+                   : sent(PQsendQueryPrepared(m_conn, p.name.constData(), count, values.data(), nullptr, nullptr, 0));
+    }
+
+    Result sent(int ok) const
+    {
+        if (!ok)
+            throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        return Result(nullptr, &PQclear);
+    }
+
+    // The rows of a query, read into the record set as they arrive (libpq's single-row mode),
+    // so that the whole result never sits in libpq's memory beside the record set. A failure
+    // part way (the server cut off, a value the server cannot compute) throws, and the rows read
+    // so far go with the record set.
+    RecordSet fetchRows(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows)
+    {
+        run(sql, params, Delivery::RowByRow);
+        if (!PQsetSingleRowMode(m_conn)) {
+            const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            while (PGresult* pending = PQgetResult(m_conn))
+                PQclear(pending);
+            throw DbError(message);
+        }
+        RecordSet rs;
+        bool described = false;
+        std::optional<DbError> error;
+        // Every result is taken, also after a failure, so the connection is ready for the next
+        // statement.
+        while (PGresult* raw = PQgetResult(m_conn)) {
+            const Result r(raw, &PQclear);
+            const ExecStatusType status = PQresultStatus(raw);
+            if (error)
+                continue;
+            if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+                if (!described) {
+                    // The server has planned the statement and sends its first row (or says
+                    // there is none).
+                    if (beforeRows)
+                        beforeRows();
+                    describe(raw, &rs);
+                    described = true;
+                }
+                appendRows(raw, &rs);
+            } else if (status != PGRES_COMMAND_OK) {
+                error = failure(raw);
+            }
+        }
+        if (error)
+            throw *error;
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        return rs;
+    }
+
+    static void describe(const PGresult* r, RecordSet* rs)
+    {
+        for (int c = 0; c < PQnfields(r); ++c)
+            rs->addField(QString::fromUtf8(PQfname(r, c)), kindOf(PQftype(r, c), PQftable(r, c)));
+    }
+
+    static void appendRows(const PGresult* r, RecordSet* rs)
+    {
+        const int columns = PQnfields(r);
+        const int rows = PQntuples(r);
+        for (int row = 0; row < rows; ++row) {
+            for (int c = 0; c < columns; ++c) {
+                if (PQgetisnull(r, row, c)) {
+                    rs->appendNull(c);
+                    continue;
+                }
+                const char* text = PQgetvalue(r, row, c);
+                const size_t size = static_cast<size_t>(PQgetlength(r, row, c));
+                switch (rs->field(c).kind) {
+                case FieldKind::Number: {
+                    double value = 0;
+                    std::from_chars(text, text + size, value);
+                    rs->appendNumber(c, value);
+                    break;
+                }
+                case FieldKind::Date: {
+                    // "yyyy-MM-dd hh:mm:ss", perhaps with fractions or a zone after it.
+                    qint64 key = 0;
+                    if (RecordSet::parseDateKey(std::string_view(text, std::min<size_t>(size, 19)), &key))
+                        rs->appendDate(c, key);
+                    else
+                        rs->appendNull(c);
+                    break;
+                }
+                default:
+                    rs->appendText(c, text, size);
+                }
+            }
+            rs->endRow();
+        }
     }
 
     PGconn* m_conn = nullptr;

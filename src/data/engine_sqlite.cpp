@@ -156,11 +156,13 @@ public:
         sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
 
-    RecordSet query(const QString& sql, const QVariantList& params) override
+    RecordSet query(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows) override
     {
         requireOpen();
         Statement st(m_db, sql);
         st.bind(params);
+        if (beforeRows)
+            beforeRows();
         sqlite3_stmt* s = st.get();
         RecordSet rs;
         const int columns = sqlite3_column_count(s);

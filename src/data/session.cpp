@@ -116,9 +116,15 @@ DbEngine& engineOf(const std::unique_ptr<DbEngine>& engine, const QString& error
 
 RecordSet clsCurrentDb::OpenRecordset(const QString& strSql, const QVariantList& params)
 {
+    return OpenRecordset(strSql, params, {});
+}
+
+RecordSet clsCurrentDb::OpenRecordset(const QString& strSql, const QVariantList& params,
+                                      const std::function<void()>& beforeRows)
+{
     QString sql = strSql.trimmed();
     sql.remove(QLatin1Char(';'));
-    return engineOf(m_engine, m_error).query(sql, params);
+    return engineOf(m_engine, m_error).query(sql, params, beforeRows);
 }
 
 int clsCurrentDb::ExeSql(const QString& sSql, const QVariantList& params)

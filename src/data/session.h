@@ -41,6 +41,9 @@ public:
     // A query's whole result. The statement is trimmed and loses every ";" (values are bound,
     // so they keep theirs). Throws DbError.
     RecordSet OpenRecordset(const QString& strSql, const QVariantList& params = {});
+    // The same, running beforeRows once the database has accepted the statement, before the
+    // first row is read (see DbEngine::query).
+    RecordSet OpenRecordset(const QString& strSql, const QVariantList& params, const std::function<void()>& beforeRows);
     // Runs one statement; returns the number of rows it changed. Throws DbError.
     int ExeSql(const QString& sSql, const QVariantList& params = {});
     // Runs a script of several statements (schema creation). Throws DbError.

@@ -43,6 +43,43 @@ private Q_SLOTS:
         QCOMPARE(open.field(1).kind, FieldKind::Number);
     }
 
+    // A list that is read again lets go of its old rows once the database has accepted the
+    // query: the hook runs once before the rows are read, never for a refused statement. A
+    // statement that fails part way through its rows throws, and the session goes on working.
+    void beforeRows_data()
+    {
+        QTest::addColumn<QString>("engine");
+        addEngineRows();
+    }
+    void beforeRows()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine);
+        int calls = 0;
+        const auto count = [&] { ++calls; };
+        const RecordSet modes = gCurrentDb().OpenRecordset(QStringLiteral("select * from \"租赁模式\""), {}, count);
+        QCOMPARE(modes.RecordCount(), 3);
+        QCOMPARE(calls, 1);
+
+        calls = 0;
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 gCurrentDb().OpenRecordset(QStringLiteral("select * from \"没有的表\""), {}, count));
+        QCOMPARE(calls, 0);
+
+        // The fifth row cannot be computed: an integer overflow, a division by zero.
+        const QString failsAtRowFive =
+            db.engine() == EngineKind::Sqlite
+                ? QStringLiteral("with recursive g(x) as (select 1 union all select x + 1 from g where x < 10) "
+                                 "select case when x < 5 then x else abs(-9223372036854775807 - 1) end from g")
+                : QStringLiteral("select case when g < 5 then g else 1 / (g - g) end from generate_series(1, 10) g");
+        calls = 0;
+        QVERIFY_THROWS_EXCEPTION(DbError, gCurrentDb().OpenRecordset(failsAtRowFive, {}, count));
+        QCOMPARE(calls, 1);
+        const RecordSet after = gCurrentDb().OpenRecordset(
+            QStringLiteral("select count(*) from \"租赁模式\" where \"租赁模式\" <> ?"), {QStringLiteral("日租")});
+        QCOMPARE(after.number(0, 0), 2.0);
+    }
+
     void valuesRoundTrip_data()
     {
         QTest::addColumn<QString>("engine");

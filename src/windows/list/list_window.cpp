@@ -2,6 +2,7 @@
 
 #include "common/prompts.h"
 #include "data/session.h"
+#include "windows/list/column_widths.h"
 #include "windows/list/list_row_actions.h"
 #include "windows/list/print_recordset.h"
 #include "windows/list/record_set_model.h"
@@ -143,15 +144,23 @@ void ListWindow::DataRefresh()
 {
     if (m_listQuery.isEmpty())
         m_listQuery = m_entry.sql;
+    // The rows on show are let go of once the database has accepted the query, before the new
+    // rows are read, so a long list is never held twice; a query the database refuses leaves
+    // them on show. The widths are the ones the operator saw.
+    const std::vector<int> widths = columnWidths();
     RecordSet records;
     try {
-        records = m_entry.load ? m_entry.load() : gCurrentDb().OpenRecordset(m_listQuery, m_entry.params);
+        records = m_entry.load ? m_entry.load() : gCurrentDb().OpenRecordset(m_listQuery, m_entry.params, [this] {
+            m_model->change([](RecordView& v) { v.reset(RecordSet()); });
+        });
     } catch (const DbError& e) {
-        // The grid keeps what it showed; the operator may try 返回 again.
+        // Refused: the rows stay on show. Cut off part way: the grid is empty. Either way the
+        // operator may try 返回 again.
         ShowMsg(QStringLiteral("查询失败: ") + e.message(), vbInformation);
         return;
     }
-    changeView([&](RecordView& v) { v.reset(std::move(records)); });
+    m_model->change([&](RecordView& v) { v.reset(std::move(records)); });
+    fitColumnWidths(widths);
     // The column list is filled once, from the opening's result (or, when the opening failed,
     // from the first result there is); later refreshes leave it alone.
     if (m_combo->count() == 0 && view().records().fieldCount() > 0) {
@@ -165,23 +174,36 @@ void ListWindow::DataRefresh()
     }
 }
 
-void ListWindow::changeView(const std::function<void(RecordView&)>& change)
+std::vector<int> ListWindow::columnWidths() const
 {
-    // The grid forgets its column widths when its rows are replaced; the operator's widths
-    // stay, and a first result gets widths from a sample of its rows.
-    QHeaderView* header = m_grid->horizontalHeader();
+    const QHeaderView* header = m_grid->horizontalHeader();
     std::vector<int> widths;
     for (int c = 0; c < header->count(); ++c)
         widths.push_back(header->sectionSize(c));
-    m_model->change([&](RecordView& v) { change(v); });
+    return widths;
+}
+
+void ListWindow::fitColumnWidths(const std::vector<int>& before)
+{
+    // The grid forgets its column widths when its rows are replaced. A first result gets widths
+    // from a sample spread over all its rows; later a column keeps the operator's width and is
+    // widened, never narrowed, when the rows now on show hold a longer text.
+    QHeaderView* header = m_grid->horizontalHeader();
     if (header->count() == 0)
         return;
-    if (static_cast<int>(widths.size()) != header->count()) {
-        m_grid->resizeColumnsToContents();
-        return;
+    const std::vector<int> fitting = fittingColumnWidths(*m_grid, view());
+    const bool first = static_cast<int>(before.size()) != header->count();
+    for (int c = 0; c < header->count(); ++c) {
+        const int fit = fitting[static_cast<size_t>(c)];
+        header->resizeSection(c, first ? fit : std::max(before[static_cast<size_t>(c)], fit));
     }
-    for (int c = 0; c < header->count(); ++c)
-        header->resizeSection(c, widths[static_cast<size_t>(c)]);
+}
+
+void ListWindow::changeView(const std::function<void(RecordView&)>& change)
+{
+    const std::vector<int> widths = columnWidths();
+    m_model->change([&](RecordView& v) { change(v); });
+    fitColumnWidths(widths);
 }
 
 void ListWindow::cmdFilter_Click()

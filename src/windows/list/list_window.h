@@ -52,8 +52,10 @@ private:
     void buildControls();
     void addRowActions();
     void placeGrid();
-    // Changes the rows on show, keeping the column widths.
+    // Changes the rows on show, keeping the column widths (widened where a text needs it).
     void changeView(const std::function<void(RecordView&)>& change);
+    std::vector<int> columnWidths() const;
+    void fitColumnWidths(const std::vector<int>& before);
     void DG_RowColChange();
     // The grid has a current row and a current column, and that column is not the first.
     bool currentCellPastFirstColumn() const;

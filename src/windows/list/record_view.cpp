@@ -37,26 +37,75 @@ bool containsFolded(std::string_view hay, const std::string& needle)
     return false;
 }
 
-// Negative, zero or positive, as folded a sorts before, with or after folded b.
-int compareFolded(std::string_view a, std::string_view b)
+// Eight bytes as one word, ASCII letters folded to lower case, the first byte highest, so that
+// comparing two words compares the bytes in order. Bytes past the text read as zero.
+uint64_t foldedWord(const char* data, size_t size)
 {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = fold(static_cast<unsigned char>(a[i]));
-        const unsigned char y = fold(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    uint64_t x = 0;
+    if (size > 0)
+        std::memcpy(&x, data, std::min<size_t>(size, 8));
+    // Adds 0x20 to each byte from 'A' to 'Z', all eight at once; UTF-8 bytes (0x80 and up) and
+    // every other byte stay as they are.
+    const uint64_t low7 = x & 0x7f7f7f7f7f7f7f7full;
+    const uint64_t aboveZ = low7 + 0x2525252525252525ull;
+    const uint64_t fromA = low7 + 0x3f3f3f3f3f3f3f3full;
+    const uint64_t upper = ~x & (fromA ^ aboveZ) & 0x8080808080808080ull;
+    x |= upper >> 2;
+    return __builtin_bswap64(x);
 }
 
-// The first eight folded bytes, so that most comparisons of a text sort are one integer compare.
-uint64_t textPrefix(std::string_view s)
+// Eight bytes of a text from offset on, folded, with how many bytes are left from there (9 for
+// "more than eight"), so that a text that ends sorts before a longer one that starts alike.
+struct TextKey
 {
-    uint64_t key = 0;
-    for (size_t i = 0; i < 8; ++i)
-        key = (key << 8) | (i < s.size() ? fold(static_cast<unsigned char>(s[i])) : 0u);
-    return key;
+    uint64_t word;
+    int row;
+    unsigned char rest;
+};
+
+TextKey textKey(const RecordSet& rs, int column, int row, size_t offset)
+{
+    const std::string_view s = rs.utf8(row, column);
+    const size_t left = s.size() > offset ? s.size() - offset : 0;
+    return {left > 0 ? foldedWord(s.data() + offset, left) : 0, row,
+            static_cast<unsigned char>(std::min<size_t>(left, 9))};
+}
+
+// Sorts texts eight bytes at a time: all keys by their first eight bytes, then each run of keys
+// that agree (and go on) by their next eight, and so on. Every step compares integers held side
+// by side, and a text is read only once per step it is still tied in, so customers of one name
+// cost no more than others. Ties keep the query's order.
+void sortTexts(const RecordSet& rs, int column, std::vector<TextKey>& keys, bool ascending)
+{
+    const auto less = [](const TextKey& a, const TextKey& b) {
+        return a.word != b.word ? a.word < b.word : a.rest < b.rest;
+    };
+    struct Run
+    {
+        size_t begin, end, offset;
+    };
+    std::vector<Run> runs{{0, keys.size(), 0}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        const auto first = keys.begin() + static_cast<std::ptrdiff_t>(run.begin);
+        const auto last = keys.begin() + static_cast<std::ptrdiff_t>(run.end);
+        if (ascending)
+            std::stable_sort(first, last, less);
+        else
+            std::stable_sort(first, last, [&](const TextKey& a, const TextKey& b) { return less(b, a); });
+        for (size_t i = run.begin; i < run.end;) {
+            size_t j = i + 1;
+            while (j < run.end && keys[j].word == keys[i].word && keys[j].rest == keys[i].rest)
+                ++j;
+            if (j - i > 1 && keys[i].rest > 8) {
+                for (size_t k = i; k < j; ++k)
+                    keys[k] = textKey(rs, column, keys[k].row, run.offset + 8);
+                runs.push_back({i, j, run.offset + 8});
+            }
+            i = j;
+        }
+    }
 }
 
 template <typename Key> struct Keyed
@@ -157,12 +206,18 @@ void RecordView::applyFilter()
     const RecordSet& rs = m_records;
     m_rows.reserve(m_order.size());
     switch (f.kind) {
-    case FieldKind::Text:
+    case FieldKind::Text: {
+        // Without a letter in the value, case does not matter and the plain byte search is faster.
+        const bool letters = std::any_of(f.needle.begin(), f.needle.end(), [](char c) { return c >= 'a' && c <= 'z'; });
         for (int row : m_order) {
-            if (!rs.isNull(row, f.column) && containsFolded(rs.utf8(row, f.column), f.needle))
+            if (rs.isNull(row, f.column))
+                continue;
+            const std::string_view hay = rs.utf8(row, f.column);
+            if (letters ? containsFolded(hay, f.needle) : hay.find(f.needle) != std::string_view::npos)
                 m_rows.push_back(row);
         }
         break;
+    }
     case FieldKind::Number:
         for (int row : m_order) {
             if (!rs.isNull(row, f.column) && rs.number(row, f.column) == f.number)
@@ -227,19 +282,15 @@ void RecordView::sort(int column, bool ascending)
     }
     case FieldKind::Text:
     case FieldKind::Other: {
-        std::vector<Keyed<uint64_t>> keyed;
+        std::vector<TextKey> keyed;
         keyed.reserve(static_cast<size_t>(count));
         for (int row = 0; row < count; ++row) {
             if (rs.isNull(row, column))
                 nulls.push_back(row);
             else
-                keyed.push_back({textPrefix(rs.utf8(row, column)), row});
+                keyed.push_back(textKey(rs, column, row, 0));
         }
-        sortKeyed(keyed, ascending, [&rs, column](const auto& a, const auto& b) {
-            if (a.key != b.key)
-                return a.key < b.key;
-            return compareFolded(rs.utf8(a.row, column), rs.utf8(b.row, column)) < 0;
-        });
+        sortTexts(rs, column, keyed, ascending);
         finish(keyed);
         break;
     }

@@ -5,6 +5,7 @@
 #include "data/session.h"
 #include "support/prompt_script.h"
 #include "support/test_database.h"
+#include "windows/list/column_widths.h"
 #include "windows/list/list_window.h"
 #include "windows/list/print_recordset.h"
 #include "windows/list/record_view.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -482,6 +484,47 @@ private Q_SLOTS:
             QCOMPARE(type, QStringLiteral("轿车"));
     }
 
+    // Columns fit texts anywhere in a long list, not only in its first rows; a filter that
+    // brings a longer text into view widens its column, and a later one does not narrow it.
+    void columnWidthsFitTextsAnywhere()
+    {
+        TestDatabase db(QStringLiteral("sqlite"), true);
+        const QString insert =
+            QStringLiteral("insert into \"会员类型信息\" (\"会员类型名称\",\"打折率\") values (?,?)");
+        const QString last = QStringLiteral("最后一行的会员类型名称写得很长很长");
+        {
+            WriteTransaction tx(gCurrentDb());
+            for (int i = 0; i < 1500; ++i)
+                gCurrentDb().ExeSql(insert, {QStringLiteral("类型%1").arg(i), 1.0});
+            gCurrentDb().ExeSql(insert, {last, 0.5});
+            tx.commit();
+        }
+        const Opened o = openFromMenu("mnuhylxxxManage");
+        QHeaderView* header = o.grid()->horizontalHeader();
+        const int name = o.headers().indexOf(QStringLiteral("会员类型名称"));
+        const QFontMetrics metrics = o.grid()->fontMetrics();
+        QVERIFY(header->sectionSize(name) >= metrics.horizontalAdvance(last));
+
+        const std::vector<int> sample = sampleRows(*o.grid(), o.window->view());
+        int hidden = 700;
+        while (std::binary_search(sample.begin(), sample.end(), hidden))
+            ++hidden;
+        const RecordSet& rs = o.window->view().records();
+        const QString id = rs.text(o.window->view().recordAt(hidden), QStringLiteral("ID"));
+        const QString longer = QStringLiteral("一个没有抽到的会员类型名称比最后一行还要长得多得多");
+        gCurrentDb().ExeSql(QStringLiteral("update \"会员类型信息\" set \"会员类型名称\"=? where \"ID\"=?"),
+                            {longer, id.toInt()});
+        QTest::mouseClick(o.button("cmdBack"), Qt::LeftButton);
+        QVERIFY(header->sectionSize(name) < metrics.horizontalAdvance(longer)); // on no sampled row
+        o.filter(QStringLiteral("会员类型名称"), QStringLiteral("得多得多"));
+        QCOMPARE(o.rows(), 1);
+        QVERIFY(header->sectionSize(name) >= metrics.horizontalAdvance(longer));
+        const int widened = header->sectionSize(name);
+        o.filter(QStringLiteral("会员类型名称"), QStringLiteral("类型1"));
+        QVERIFY(o.rows() > 1);
+        QCOMPARE(header->sectionSize(name), widened);
+    }
+
     // 返回 shows all rows in the query's order again; the boxes and the direction stay.
     void refreshKeepsBoxesAndDirection()
     {
@@ -690,6 +733,32 @@ private Q_SLOTS:
         QVERIFY(prompts.last().startsWith(QStringLiteral("查询失败")));
         QCOMPARE(o.rows(), before);
         QCOMPARE(o.combo()->count(), 3);
+    }
+
+    // A query that fails part way through its rows has already let go of the old ones: the
+    // grid is empty, the message says why, and the next 返回 shows the list again.
+    void refreshFailingPartWay()
+    {
+        TestDatabase db(QStringLiteral("sqlite"), true);
+        const Opened o = openFromMenu("mnuhylxxxManage");
+        const int before = o.rows();
+        QVERIFY(before >= 2);
+        // The second row's discount cannot be computed (an integer overflow).
+        gCurrentDb().executeScript(QStringLiteral(
+            "alter table \"会员类型信息\" rename to \"会员类型信息_old\"; "
+            "create view \"会员类型信息\" as select \"ID\", \"会员类型名称\", case when \"ID\" = (select min(\"ID\") "
+            "from \"会员类型信息_old\") then \"打折率\" else abs(-9223372036854775807 - 1) end as \"打折率\" "
+            "from \"会员类型信息_old\""));
+        PromptScript prompts;
+        QTest::mouseClick(o.button("cmdBack"), Qt::LeftButton);
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY(prompts.last().startsWith(QStringLiteral("查询失败")));
+        QCOMPARE(o.rows(), 0);
+        gCurrentDb().executeScript(QStringLiteral("drop view \"会员类型信息\"; "
+                                                  "alter table \"会员类型信息_old\" rename to \"会员类型信息\""));
+        QTest::mouseClick(o.button("cmdBack"), Qt::LeftButton);
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(o.rows(), before);
     }
 
     // A window whose opening failed lists its columns from the first query that works.

@@ -2,6 +2,10 @@
 #include "windows/list/record_view.h"
 
 #include <QTest>
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -200,6 +204,50 @@ private Q_SLOTS:
             got << v.records().text(row, 0);
         QCOMPARE(got, (QStringList{"Contract-0001", "contract-0001", "contract-00010", "contract-0002", "张三 101",
                                    "张三 110"}));
+    }
+
+    // Many texts with long common starts, letters in either case and the characters on either
+    // side of the letters, in both directions: the order is that of a byte-by-byte compare of
+    // the folded texts, ties in the query's order.
+    void sortMatchesFoldedBytewiseOrder()
+    {
+        const QList<QByteArray> pieces = {"A", "a", "Z", "z", "@", "[", "`", "{", "0", "张", "\xff", "王伟 1101"};
+        std::mt19937 rng(7);
+        RecordSet rs;
+        rs.addField(QStringLiteral("T"), FieldKind::Text);
+        std::vector<std::string> texts;
+        for (int i = 0; i < 3000; ++i) {
+            std::string t;
+            const int parts = static_cast<int>(rng() % 8);
+            for (int k = 0; k < parts; ++k)
+                t += pieces[static_cast<int>(rng() % pieces.size())].toStdString();
+            rs.appendText(0, t.data(), t.size());
+            rs.endRow();
+            texts.push_back(t);
+        }
+        const auto folded = [](std::string t) {
+            for (char& c : t)
+                c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+            return t;
+        };
+        for (const bool ascending : {true, false}) {
+            std::vector<int> expected(texts.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const std::string x = folded(texts[static_cast<size_t>(a)]);
+                const std::string y = folded(texts[static_cast<size_t>(b)]);
+                const auto less = [](const std::string& p, const std::string& q) {
+                    return std::lexicographical_compare(p.begin(), p.end(), q.begin(), q.end(), [](char l, char r) {
+                        return static_cast<unsigned char>(l) < static_cast<unsigned char>(r);
+                    });
+                };
+                return ascending ? less(x, y) : less(y, x);
+            });
+            RecordView v;
+            v.reset(rs);
+            v.sort(0, ascending);
+            QVERIFY(v.rows() == expected);
+        }
     }
 
     // The filter keeps the sort's order, the sort keeps the filter; reset drops both.
