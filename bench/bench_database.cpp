@@ -236,7 +236,7 @@ void fill(RowSink& sink, const BenchSize& size)
                       .arg(QChar(static_cast<char16_t>(u'A' + i % 26)))
                       .arg(i / 26 + 1, 3, 10, QLatin1Char('0'));
         sink.row({QStringLiteral("平安产险"), v.place, QStringLiteral("北京运通汽车销售"), v.plate, type, pick(p.names),
-                  pick(p.colours), status::vehicleRented, v.deposit, v.daily, v.daily * 1.2, v.weekly, v.monthly,
+                  pick(p.colours), status::vehicleAvailable, v.deposit, v.daily, v.daily * 1.2, v.weekly, v.monthly,
                   std::round(v.daily / 6)});
         vehicles.push_back(v);
     }
@@ -280,9 +280,16 @@ void fill(RowSink& sink, const BenchSize& size)
         seconds.insert(static_cast<qint64>(rng() % static_cast<uint32_t>(span)));
     sink.begin("汽车租赁信息",
                "合同编号,车牌ID,客户ID,租赁模式,租车时间,还车时间,证件是否齐全,租车费用,实收押金费用,合同状态,备注");
+    // Each open contract has a car of its own, as the database requires; the car becomes
+    // "使用中" with its contract.
+    std::vector<size_t> order(vehicles.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    size_t next = 0;
     for (const qint64 s : seconds) {
         const QDateTime from = first.addSecs(s);
-        const Vehicle& v = vehicles[rng() % vehicles.size()];
+        const Vehicle& v = vehicles[order[next++]];
         const Customer& c = customers[rng() % customers.size()];
         const int mode = between(0, 9) < 7 ? 0 : (between(0, 1) ? 1 : 2);
         QDateTime to;
@@ -401,7 +408,7 @@ BenchSize BenchSize::forContracts(int contracts)
 {
     BenchSize s;
     s.contracts = std::max(1, contracts);
-    s.vehicles = std::max(1, s.contracts / 10);
+    s.vehicles = s.contracts; // one car for each open contract
     s.customers = std::max(1, s.contracts / 2);
     return s;
 }
