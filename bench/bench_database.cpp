@@ -310,7 +310,7 @@ void fill(RowSink& sink, const BenchSize& size)
         const QString number = from.toString(QStringLiteral("yyyyMMddhhmmss")) + QString::number(from.date().month()) +
                                QString::number(from.time().second());
         const QString modeName = mode == 0 ? modes::daily : (mode == 1 ? modes::weekly : modes::monthly);
-        sink.row({number, v.plate, c.text, modeName, FormatDateTime(from), FormatDateTime(to),
+        sink.row({number, v.plate, c.text, modeName, formatDateTime(from), formatDateTime(to),
                   between(0, 19) ? status::papersComplete : status::papersIncomplete, rent, rent + v.deposit,
                   status::contractOpen, between(0, 9) ? QVariant() : QVariant(pick(p.notes))});
     }
@@ -341,7 +341,7 @@ void ensureFileDatabase(const QString& path, const BenchSize& size)
     const QString part = path + QStringLiteral(".part");
     QFile::remove(part);
     std::fprintf(stderr, "bench: making %s (once)\n", qUtf8Printable(path));
-    CreateDatabase(part, CreateOptions{});
+    createDatabase(part, CreateOptions{});
     {
         clsCurrentDb db(part);
         if (!db.isOpen())
@@ -384,7 +384,7 @@ void ensureServerDatabase(const QString& location, const BenchSize& size)
     }
     std::fprintf(stderr, "bench: filling %s (once)\n", qUtf8Printable(location));
     if (!haveTables)
-        CreateDatabase(location, CreateOptions{});
+        createDatabase(location, CreateOptions{});
     const QByteArray uri = location.toUtf8();
     PGconn* conn = PQconnectdb(uri.constData());
     const auto finish = qScopeGuard([&] { PQfinish(conn); });

@@ -12,15 +12,16 @@ check() {
   local output=$1
   local name
   for name in open_list column_widths filter_text filter_number filter_date sort_text sort_number print_xlsx \
-    print_memory_growth peak_memory; do
+    print_memory_growth print_stall peak_memory; do
     if ! awk -F '\t' -v n="$name" '$1 == n && NF == 5 { found = 1 } END { exit !found }' <<<"$output"; then
       echo "smoke: no line for $name in:" >&2
       echo "$output" >&2
       exit 1
     fi
   done
-  # Every figure but column_widths has its floor and ratio.
-  if awk -F '\t' '$1 != "column_widths" && ($4 == "-" || $5 == "-")' <<<"$output" | grep -q .; then
+  # Every figure but column_widths and print_stall (a time between paints) has its floor and ratio.
+  if awk -F '\t' '$1 != "column_widths" && $1 != "print_stall" && ($4 == "-" || $5 == "-")' <<<"$output" |
+    grep -q .; then
     echo "smoke: a figure without its floor:" >&2
     echo "$output" >&2
     exit 1

@@ -61,7 +61,7 @@ int create(const QString& location, bool demo)
 {
     CreateOptions options;
     options.demo = demo;
-    CreateDatabase(location, options);
+    createDatabase(location, options);
     std::printf("created %s%s\n", qUtf8Printable(location), demo ? " with the demo office" : "");
     return 0;
 }
@@ -108,14 +108,14 @@ int check(const QString& location)
 }
 int backup(const QString& location, const QString& dest)
 {
-    BackupDatabase(location, dest);
+    backupDatabase(location, dest);
     std::printf("backed up %s to %s\n", qUtf8Printable(location), qUtf8Printable(dest));
     return 0;
 }
 
 int restore(const QString& copy, const QString& location, bool replace)
 {
-    RestoreDatabase(copy, location, replace);
+    restoreDatabase(copy, location, replace);
     std::printf("restored %s from %s\n", qUtf8Printable(location), qUtf8Printable(copy));
     return 0;
 }

@@ -23,7 +23,7 @@ QString presetText(const char* key, const char* fallback)
 {
     // Read without a default, so that a run that only cancels writes nothing. A key present
     // with an empty value starts the box empty.
-    return ReadIniEntry(QLatin1String(key)).value_or(QString::fromUtf8(fallback));
+    return readIniEntry(QLatin1String(key)).value_or(QString::fromUtf8(fallback));
 }
 } // namespace
 
@@ -127,7 +127,7 @@ void LoginWindow::cmdOK_Click()
             setCurrentDb(nullptr);
             return;
         }
-        result = AttemptSignIn(db, name, typed);
+        result = attemptSignIn(db, name, typed);
     } catch (const DbError& e) {
         ShowMsg(e.message(), vbInformation);
         if (hasCurrentDb() && !gCurrentDb().isOpen())
@@ -164,14 +164,14 @@ void LoginWindow::cmdOK_Click()
         ShowMsg(message, vbInformation);
     }
     if (m_tryCount == kMaxTries)
-        EndProgram(0);
+        endProgram(0);
     focusPassword();
 }
 
 void LoginWindow::cmdCancel_Click()
 {
     reject();
-    EndProgram(0);
+    endProgram(0);
 }
 
 void LoginWindow::keyPressEvent(QKeyEvent* event)

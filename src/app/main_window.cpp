@@ -241,7 +241,7 @@ void MainWindow::afterSignIn()
     // work goes on.
     if (hasCurrentDb() && gCurrentDb().isOpen() && gCurrentDb().engine() == EngineKind::Sqlite) {
         const QString location = gCurrentDb().location();
-        const BackupOutcome outcome = DailyBackup(location, BackupFolderFor(location), CurrentDateTime());
+        const BackupOutcome outcome = dailyBackup(location, backupFolderFor(location), currentDateTime());
         if (!outcome.error.isEmpty())
             ShowMsg(QStringLiteral("今天的数据库备份没有成功: ") + outcome.error, vbInformation);
     }
@@ -252,7 +252,7 @@ void MainWindow::showDueListIfAny()
 {
     bool any = false;
     try {
-        any = !rental::DueContracts(gCurrentDb(), CurrentDateTime()).isEmpty();
+        any = !rental::dueContracts(gCurrentDb(), currentDateTime()).isEmpty();
     } catch (const DbError&) {
         return; // the list itself says what is wrong when it is opened
     }
@@ -267,7 +267,7 @@ void MainWindow::mnuBackup_Click()
         return;
     }
     const QString location = gCurrentDb().location();
-    const BackupOutcome outcome = BackupNow(location, BackupFolderFor(location), CurrentDateTime());
+    const BackupOutcome outcome = backupNow(location, backupFolderFor(location), currentDateTime());
     if (outcome.error.isEmpty())
         ShowMsg(QStringLiteral("数据库已备份到 ") + QDir::toNativeSeparators(outcome.file), vbInformation);
     else
@@ -281,13 +281,13 @@ void MainWindow::mnu_LoginAgain_Click()
         ShowMsg(QStringLiteral("您必须发布软件后,才可以运行此功能!"), vbInformation);
         return;
     }
-    EndProgram(0);
+    endProgram(0);
 }
 
 void MainWindow::mnu_Exit_Click()
 {
     ClearSession();
-    EndProgram(0);
+    endProgram(0);
 }
 
 void MainWindow::remindOfBuiltInPassword(std::optional<qint64> adminId)
@@ -308,7 +308,7 @@ void MainWindow::mnuOfficeEdit_Click()
     // One row of details: edited where it exists, added where the office has none yet.
     qint64 key = 0;
     try {
-        key = OfficeDetailsKey(gCurrentDb());
+        key = officeDetailsKey(gCurrentDb());
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("读取公司信息失败: ") + e.message(), vbInformation);
         return;

@@ -45,7 +45,7 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
     return handlers().input(prompt, title, defaultText);
 }
 
-void EndProgram(int exitCode)
+void endProgram(int exitCode)
 {
     handlers().end(exitCode);
     quickExit(exitCode); // a handler that returns still ends the run

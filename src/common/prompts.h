@@ -28,7 +28,7 @@ int ShowMsg(const QString& prompt, int buttons = vbInformation);
 std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText);
 
 // Ends the program at once: no further windows, no clean-up code.
-[[noreturn]] void EndProgram(int exitCode = 0);
+[[noreturn]] void endProgram(int exitCode = 0);
 
 struct PromptHandlers
 {

@@ -41,7 +41,7 @@ std::function<QDateTime()>& clockFunction()
 }
 } // namespace
 
-QDateTime CurrentDateTime()
+QDateTime currentDateTime()
 {
     if (clockFunction())
         return clockFunction()();
@@ -56,7 +56,7 @@ void setClock(std::function<QDateTime()> clock)
 
 QString GetTimeStampNo()
 {
-    const QDateTime now = CurrentDateTime();
+    const QDateTime now = currentDateTime();
     return now.toString(QStringLiteral("yyyyMMddhhmmss")) + QString::number(now.date().month()) +
            QString::number(now.time().second());
 }
@@ -75,7 +75,7 @@ int CountWeekendDays(const QDate& start, const QDate& end)
     return static_cast<int>(count);
 }
 
-QString PlainNumber(double value)
+QString plainNumber(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0");
@@ -113,12 +113,12 @@ QString PlainNumber(double value)
     return QString::fromLatin1(out.c_str());
 }
 
-QString FormatDateTime(const QDateTime& value)
+QString formatDateTime(const QDateTime& value)
 {
     return value.toString(QString::fromLatin1(kDateTimeFormat));
 }
 
-QDateTime ParseDateTime(const QString& text)
+QDateTime parseDateTime(const QString& text)
 {
     QDateTime parsed = QDateTime::fromString(text.trimmed(), QString::fromLatin1(kDateTimeFormat));
     if (!parsed.isValid()) {

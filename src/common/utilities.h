@@ -24,13 +24,13 @@ int CountWeekendDays(const QDate& start, const QDate& end);
 
 // A number in plain decimal text: at most 15 significant digits, no exponent, no grouping, no
 // trailing zeros (0.1 + 0.2 gives "0.3").
-QString PlainNumber(double value);
+QString plainNumber(double value);
 
 // Dates are stored and shown as "yyyy-MM-dd hh:mm:ss".
 inline constexpr const char* kDateTimeFormat = "yyyy-MM-dd hh:mm:ss";
-QString FormatDateTime(const QDateTime& value);
-QDateTime ParseDateTime(const QString& text); // invalid when the text is not such a date
+QString formatDateTime(const QDateTime& value);
+QDateTime parseDateTime(const QString& text); // invalid when the text is not such a date
 
 // The clock behind GetTimeStampNo and the "now" of the windows; tests may fix it.
-QDateTime CurrentDateTime();
+QDateTime currentDateTime();
 void setClock(std::function<QDateTime()> clock); // empty: the system clock

@@ -258,7 +258,7 @@ void backupPostgres(const QString& location, const QString& destination)
         // One snapshot of the whole database, taken while others keep working.
         runClient("pg_dump", {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
                               QStringLiteral("--file=") + asOperand(part), QStringLiteral("--dbname=") + location});
-        const QString problem = CheckBackupFile(part, true);
+        const QString problem = checkBackupFile(part, true);
         if (!problem.isEmpty())
             throw DbError(problem);
         if (!QFile::rename(part, destination))
@@ -353,7 +353,7 @@ QStringList copiesIn(const QString& folder, const QString& location)
 
 } // namespace
 
-void BackupDatabase(const QString& location, const QString& destination)
+void backupDatabase(const QString& location, const QString& destination)
 {
     refuseExisting(destination);
     if (isServerLocation(location))
@@ -362,7 +362,7 @@ void BackupDatabase(const QString& location, const QString& destination)
         backupSqlite(location, destination);
 }
 
-void RestoreDatabase(const QString& backup, const QString& location, bool replace)
+void restoreDatabase(const QString& backup, const QString& location, bool replace)
 {
     if (isServerLocation(location))
         restorePostgres(backup, location, replace);
@@ -370,12 +370,12 @@ void RestoreDatabase(const QString& backup, const QString& location, bool replac
         restoreSqlite(backup, location, replace);
 }
 
-QString CheckBackupFile(const QString& backup, bool server)
+QString checkBackupFile(const QString& backup, bool server)
 {
     return server ? checkPostgresCopy(backup) : checkSqliteCopy(backup);
 }
 
-QString BackupFolderFor(const QString& location)
+QString backupFolderFor(const QString& location)
 {
     const QString setting = ReadIni(QString::fromLatin1(kBackupFolderKey));
     if (!setting.isEmpty())
@@ -384,7 +384,7 @@ QString BackupFolderFor(const QString& location)
     return QDir(beside).filePath(QStringLiteral("backup"));
 }
 
-BackupOutcome BackupNow(const QString& location, const QString& folder, const QDateTime& now, int keep)
+BackupOutcome backupNow(const QString& location, const QString& folder, const QDateTime& now, int keep)
 {
     BackupOutcome outcome;
     try {
@@ -394,7 +394,7 @@ BackupOutcome BackupNow(const QString& location, const QString& folder, const QD
                                  .arg(copyStem(location), now.toString(QStringLiteral("yyyyMMdd-HHmmss")),
                                       isServerLocation(location) ? QStringLiteral("dump") : QStringLiteral("db"));
         outcome.file = QDir(folder).filePath(name);
-        BackupDatabase(location, outcome.file);
+        backupDatabase(location, outcome.file);
         outcome.taken = true;
         QStringList copies = copiesIn(folder, location);
         while (copies.size() > keep)
@@ -405,7 +405,7 @@ BackupOutcome BackupNow(const QString& location, const QString& folder, const QD
     return outcome;
 }
 
-BackupOutcome DailyBackup(const QString& location, const QString& folder, const QDateTime& now, int keep)
+BackupOutcome dailyBackup(const QString& location, const QString& folder, const QDateTime& now, int keep)
 {
     const QString today = now.toString(QStringLiteral("yyyyMMdd"));
     const QRegularExpression pattern = copyPattern(location);
@@ -416,5 +416,5 @@ BackupOutcome DailyBackup(const QString& location, const QString& folder, const 
             return already;
         }
     }
-    return BackupNow(location, folder, now, keep);
+    return backupNow(location, folder, now, keep);
 }

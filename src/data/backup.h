@@ -8,21 +8,21 @@
 
 // Copies the database at location (a file or a postgresql:// URI) to the new file
 // destination. Throws DbError; an existing destination is never overwritten.
-void BackupDatabase(const QString& location, const QString& destination);
+void backupDatabase(const QString& location, const QString& destination);
 
 // Puts the copy back at location. The copy is checked first (it must be intact and hold this
 // system's tables); an existing database is replaced only when replace is set, and then in one
 // transaction. Throws DbError, having changed nothing.
-void RestoreDatabase(const QString& backup, const QString& location, bool replace);
+void restoreDatabase(const QString& backup, const QString& location, bool replace);
 
 // Why the file is not an intact copy of this system's database; empty when it is.
-QString CheckBackupFile(const QString& backup, bool server);
+QString checkBackupFile(const QString& backup, bool server);
 
 // The folder the program backs up into: the setting BackupFolder when there is one, else a
 // folder "backup" beside the database file (for a server database, beside the program).
 inline constexpr const char* kBackupFolderKey = "BackupFolder";
 inline constexpr int kBackupsKept = 30;
-QString BackupFolderFor(const QString& location);
+QString backupFolderFor(const QString& location);
 
 struct BackupOutcome
 {
@@ -33,7 +33,7 @@ struct BackupOutcome
 
 // A copy now, named after the database and the time, into folder; only the newest `keep`
 // copies of this database stay there. Never throws.
-BackupOutcome BackupNow(const QString& location, const QString& folder, const QDateTime& now, int keep = kBackupsKept);
-// As BackupNow, unless the folder already holds a copy taken on now's day.
-BackupOutcome DailyBackup(const QString& location, const QString& folder, const QDateTime& now,
+BackupOutcome backupNow(const QString& location, const QString& folder, const QDateTime& now, int keep = kBackupsKept);
+// As backupNow, unless the folder already holds a copy taken on now's day.
+BackupOutcome dailyBackup(const QString& location, const QString& folder, const QDateTime& now,
                           int keep = kBackupsKept);

@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <memory>
 
-void CreateDatabase(const QString& location, const CreateOptions& options)
+void createDatabase(const QString& location, const CreateOptions& options)
 {
     const bool server = isServerLocation(location);
     if (!server) {
@@ -43,9 +43,9 @@ void CreateDatabase(const QString& location, const CreateOptions& options)
         for (const QString& mode : {modes::daily, modes::weekly, modes::monthly})
             db->ExeSql(QStringLiteral("insert into \"租赁模式\" (\"租赁模式\") values (?)"), {mode});
         db->ExeSql(QStringLiteral("insert into \"管理员信息\" (\"名称\", \"密码\") values (?, ?)"),
-                   {options.adminName, HashPassword(options.adminPassword)});
+                   {options.adminName, hashPassword(options.adminPassword)});
         if (options.demo)
-            FillDemoOffice(*db);
+            fillDemoOffice(*db);
         tx.commit();
     } catch (...) {
         db.reset();

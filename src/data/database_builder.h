@@ -15,7 +15,7 @@ struct CreateOptions
 };
 
 // Throws DbError. Refuses a file that exists, and a server database that already has tables.
-void CreateDatabase(const QString& location, const CreateOptions& options);
+void createDatabase(const QString& location, const CreateOptions& options);
 
 // Fills an empty database with the demo office, in one transaction.
-void FillDemoOffice(clsCurrentDb& db);
+void fillDemoOffice(clsCurrentDb& db);

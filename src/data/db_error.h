@@ -18,8 +18,7 @@ public:
     };
     explicit DbError(const QString& message, Cause cause = Cause::Other)
         : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause)
-    {
-    }
+    {}
     const QString& message() const { return m_message; }
     Cause cause() const { return m_cause; }
 

@@ -122,12 +122,12 @@ double dailyRent(clsCurrentDb& db, const Vehicle& v, const QString& customer, co
                  const QDateTime& to)
 {
     rental::DbFeeLookup lookup(db);
-    return rental::ComputeFee({u(v.plate), customer, modes::daily, from, to}, lookup).rent;
+    return rental::computeFee({u(v.plate), customer, modes::daily, from, to}, lookup).rent;
 }
 
 } // namespace
 
-void FillDemoOffice(clsCurrentDb& db)
+void fillDemoOffice(clsCurrentDb& db)
 {
     WriteTransaction tx(db);
     db.ExeSql(QStringLiteral("insert into \"公司信息\" (\"公司名称\",\"地址\",\"电话\",\"合同条款\") values (?,?,?,?)"),
@@ -182,7 +182,7 @@ void FillDemoOffice(clsCurrentDb& db)
 
     // States: the first six are out on open contracts (their contracts, added below, set them
     // "使用中"), two are in repair, the rest available.
-    const QDateTime now = CurrentDateTime();
+    const QDateTime now = currentDateTime();
     for (int i = 0; i < vehicleCount; ++i) {
         const Vehicle& v = kVehicles[i];
         const QString state = i >= 6 && i < 8 ? status::vehicleRepair : status::vehicleAvailable;
@@ -228,16 +228,17 @@ void FillDemoOffice(clsCurrentDb& db)
         const QDateTime planned = from.addDays(2 + k % 4);
         const QDateTime back = planned.addSecs(k % 3 == 0 ? 3 * 3600 : 0);
         const QString customer = customerText(ci + 1, kCustomers[ci]);
-        const double rentOut = dailyRent(db, v, customer, from, planned);
+        const double rentPlanned = dailyRent(db, v, customer, from, planned);
         const double rentActual = dailyRent(db, v, customer, from, back);
         const double fuel = k % 2 ? 150 : 0;
         const double fine = k % 5 == 0 ? 200 : 0;
         const double overtimeHours = k % 3 == 0 ? 3 : 0;
         const double actual = rentActual + fuel + fine + overtimeHours * v.overtime;
-        db.ExeSql(insertContract, {number(from), u(v.plate), customer, modes::daily, FormatDateTime(from),
-                                   FormatDateTime(planned), status::papersComplete, rentOut, rentOut + v.deposit,
-                                   status::contractReturned, actual, overtimeHours, FormatDateTime(back), fuel, fine,
-                                   0.0, 0.0, k % 5 == 0 ? QStringLiteral("违章停车罚款已代缴") : QString()});
+        db.ExeSql(insertContract,
+                  {number(from), u(v.plate), customer, modes::daily, formatDateTime(from), formatDateTime(planned),
+                   status::papersComplete, rentPlanned, rentPlanned + v.deposit, status::contractReturned, actual,
+                   overtimeHours, formatDateTime(back), fuel, fine, 0.0, 0.0,
+                   k % 5 == 0 ? QStringLiteral("违章停车罚款已代缴") : QString()});
     }
     // Open contracts for the six vehicles that are out.
     for (int i = 0; i < 6; ++i) {
@@ -247,8 +248,8 @@ void FillDemoOffice(clsCurrentDb& db)
         const QDateTime planned = from.addDays(i % 2 ? 7 : 3);
         const QString customer = customerText(ci + 1, kCustomers[ci]);
         const double rent = dailyRent(db, v, customer, from, planned);
-        db.ExeSql(insertContract, {number(from), u(v.plate), customer, modes::daily, FormatDateTime(from),
-                                   FormatDateTime(planned), i == 4 ? status::papersIncomplete : status::papersComplete,
+        db.ExeSql(insertContract, {number(from), u(v.plate), customer, modes::daily, formatDateTime(from),
+                                   formatDateTime(planned), i == 4 ? status::papersIncomplete : status::papersComplete,
                                    rent, rent + v.deposit + (i == 2 ? 1000 : 0), status::contractOpen, QVariant(), 0.0,
                                    QVariant(), 0.0, 0.0, 0.0, 0.0, QString()});
     }

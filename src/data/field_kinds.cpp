@@ -28,9 +28,9 @@ QString boundText(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::QDateTime:
-        return FormatDateTime(value.toDateTime());
+        return formatDateTime(value.toDateTime());
     case QMetaType::QDate:
-        return FormatDateTime(QDateTime(value.toDate(), QTime(0, 0)));
+        return formatDateTime(QDateTime(value.toDate(), QTime(0, 0)));
     default:
         return value.toString();
     }

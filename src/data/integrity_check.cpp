@@ -25,8 +25,9 @@ QList<Probe> probes()
                         "(select 1 from \"客户信息\" c where %2 = r.\"客户ID\") order by r.\"ID\"")
              .arg(open, customer)},
         {"合同 %1 (ID %2, 出租): 租赁模式 \"%3\" 不存在",
-         QStringLiteral("select r.\"合同编号\", r.\"ID\", r.\"租赁模式\" from \"汽车租赁信息\" r where %1 and not exists "
-                        "(select 1 from \"租赁模式\" m where m.\"租赁模式\" = r.\"租赁模式\") order by r.\"ID\"")
+         QStringLiteral(
+             "select r.\"合同编号\", r.\"ID\", r.\"租赁模式\" from \"汽车租赁信息\" r where %1 and not exists "
+             "(select 1 from \"租赁模式\" m where m.\"租赁模式\" = r.\"租赁模式\") order by r.\"ID\"")
              .arg(open)},
         {"合同 %1 (ID %2, 出租): 车辆 \"%3\" 的状态是 \"%4\", 不是使用中",
          QStringLiteral("select r.\"合同编号\", r.\"ID\", r.\"车牌ID\", v.\"汽车状态\" from \"汽车租赁信息\" r join "
@@ -43,9 +44,10 @@ QList<Probe> probes()
                         "order by v.\"ID\"")
              .arg(open)},
         {"车库 \"%1\" (ID %2) 停着车牌 \"%3\", 却没有这辆车",
-         QStringLiteral("select g.\"车库名称\", g.\"ID\", g.\"车牌号\" from \"车库信息\" g where coalesce(g.\"车牌号\", "
-                        "'') <> '' and not exists (select 1 from \"车辆信息\" v where v.\"车牌号码\" = g.\"车牌号\") "
-                        "order by g.\"ID\"")},
+         QStringLiteral(
+             "select g.\"车库名称\", g.\"ID\", g.\"车牌号\" from \"车库信息\" g where coalesce(g.\"车牌号\", "
+             "'') <> '' and not exists (select 1 from \"车辆信息\" v where v.\"车牌号码\" = g.\"车牌号\") "
+             "order by g.\"ID\"")},
     };
 }
 

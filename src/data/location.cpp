@@ -28,7 +28,7 @@ bool serverAnswers(const QString& location, QString* reason)
 bool usable(const QString& location)
 {
     if (!isServerLocation(location))
-        return LocationExists(location);
+        return locationExists(location);
     QString reason;
     if (serverAnswers(location, &reason))
         return true;
@@ -73,7 +73,7 @@ bool offerNewDatabase(const QString& path)
                 vbYesNo + vbQuestion) == vbYes;
     try {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        CreateDatabase(path, options);
+        createDatabase(path, options);
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("新建数据库失败: ") + e.message(), vbInformation);
         return false;
@@ -111,7 +111,7 @@ QString locationForDisplay(const QString& location)
     return shown;
 }
 
-bool LocationExists(const QString& location)
+bool locationExists(const QString& location)
 {
     if (location.trimmed().isEmpty())
         return false;
@@ -141,7 +141,7 @@ QString GetDataBaseFilePath()
         const std::optional<QString> reply = InputBox(prompt, GetCaptionTag(), locationForDisplay(path));
         path = expandHome(reply.value_or(QString()).trimmed());
         if (path.isEmpty())
-            EndProgram(0);
+            endProgram(0);
         if (usable(path) || offerNewDatabase(path))
             break;
     }

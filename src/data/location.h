@@ -8,7 +8,7 @@ inline constexpr const char* kDatabaseFileName = "Data.db";
 inline constexpr const char* kDatabasePathKey = "DataBaseFilePath";
 
 // A file exists there, or, for a server location, a connection can be made.
-bool LocationExists(const QString& location);
+bool locationExists(const QString& location);
 
 // The location as it may be shown: a password written into a server location left out.
 QString locationForDisplay(const QString& location);

@@ -20,7 +20,7 @@ RecordSet firstRow(clsCurrentDb& db)
 }
 } // namespace
 
-OfficeDetails ReadOfficeDetails(clsCurrentDb& db)
+OfficeDetails readOfficeDetails(clsCurrentDb& db)
 {
     const RecordSet rs = firstRow(db);
     OfficeDetails d;
@@ -37,7 +37,7 @@ OfficeDetails ReadOfficeDetails(clsCurrentDb& db)
     return d;
 }
 
-qint64 OfficeDetailsKey(clsCurrentDb& db)
+qint64 officeDetailsKey(clsCurrentDb& db)
 {
     const RecordSet rs = firstRow(db);
     if (rs.RecordCount() == 0)

@@ -24,6 +24,6 @@ struct OfficeDetails
 };
 
 // The first row (lowest key); empty details when the office has not entered any. Throws DbError.
-OfficeDetails ReadOfficeDetails(clsCurrentDb& db);
+OfficeDetails readOfficeDetails(clsCurrentDb& db);
 // The key of that row, or 0 when there is none. Throws DbError.
-qint64 OfficeDetailsKey(clsCurrentDb& db);
+qint64 officeDetailsKey(clsCurrentDb& db);

@@ -8,7 +8,7 @@ namespace {
 QAtomicInt verifications;
 
 // The hash of 32 random bytes that were then thrown away, made with the parameters that
-// HashPassword uses, so that verifying against it costs what verifying a real one costs.
+// hashPassword uses, so that verifying against it costs what verifying a real one costs.
 constexpr const char* kDummyHash =
     "$argon2id$v=19$m=65536,t=2,p=1$5Iv977zRDEJDv9fHfuZjLQ$3xkg81tsAKR4em2dWJj5akw+1B9DUPRSjbb2UW5xQm4";
 
@@ -28,7 +28,7 @@ void ensureSodium()
 }
 } // namespace
 
-QString HashPassword(const QString& password)
+QString hashPassword(const QString& password)
 {
     ensureSodium();
     const QByteArray bytes = password.toUtf8();
@@ -39,29 +39,29 @@ QString HashPassword(const QString& password)
     return QString::fromLatin1(out);
 }
 
-bool VerifyPassword(const QString& storedHash, const QString& typed)
+bool verifyPassword(const QString& storedHash, const QString& typed)
 {
-    if (!IsPasswordHash(storedHash))
+    if (!isPasswordHash(storedHash))
         return false;
     ensureSodium();
     return verifyHash(storedHash.toLatin1(), typed);
 }
 
-bool VerifyPasswordInConstantTime(const std::optional<QString>& storedHash, const QString& typed)
+bool verifyPasswordInConstantTime(const std::optional<QString>& storedHash, const QString& typed)
 {
-    if (storedHash && IsPasswordHash(*storedHash))
-        return VerifyPassword(*storedHash, typed);
+    if (storedHash && isPasswordHash(*storedHash))
+        return verifyPassword(*storedHash, typed);
     ensureSodium();
     verifyHash(QByteArray(kDummyHash), typed);
     return false;
 }
 
-int PasswordVerificationCount()
+int passwordVerificationCount()
 {
     return verifications.loadRelaxed();
 }
 
-bool IsPasswordHash(const QString& stored)
+bool isPasswordHash(const QString& stored)
 {
     return stored.startsWith(QLatin1String("$argon2id$")) && stored.size() < crypto_pwhash_STRBYTES;
 }

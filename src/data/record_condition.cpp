@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-std::optional<qint64> ParseRecordCondition(const QString& condition)
+std::optional<qint64> parseRecordCondition(const QString& condition)
 {
     static const QRegularExpression form(QStringLiteral("^\\s*ID\\s*=\\s*([0-9]{1,18})\\s*$"));
     const QRegularExpressionMatch match = form.match(condition);

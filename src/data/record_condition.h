@@ -5,4 +5,4 @@
 #include <optional>
 
 // The key of " ID=<digits>" (blanks around allowed); nothing for any other text.
-std::optional<qint64> ParseRecordCondition(const QString& condition);
+std::optional<qint64> parseRecordCondition(const QString& condition);

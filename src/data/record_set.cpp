@@ -67,7 +67,7 @@ QDateTime RecordSet::dateTime(int row, int column) const
         return {};
     if (c.field.kind == FieldKind::Date)
         return dateTimeFrom(c.dates[static_cast<size_t>(row)]);
-    return ParseDateTime(text(row, column));
+    return parseDateTime(text(row, column));
 }
 
 std::string_view RecordSet::utf8(int row, int column) const
@@ -88,9 +88,9 @@ QString RecordSet::text(int row, int column) const
         return QString();
     switch (c.field.kind) {
     case FieldKind::Number:
-        return PlainNumber(c.numbers[r]);
+        return plainNumber(c.numbers[r]);
     case FieldKind::Date:
-        return FormatDateTime(dateTimeFrom(c.dates[r]));
+        return formatDateTime(dateTimeFrom(c.dates[r]));
     default: {
         const std::string_view bytes = utf8(row, column);
         return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));

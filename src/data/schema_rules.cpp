@@ -76,11 +76,13 @@ QString takeNewVehicle()
 // still has the old plate (then the old text still names a vehicle).
 QString carryPlate()
 {
-    const QString unique = QStringLiteral("NOT EXISTS (SELECT 1 FROM \"车辆信息\" w WHERE w.\"车牌号码\" = OLD.\"车牌号码\")");
-    return QStringLiteral("UPDATE \"汽车租赁信息\" SET \"车牌ID\" = NEW.\"车牌号码\" WHERE \"车牌ID\" = OLD.\"车牌号码\" "
-                          "AND %1;\n"
-                          "UPDATE \"车库信息\" SET \"车牌号\" = NEW.\"车牌号码\" WHERE \"车牌号\" = OLD.\"车牌号码\" "
-                          "AND OLD.\"车牌号码\" <> '' AND %1;\n")
+    const QString unique =
+        QStringLiteral("NOT EXISTS (SELECT 1 FROM \"车辆信息\" w WHERE w.\"车牌号码\" = OLD.\"车牌号码\")");
+    return QStringLiteral(
+               "UPDATE \"汽车租赁信息\" SET \"车牌ID\" = NEW.\"车牌号码\" WHERE \"车牌ID\" = OLD.\"车牌号码\" "
+               "AND %1;\n"
+               "UPDATE \"车库信息\" SET \"车牌号\" = NEW.\"车牌号码\" WHERE \"车牌号\" = OLD.\"车牌号码\" "
+               "AND OLD.\"车牌号码\" <> '' AND %1;\n")
         .arg(unique);
 }
 
@@ -100,9 +102,10 @@ QString carryCustomer()
 
 QString carryMemberType()
 {
-    return QStringLiteral("UPDATE \"客户信息\" SET \"会员类型\" = NEW.\"会员类型名称\" WHERE \"会员类型\" = "
-                          "OLD.\"会员类型名称\" AND OLD.\"会员类型名称\" <> '' AND NOT EXISTS (SELECT 1 FROM "
-                          "\"会员类型信息\" m WHERE m.\"会员类型名称\" = OLD.\"会员类型名称\" AND m.\"ID\" <> OLD.\"ID\");\n");
+    return QStringLiteral(
+        "UPDATE \"客户信息\" SET \"会员类型\" = NEW.\"会员类型名称\" WHERE \"会员类型\" = "
+        "OLD.\"会员类型名称\" AND OLD.\"会员类型名称\" <> '' AND NOT EXISTS (SELECT 1 FROM "
+        "\"会员类型信息\" m WHERE m.\"会员类型名称\" = OLD.\"会员类型名称\" AND m.\"ID\" <> OLD.\"ID\");\n");
 }
 
 // A contract that opens, or an open contract moved to another plate, and the checks on it.
@@ -160,15 +163,17 @@ QString sqliteRules()
     // Vehicles.
     const QString rentedNew = QStringLiteral("NEW.\"汽车状态\" = '使用中'");
     s += QStringLiteral("CREATE TRIGGER \"cr_vehicle_insert_check\" BEFORE INSERT ON \"车辆信息\" BEGIN\n");
-    s += raise(kRentedByHand, rentedNew + QStringLiteral(" AND NOT ") + openContractOn(QStringLiteral("NEW.\"车牌号码\"")));
+    s += raise(kRentedByHand,
+               rentedNew + QStringLiteral(" AND NOT ") + openContractOn(QStringLiteral("NEW.\"车牌号码\"")));
     s += raise(kStillRented, QStringLiteral("COALESCE(NEW.\"汽车状态\", '') <> '使用中' AND ") +
                                  openContractOn(QStringLiteral("NEW.\"车牌号码\"")));
     s += QStringLiteral("END;\n");
     s += QStringLiteral("CREATE TRIGGER \"cr_vehicle_update_check\" BEFORE UPDATE ON \"车辆信息\" WHEN "
                         "COALESCE(OLD.\"汽车状态\", '') IS NOT COALESCE(NEW.\"汽车状态\", '') BEGIN\n");
-    s += raise(kRentedByHand, rentedNew + QStringLiteral(" AND NOT ") + openContractOn(QStringLiteral("NEW.\"车牌号码\"")));
-    s += raise(kStillRented, QStringLiteral("OLD.\"汽车状态\" = '使用中' AND ") +
-                                 openContractOn(QStringLiteral("OLD.\"车牌号码\"")));
+    s += raise(kRentedByHand,
+               rentedNew + QStringLiteral(" AND NOT ") + openContractOn(QStringLiteral("NEW.\"车牌号码\"")));
+    s += raise(kStillRented,
+               QStringLiteral("OLD.\"汽车状态\" = '使用中' AND ") + openContractOn(QStringLiteral("OLD.\"车牌号码\"")));
     s += QStringLiteral("END;\n");
     s += QStringLiteral("CREATE TRIGGER \"cr_vehicle_rename\" AFTER UPDATE ON \"车辆信息\" WHEN "
                         "COALESCE(OLD.\"车牌号码\", '') IS NOT COALESCE(NEW.\"车牌号码\", '') BEGIN\n%1END;\n")
@@ -238,12 +243,13 @@ QString postgresRules()
     s += trigger(QStringLiteral("cr_contract_check"), QStringLiteral("BEFORE INSERT OR UPDATE"),
                  QStringLiteral("汽车租赁信息"));
 
-    QString vehicle = QStringLiteral(
-        "  IF TG_OP IN ('UPDATE', 'DELETE') AND COALESCE(OLD.\"合同状态\", '') = '出租' AND (TG_OP = 'DELETE' OR "
-        "COALESCE(NEW.\"合同状态\", '') <> '出租' OR COALESCE(OLD.\"车牌ID\", '') <> COALESCE(NEW.\"车牌ID\", '')) "
-        "THEN\n    %1;\n  END IF;\n"
-        "  IF TG_OP IN ('INSERT', 'UPDATE') AND NEW.\"合同状态\" = '出租' THEN\n    %2;\n  END IF;\n")
-                          .arg(freeOldVehicle(), takeNewVehicle());
+    QString vehicle =
+        QStringLiteral(
+            "  IF TG_OP IN ('UPDATE', 'DELETE') AND COALESCE(OLD.\"合同状态\", '') = '出租' AND (TG_OP = 'DELETE' OR "
+            "COALESCE(NEW.\"合同状态\", '') <> '出租' OR COALESCE(OLD.\"车牌ID\", '') <> COALESCE(NEW.\"车牌ID\", '')) "
+            "THEN\n    %1;\n  END IF;\n"
+            "  IF TG_OP IN ('INSERT', 'UPDATE') AND NEW.\"合同状态\" = '出租' THEN\n    %2;\n  END IF;\n")
+            .arg(freeOldVehicle(), takeNewVehicle());
     s += function(QStringLiteral("cr_contract_vehicle"), vehicle, QStringLiteral("NULL"));
     s += trigger(QStringLiteral("cr_contract_vehicle"), QStringLiteral("AFTER INSERT OR UPDATE OR DELETE"),
                  QStringLiteral("汽车租赁信息"));
@@ -277,15 +283,14 @@ QString postgresRules()
 
     // Customers and member types.
     s += function(QStringLiteral("cr_customer_delete_check"),
-                  raise(kCustomerInUse, openContractFor(customerTextOf(QStringLiteral("OLD")))),
-                  QStringLiteral("OLD"));
+                  raise(kCustomerInUse, openContractFor(customerTextOf(QStringLiteral("OLD")))), QStringLiteral("OLD"));
     s += trigger(QStringLiteral("cr_customer_delete_check"), QStringLiteral("BEFORE DELETE"),
                  QStringLiteral("客户信息"));
-    s += function(QStringLiteral("cr_customer_rename"),
-                  QStringLiteral("  IF %1 IS DISTINCT FROM %2 THEN\n    %3  END IF;\n")
-                      .arg(customerTextOf(QStringLiteral("OLD")), customerTextOf(QStringLiteral("NEW")),
-                           carryCustomer()),
-                  QStringLiteral("NULL"));
+    s += function(
+        QStringLiteral("cr_customer_rename"),
+        QStringLiteral("  IF %1 IS DISTINCT FROM %2 THEN\n    %3  END IF;\n")
+            .arg(customerTextOf(QStringLiteral("OLD")), customerTextOf(QStringLiteral("NEW")), carryCustomer()),
+        QStringLiteral("NULL"));
     s += trigger(QStringLiteral("cr_customer_rename"), QStringLiteral("AFTER UPDATE"), QStringLiteral("客户信息"));
     s += function(
         QStringLiteral("cr_member_type_delete_check"),
@@ -296,10 +301,11 @@ QString postgresRules()
         QStringLiteral("OLD"));
     s += trigger(QStringLiteral("cr_member_type_delete_check"), QStringLiteral("BEFORE DELETE"),
                  QStringLiteral("会员类型信息"));
-    s += function(QStringLiteral("cr_member_type_rename"),
-                  QStringLiteral("  IF OLD.\"会员类型名称\" IS DISTINCT FROM NEW.\"会员类型名称\" THEN\n    %1  END IF;\n")
-                      .arg(carryMemberType()),
-                  QStringLiteral("NULL"));
+    s += function(
+        QStringLiteral("cr_member_type_rename"),
+        QStringLiteral("  IF OLD.\"会员类型名称\" IS DISTINCT FROM NEW.\"会员类型名称\" THEN\n    %1  END IF;\n")
+            .arg(carryMemberType()),
+        QStringLiteral("NULL"));
     s += trigger(QStringLiteral("cr_member_type_rename"), QStringLiteral("AFTER UPDATE"),
                  QStringLiteral("会员类型信息"));
     return s;

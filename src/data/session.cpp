@@ -2,8 +2,8 @@
 
 #include "common/prompts.h"
 #include "data/location.h"
-#include "data/sqlite_file_check.h"
 #include "data/schema_version.h"
+#include "data/sqlite_file_check.h"
 
 QString gUserName;
 QString gUserPassword;

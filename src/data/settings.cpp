@@ -137,7 +137,7 @@ QString ReadIni(const QString& key, const std::optional<QString>& defaultValue, 
     return trimBlanks(value);
 }
 
-std::optional<QString> ReadIniEntry(const QString& key, const QString& file)
+std::optional<QString> readIniEntry(const QString& key, const QString& file)
 {
     const std::optional<QString> stored = findValue(readLines(chosenFile(file)), key);
     if (!stored)

@@ -22,7 +22,7 @@ QString ReadIni(const QString& key, const std::optional<QString>& defaultValue =
                 const QString& file = QString());
 // The key's value trimmed of blanks, or nothing when the key is absent: an office may set a
 // key to an empty value on purpose.
-std::optional<QString> ReadIniEntry(const QString& key, const QString& file = QString());
+std::optional<QString> readIniEntry(const QString& key, const QString& file = QString());
 // Writes the key; creates the file and the section when missing. False when the file could not
 // be written (callers that only remember a preset may ignore it).
 bool WriteIni(const QString& key, const QString& value, const QString& file = QString());

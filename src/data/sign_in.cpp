@@ -55,7 +55,7 @@ int recordFailure(clsCurrentDb& db, const QString& name)
         const RecordSet rs = db.OpenRecordset(
             QStringLiteral("select \"失败次数\", %1 from %2 where \"名称\"=?").arg(nowExpression(db.engine()), table()),
             {name});
-        const int wait = SignInWaitSeconds(static_cast<int>(rs.number(0, 0)));
+        const int wait = signInWaitSeconds(static_cast<int>(rs.number(0, 0)));
         db.ExeSql(QStringLiteral("update %1 set \"等待到\"=? where \"名称\"=?").arg(table()),
                   {rs.number(0, 1) + wait, name});
         tx.commit();
@@ -76,7 +76,7 @@ void clearFailures(clsCurrentDb& db, const QString& name)
 }
 } // namespace
 
-int SignInWaitSeconds(int failures)
+int signInWaitSeconds(int failures)
 {
     if (failures <= kFreeFailures)
         return 0;
@@ -84,7 +84,7 @@ int SignInWaitSeconds(int failures)
     return doublings >= 5 ? kLongestWait : qMin(kLongestWait, 1 << doublings);
 }
 
-SignInResult AttemptSignIn(clsCurrentDb& db, const QString& name, const QString& typed)
+SignInResult attemptSignIn(clsCurrentDb& db, const QString& name, const QString& typed)
 {
     SignInResult result;
     // A name with a NUL can match no row, and no database keeps it as typed.
@@ -105,7 +105,7 @@ SignInResult AttemptSignIn(clsCurrentDb& db, const QString& name, const QString&
             id = static_cast<qint64>(rs.number(0, rs.fieldIndex(QStringLiteral("ID"))));
         }
     }
-    if (VerifyPasswordInConstantTime(stored, typed)) {
+    if (verifyPasswordInConstantTime(stored, typed)) {
         clearFailures(db, name);
         result.outcome = SignInResult::Outcome::Accepted;
         result.adminId = id;

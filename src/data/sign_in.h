@@ -24,8 +24,8 @@ struct SignInResult
 };
 
 // The wait after this many failures in a row.
-int SignInWaitSeconds(int failures);
+int signInWaitSeconds(int failures);
 
 // Throws DbError when the administrators cannot be read; a database whose failure count cannot
 // be kept (read-only, or without the table) still signs in, with the in-run limit only.
-SignInResult AttemptSignIn(clsCurrentDb& db, const QString& name, const QString& typed);
+SignInResult attemptSignIn(clsCurrentDb& db, const QString& name, const QString& typed);

@@ -18,7 +18,7 @@ std::optional<double> readNumber(const QString& text)
 }
 } // namespace
 
-std::optional<QString> UnstorableValue(const QString& fieldName, const QString& text, bool number)
+std::optional<QString> unstorableValue(const QString& fieldName, const QString& text, bool number)
 {
     if (text.contains(QChar(u'\0')))
         return QStringLiteral("%1 里有空字符 (NUL), 无法照原样保存, 请删去它!").arg(fieldName);

@@ -7,4 +7,4 @@
 
 // The message for the first such fault of a field's text, or nothing. number: the field holds
 // a number (it has passed the character check).
-std::optional<QString> UnstorableValue(const QString& fieldName, const QString& text, bool number);
+std::optional<QString> unstorableValue(const QString& fieldName, const QString& text, bool number);

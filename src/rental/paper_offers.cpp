@@ -13,11 +13,11 @@ const QString kGone = QStringLiteral("该记录已不存在,可能已被删除!"
 
 } // namespace
 
-QString PrintAgreement(qint64 contractId, QWidget* parent)
+QString printAgreement(qint64 contractId, QWidget* parent)
 {
     std::optional<AgreementPaper> paper;
     try {
-        paper = LoadAgreementPaper(gCurrentDb(), contractId);
+        paper = loadAgreementPaper(gCurrentDb(), contractId);
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("读取合同失败: ") + e.message(), vbInformation);
         return QString();
@@ -26,14 +26,14 @@ QString PrintAgreement(qint64 contractId, QWidget* parent)
         ShowMsg(kGone, vbInformation);
         return QString();
     }
-    return PrintPaper(AgreementHtml(*paper), QStringLiteral("租车合同 ") + paper->contract.number, parent);
+    return printPaper(agreementHtml(*paper), QStringLiteral("租车合同 ") + paper->contract.number, parent);
 }
 
-QString PrintReceipt(qint64 contractId, QWidget* parent, const SettlementResult* settlement)
+QString printReceipt(qint64 contractId, QWidget* parent, const SettlementResult* settlement)
 {
     std::optional<ReceiptPaper> paper;
     try {
-        paper = LoadReceiptPaper(gCurrentDb(), contractId, settlement);
+        paper = loadReceiptPaper(gCurrentDb(), contractId, settlement);
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("读取合同失败: ") + e.message(), vbInformation);
         return QString();
@@ -42,17 +42,17 @@ QString PrintReceipt(qint64 contractId, QWidget* parent, const SettlementResult*
         ShowMsg(kGone, vbInformation);
         return QString();
     }
-    return PrintPaper(ReceiptHtml(*paper), QStringLiteral("还车结算单 ") + paper->contract.number, parent);
+    return printPaper(receiptHtml(*paper), QStringLiteral("还车结算单 ") + paper->contract.number, parent);
 }
 
-void OfferAgreement(const QString& number, QWidget* parent)
+void offerAgreement(const QString& number, QWidget* parent)
 {
     if (ShowMsg(QStringLiteral("租车合同已保存, 合同编号: %1\n是否打印租车合同?").arg(number), vbYesNo + vbQuestion) !=
         vbYes)
         return;
     std::optional<qint64> key;
     try {
-        key = ContractKeyOfNumber(gCurrentDb(), number);
+        key = contractKeyOfNumber(gCurrentDb(), number);
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("读取合同失败: ") + e.message(), vbInformation);
         return;
@@ -61,14 +61,14 @@ void OfferAgreement(const QString& number, QWidget* parent)
         ShowMsg(kGone, vbInformation);
         return;
     }
-    PrintAgreement(*key, parent);
+    printAgreement(*key, parent);
 }
 
-void OfferReceipt(qint64 contractId, const SettlementResult& settlement, QWidget* parent)
+void offerReceipt(qint64 contractId, const SettlementResult& settlement, QWidget* parent)
 {
     if (ShowMsg(QStringLiteral("还车结算已保存, 是否打印还车结算单?"), vbYesNo + vbQuestion) != vbYes)
         return;
-    PrintReceipt(contractId, parent, &settlement);
+    printReceipt(contractId, parent, &settlement);
 }
 
 } // namespace rental

@@ -20,7 +20,7 @@ void registerPaperButtons()
 {
     const ListRowAction agreement{QStringLiteral("cmdPrintAgreement"), QStringLiteral("打印合同(&H)"),
                                   [](QWidget* parent, const RecordSet& rs, int record) {
-                                      rental::PrintAgreement(contractKey(rs, record), parent);
+                                      rental::printAgreement(contractKey(rs, record), parent);
                                   }};
     for (const char* list : {"frm租车Manage", "frm还车Manage", "frmFind"})
         registerListRowAction(QString::fromUtf8(list), agreement);
@@ -33,7 +33,7 @@ void registerPaperButtons()
                                    ShowMsg(QStringLiteral("该合同尚未还车, 没有还车结算单!"), vbInformation);
                                    return;
                                }
-                               rental::PrintReceipt(contractKey(rs, record), parent);
+                               rental::printReceipt(contractKey(rs, record), parent);
                            }});
 }
 

@@ -102,8 +102,8 @@ void RentalEditWindow::buildWindow()
     connect(m_addNew, &QPushButton::clicked, this, &RentalEditWindow::addNew);
     connect(m_save, &QPushButton::clicked, this, &RentalEditWindow::save);
     connect(m_delete, &QPushButton::clicked, this, &RentalEditWindow::deleteRecord);
-    connect(m_compute, &QPushButton::clicked, this, &RentalEditWindow::computeFee);
-    connect(m_printAgreement, &QPushButton::clicked, this, &RentalEditWindow::printAgreement);
+    connect(m_compute, &QPushButton::clicked, this, &RentalEditWindow::showFee);
+    connect(m_printAgreement, &QPushButton::clicked, this, &RentalEditWindow::printStoredAgreement);
 }
 
 void RentalEditWindow::activate()
@@ -216,7 +216,7 @@ bool RentalEditWindow::isChkValuse()
     FeeResult fee;
     try {
         DbFeeLookup lookup;
-        fee = ComputeFee(input, lookup);
+        fee = computeFee(input, lookup);
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("计算租金失败: ") + e.message(), vbInformation);
         return false;
@@ -228,13 +228,13 @@ bool RentalEditWindow::isChkValuse()
         return false;
     }
     m_summary->setText(fee.oneLine());
-    m_rent->setText(PlainNumber(fee.rent));
+    m_rent->setText(plainNumber(fee.rent));
 
     // What the customer paid must cover the rent and the vehicle's deposit.
     double received = readAmount(m_received->text()).value_or(0);
     if (compareAmounts(received, fee.upFront) < 0) {
         ShowMsg(QStringLiteral("租车实收押金费用 少于汽车租金+汽车担保押金 默认为 他们的合计费用"), vbInformation);
-        m_received->setText(PlainNumber(fee.upFront));
+        m_received->setText(plainNumber(fee.upFront));
         received = fee.upFront;
     }
 
@@ -266,7 +266,7 @@ bool RentalEditWindow::combosChosen(bool keptCounts)
     return true;
 }
 
-void RentalEditWindow::computeFee()
+void RentalEditWindow::showFee()
 {
     if (usrCombo::refusalInProgress())
         return;
@@ -284,12 +284,12 @@ void RentalEditWindow::addNew()
         return;
     }
     contract.number = GetTimeStampNo();
-    const ActionResult result = RentOut(gCurrentDb(), contract);
+    const ActionResult result = rentOut(gCurrentDb(), contract);
     if (!result.ok()) {
         ShowMsg(result.message, vbInformation);
         return;
     }
-    OfferAgreement(contract.number, this);
+    offerAgreement(contract.number, this);
     if (ShowMsg(QStringLiteral("新增记录成功,是否继续新增?"), vbYesNo + vbQuestion) != vbYes) {
         accept();
         return;
@@ -307,7 +307,7 @@ void RentalEditWindow::save()
 {
     if (!m_recordId || usrCombo::refusalInProgress() || !combosChosen(true) || !isChkValuse())
         return;
-    const ActionResult result = SaveContract(gCurrentDb(), *m_recordId, m_values, m_loadedTexts);
+    const ActionResult result = saveContract(gCurrentDb(), *m_recordId, m_values, m_loadedTexts);
     if (!result.ok()) {
         ShowMsg(result.message, vbInformation);
         return;
@@ -325,7 +325,7 @@ void RentalEditWindow::deleteRecord()
         ShowMsg(QStringLiteral("新增模式,无法删除指定记录!"), vbInformation);
         return;
     }
-    const ActionResult result = DeleteContract(gCurrentDb(), *m_recordId);
+    const ActionResult result = deleteContract(gCurrentDb(), *m_recordId);
     if (!result.ok()) {
         ShowMsg(result.message, vbInformation);
         return;
@@ -333,10 +333,10 @@ void RentalEditWindow::deleteRecord()
     accept();
 }
 
-void RentalEditWindow::printAgreement()
+void RentalEditWindow::printStoredAgreement()
 {
     if (!m_recordId || usrCombo::refusalInProgress())
         return;
     // The agreement shows the contract as stored, not changes not yet saved.
-    PrintAgreement(*m_recordId, this);
+    printAgreement(*m_recordId, this);
 }

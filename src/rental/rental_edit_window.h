@@ -33,11 +33,11 @@ public:
     const rental::ContractValues& values() const { return m_values; }
 
     // The buttons.
-    void computeFee();     // Command1 "合计费用"
-    void addNew();         // cmdAddNew "添加(&A)"
-    void save();           // cmdSave "保存(&S)"
-    void deleteRecord();   // cmdDelData "删除(&D)"
-    void printAgreement(); // cmdPrint "打印合同(&H)", edit mode: the stored contract
+    void showFee();              // Command1 "合计费用"
+    void addNew();               // cmdAddNew "添加(&A)"
+    void save();                 // cmdSave "保存(&S)"
+    void deleteRecord();         // cmdDelData "删除(&D)"
+    void printStoredAgreement(); // cmdPrint "打印合同(&H)", edit mode: the stored contract
 
 private:
     void buildWindow();

@@ -135,7 +135,7 @@ void ReturnWindow::buildWindow()
 
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &ReturnWindow::settle);
-    connect(m_compute, &QPushButton::clicked, this, &ReturnWindow::computeFee);
+    connect(m_compute, &QPushButton::clicked, this, &ReturnWindow::showFee);
     // The overtime follows the dates until the operator types a figure of their own.
     connect(m_hours, &QLineEdit::textEdited, this, [this] { m_hoursTyped = true; });
     connect(m_back, &QDateTimeEdit::dateTimeChanged, this, &ReturnWindow::suggestOvertime);
@@ -146,7 +146,7 @@ void ReturnWindow::suggestOvertime()
 {
     if (m_loading || m_hoursTyped || !m_recordId)
         return;
-    m_hours->setText(QString::number(WholeHoursLate(pickerValue(m_planned), pickerValue(m_back))));
+    m_hours->setText(QString::number(wholeHoursLate(pickerValue(m_planned), pickerValue(m_back))));
 }
 
 void ReturnWindow::activate()
@@ -203,16 +203,16 @@ void ReturnWindow::loadContract()
         m_papers->setText(text("证件是否齐全"));
         m_note->setPlainText(text("备注"));
         m_collected = number("实收押金费用");
-        m_rent->setText(PlainNumber(number("租车费用")));
-        m_paid->setText(PlainNumber(m_collected));
-        m_fuel->setText(PlainNumber(number("加油费")));
-        m_fine->setText(PlainNumber(number("罚单")));
-        m_repair->setText(PlainNumber(number("维修费用")));
-        m_hours->setText(PlainNumber(number("超时时间")));
-        m_other->setText(PlainNumber(number("其它费用")));
+        m_rent->setText(plainNumber(number("租车费用")));
+        m_paid->setText(plainNumber(m_collected));
+        m_fuel->setText(plainNumber(number("加油费")));
+        m_fine->setText(plainNumber(number("罚单")));
+        m_repair->setText(plainNumber(number("维修费用")));
+        m_hours->setText(plainNumber(number("超时时间")));
+        m_other->setText(plainNumber(number("其它费用")));
         // The vehicle comes back now, unless the operator says otherwise; the hours it is late
         // are suggested as overtime.
-        m_back->setValue(CurrentDateTime());
+        m_back->setValue(currentDateTime());
         m_loading = false;
         suggestOvertime();
     } catch (const DbError& e) {
@@ -258,7 +258,7 @@ bool ReturnWindow::isChkValuse()
     SettlementResult s;
     try {
         DbFeeLookup lookup;
-        s = ComputeSettlement(input, lookup);
+        s = computeSettlement(input, lookup);
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("计算租金失败: ") + e.message(), vbInformation);
         return false;
@@ -269,7 +269,7 @@ bool ReturnWindow::isChkValuse()
     }
     m_summary->setPlainText(s.lines.join(QLatin1Char('\n')));
     m_settlement = s;
-    m_actual->setText(PlainNumber(s.actualFee));
+    m_actual->setText(plainNumber(s.actualFee));
 
     m_values.actualFee = s.actualFee;
     m_values.customer = input.fee.customer;
@@ -287,7 +287,7 @@ bool ReturnWindow::isChkValuse()
     return true;
 }
 
-void ReturnWindow::computeFee()
+void ReturnWindow::showFee()
 {
     if (usrCombo::refusalInProgress())
         return;
@@ -298,11 +298,11 @@ void ReturnWindow::settle()
 {
     if (!m_recordId || usrCombo::refusalInProgress() || !isChkValuse())
         return;
-    const ActionResult result = SettleContract(gCurrentDb(), *m_recordId, m_values, m_loadedTexts);
+    const ActionResult result = settleContract(gCurrentDb(), *m_recordId, m_values, m_loadedTexts);
     if (!result.ok()) {
         ShowMsg(result.message, vbInformation);
         return;
     }
-    OfferReceipt(*m_recordId, m_settlement, this);
+    offerReceipt(*m_recordId, m_settlement, this);
     accept();
 }

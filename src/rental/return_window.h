@@ -30,8 +30,8 @@ public:
     // The field variables taken by the last successful check.
     const rental::SettlementValues& values() const { return m_values; }
 
-    void computeFee(); // Command1 "合计费用"
-    void settle();     // cmdSave "确定还车(&S)"
+    void showFee(); // Command1 "合计费用"
+    void settle();  // cmdSave "确定还车(&S)"
 
 private:
     void buildWindow();

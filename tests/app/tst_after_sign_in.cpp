@@ -67,7 +67,7 @@ private Q_SLOTS:
         QVERIFY2(prompts.last().startsWith(QStringLiteral("数据库已备份到 ") + folder.path()),
                  qPrintable(prompts.last()));
         QCOMPARE(folder.entryList(QDir::Files).size(), 2);
-        QCOMPARE(CheckBackupFile(prompts.last().mid(8), false), QString());
+        QCOMPARE(checkBackupFile(prompts.last().mid(8), false), QString());
     }
 };
 

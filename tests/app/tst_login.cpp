@@ -30,7 +30,7 @@ class TestLogin : public QObject
     static void addAdmin(const QString& name, const QString& password)
     {
         gCurrentDb().ExeSql(QStringLiteral("insert into \"管理员信息\" (\"名称\",\"密码\") values (?,?)"),
-                            {name, HashPassword(password)});
+                            {name, hashPassword(password)});
     }
 
     // As if the wait after earlier failures had run out.
@@ -97,8 +97,8 @@ private Q_SLOTS:
         for (int i = 1; i <= 9; ++i) {
             w.cmdOK_Click();
             QString expected = QStringLiteral("您输入的用户或密码不正确,请重新输入!\r\n还有%1机会!").arg(10 - i);
-            if (SignInWaitSeconds(i) > 0)
-                expected += QStringLiteral("\r\n请等%1秒后再试!").arg(SignInWaitSeconds(i));
+            if (signInWaitSeconds(i) > 0)
+                expected += QStringLiteral("\r\n请等%1秒后再试!").arg(signInWaitSeconds(i));
             QCOMPARE(prompts.last(), expected);
             QCOMPARE(prompts.messages().last().buttons, 64);
             letTimePass();
@@ -160,7 +160,7 @@ private Q_SLOTS:
     void readOnlyDatabaseSaysSoAtSignIn()
     {
         const QString path = m_program.path() + QStringLiteral("/Data.db");
-        CreateDatabase(path, CreateOptions{});
+        createDatabase(path, CreateOptions{});
         QVERIFY(setMode(m_program.path(), 0777));
         QVERIFY(setMode(path, 0444));
         PromptScript prompts;

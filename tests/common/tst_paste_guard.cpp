@@ -1,6 +1,6 @@
 // A paste longer than a line edit holds is cut by the line edit; the operator is told.
-#include "windows/support/paste_guard.h"
 #include "support/prompt_script.h"
+#include "windows/support/paste_guard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,10 +22,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("dropped"); // 0: nothing said
-        QTest::newRow("fits") << "" << 0 << "0123456789" << "0123456789" << 0;
-        QTest::newRow("too long") << "" << 0 << "0123456789AB" << "0123456789" << 2;
-        QTest::newRow("added to a text") << "abcd" << 0 << "0123456789" << "abcd012345" << 4;
-        QTest::newRow("replacing a selection fits") << "abcd" << 4 << "0123456789" << "0123456789" << 0;
+        QTest::newRow("fits") << "" << 0 << "0123456789"
+                              << "0123456789" << 0;
+        QTest::newRow("too long") << "" << 0 << "0123456789AB"
+                                  << "0123456789" << 2;
+        QTest::newRow("added to a text") << "abcd" << 0 << "0123456789"
+                                         << "abcd012345" << 4;
+        QTest::newRow("replacing a selection fits") << "abcd" << 4 << "0123456789"
+                                                    << "0123456789" << 0;
     }
     void paste()
     {

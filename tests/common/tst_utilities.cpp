@@ -85,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(GetTimeStampNo().size() >= 16, true);
     }
 
-    void plainNumber_data()
+    void plainNumberTexts_data()
     {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
@@ -98,11 +98,11 @@ private Q_SLOTS:
         QTest::newRow("zero") << 0.0 << "0";
         QTest::newRow("discounted") << 0.9 * 740 << "666";
     }
-    void plainNumber()
+    void plainNumberTexts()
     {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(PlainNumber(value), text);
+        QCOMPARE(plainNumber(value), text);
     }
 };
 

@@ -109,10 +109,10 @@ private:
 };
 
 // An empty database on the test server, dropped at the end.
-class EmptyServerDatabase
+class emptyServerDatabase
 {
 public:
-    EmptyServerDatabase()
+    emptyServerDatabase()
     {
         m_name = QStringLiteral("r_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
         admin().ExeSql(QStringLiteral("CREATE DATABASE \"%1\"").arg(m_name));
@@ -120,7 +120,7 @@ public:
         url.setPath(QLatin1Char('/') + m_name);
         m_location = url.toString();
     }
-    ~EmptyServerDatabase()
+    ~emptyServerDatabase()
     {
         admin().ExeSql(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_name));
     }
@@ -164,10 +164,10 @@ private Q_SLOTS:
         QVERIFY(runTool({QStringLiteral("backup"), t.location(), copy}).code != 0);
 
         // Restored into a new place: exactly the committed state when the copy was taken.
-        std::unique_ptr<EmptyServerDatabase> server;
+        std::unique_ptr<emptyServerDatabase> server;
         QString target = dir.filePath(QStringLiteral("restored.db"));
         if (t.engine() == EngineKind::Postgres) {
-            server = std::make_unique<EmptyServerDatabase>();
+            server = std::make_unique<emptyServerDatabase>();
             target = server->location();
         }
         ToolRun restore = runTool({QStringLiteral("restore"), copy, target});
@@ -208,7 +208,7 @@ private Q_SLOTS:
         TestDatabase t(engine, true, false);
         QTemporaryDir dir;
         const QString good = dir.filePath(QStringLiteral("good.bak"));
-        BackupDatabase(t.location(), good);
+        backupDatabase(t.location(), good);
         const QString bad = dir.filePath(QStringLiteral("bad.bak"));
         QFile goodFile(good);
         QVERIFY(goodFile.open(QIODevice::ReadOnly));
@@ -228,7 +228,7 @@ private Q_SLOTS:
                             QStringLiteral("sqlite3"),
                             {bad, QStringLiteral("create table other(x); insert into other values (1);")}) == 0);
             } else {
-                EmptyServerDatabase empty;
+                emptyServerDatabase empty;
                 QCOMPARE(QProcess::execute(QStringLiteral("pg_dump"),
                                            {QStringLiteral("--format=custom"), QStringLiteral("--file=") + bad,
                                             QStringLiteral("--dbname=") + empty.location()}),
@@ -239,9 +239,9 @@ private Q_SLOTS:
 
         const QStringList before = allRows(t.location());
         QString target = dir.filePath(QStringLiteral("new.db"));
-        std::unique_ptr<EmptyServerDatabase> server;
+        std::unique_ptr<emptyServerDatabase> server;
         if (t.engine() == EngineKind::Postgres) {
-            server = std::make_unique<EmptyServerDatabase>();
+            server = std::make_unique<emptyServerDatabase>();
             target = server->location();
         }
         for (const QString& where : {target, t.location()}) {
@@ -279,10 +279,10 @@ private Q_SLOTS:
         QVERIFY2(run.output.contains(QStringLiteral("找不到 pg_dump")), qPrintable(run.output));
         QVERIFY(!QFile::exists(copy));
 
-        const BackupOutcome now = BackupNow(t.location(), dir.path(), QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
+        const BackupOutcome now = backupNow(t.location(), dir.path(), QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
         QVERIFY2(now.taken, qPrintable(now.error));
         QCOMPARE(now.file, dir.filePath(QStringLiteral("postgres-20260201-080000.dump")));
-        QCOMPARE(CheckBackupFile(now.file, true), QString());
+        QCOMPARE(checkBackupFile(now.file, true), QString());
     }
 
     // The program's own copies: one a day, named by the time, the newest 30 kept; a failure
@@ -303,23 +303,23 @@ private Q_SLOTS:
         other.close();
 
         const QDateTime morning(QDate(2026, 2, 1), QTime(8, 15, 3));
-        BackupOutcome first = DailyBackup(t.location(), folder, morning);
+        BackupOutcome first = dailyBackup(t.location(), folder, morning);
         QVERIFY2(first.taken && first.error.isEmpty(), qPrintable(first.error));
         QCOMPARE(first.file, QDir(folder).filePath(QStringLiteral("Data-20260201-081503.db")));
-        QCOMPARE(CheckBackupFile(first.file, false), QString());
+        QCOMPARE(checkBackupFile(first.file, false), QString());
         QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
         QCOMPARE(names.size(), 31);
         QVERIFY(!names.contains(QStringLiteral("Data-20260101-080000.db")));
         QVERIFY(names.contains(QStringLiteral("notes.txt")));
 
-        const BackupOutcome again = DailyBackup(t.location(), folder, morning.addSecs(3600));
+        const BackupOutcome again = dailyBackup(t.location(), folder, morning.addSecs(3600));
         QVERIFY(!again.taken);
         QCOMPARE(again.file, first.file);
-        const BackupOutcome now = BackupNow(t.location(), folder, morning.addSecs(3600));
+        const BackupOutcome now = backupNow(t.location(), folder, morning.addSecs(3600));
         QVERIFY(now.taken);
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 31);
 
-        const BackupOutcome failed = BackupNow(t.location(), other.fileName(), morning);
+        const BackupOutcome failed = backupNow(t.location(), other.fileName(), morning);
         QVERIFY(!failed.taken);
         QVERIFY(!failed.error.isEmpty());
     }

@@ -56,7 +56,7 @@ Contract reread(clsCurrentDb& db, qint64 id)
 FeeResult feeOf(clsCurrentDb& db, const Contract& c)
 {
     DbFeeLookup lookup(db);
-    return ComputeFee({c.plate, c.customer, c.mode, c.start, c.start.addDays(3)}, lookup);
+    return computeFee({c.plate, c.customer, c.mode, c.start, c.start.addDays(3)}, lookup);
 }
 
 // Everything the refused statements could have touched.
@@ -219,7 +219,7 @@ private Q_SLOTS:
         s.start = after.start;
         s.plannedReturn = after.start.addDays(3);
         s.returnDate = after.start.addDays(3);
-        QVERIFY(SettleContract(here, after.id, s).ok());
+        QVERIFY(settleContract(here, after.id, s).ok());
         QCOMPARE(db.text(QStringLiteral("select \"汽车状态\" from \"车辆信息\" where \"车牌号码\"=?"), {plateAfter}),
                  status::vehicleAvailable);
         // Still found in the query view with its vehicle and its customer.

@@ -80,7 +80,7 @@ private Q_SLOTS:
         const RecordSet admin = db.OpenRecordset(QStringLiteral("select \"密码\" from \"管理员信息\" where \"名称\"=?"),
                                                  {QStringLiteral("admin")});
         QCOMPARE(admin.RecordCount(), 1);
-        QVERIFY(VerifyPassword(admin.text(0, 0), QStringLiteral("kelpo")));
+        QVERIFY(verifyPassword(admin.text(0, 0), QStringLiteral("kelpo")));
 
         // A second run finds the tables and changes nothing.
         const ToolRun second = runTool({QStringLiteral("create"), m_location});

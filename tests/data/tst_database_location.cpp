@@ -45,7 +45,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_database = m_elsewhere.path() + QStringLiteral("/office.db");
-        CreateDatabase(m_database, CreateOptions{});
+        createDatabase(m_database, CreateOptions{});
         qputenv("XDG_DATA_HOME", dataHome().toUtf8());
     }
     void init()
@@ -175,7 +175,7 @@ private Q_SLOTS:
     void serverLocationWithPasswordIsRefused()
     {
         QFETCH(QString, location);
-        QVERIFY(!LocationExists(location));
+        QVERIFY(!locationExists(location));
         QVERIFY(serverLocationProblem(location).contains(QStringLiteral("~/.pgpass")));
         clsCurrentDb direct(location);
         QVERIFY(!direct.isOpen());
@@ -352,7 +352,7 @@ private Q_SLOTS:
                            .arg(url.userName(), url.path(), folder)
                            .arg(url.port());
         }
-        QVERIFY(LocationExists(location));
+        QVERIFY(locationExists(location));
         PromptScript prompts;
         prompts.reply(QStringLiteral("  ") + location + QStringLiteral(" "));
         QCOMPARE(GetDataBaseFilePath(), location);

@@ -85,7 +85,7 @@ class TestOpening : public QObject
     QString ourDatabase(const QString& name) const
     {
         const QString path = m_dir.filePath(name);
-        CreateDatabase(path, CreateOptions{});
+        createDatabase(path, CreateOptions{});
         return path;
     }
 
@@ -150,7 +150,7 @@ private Q_SLOTS:
         const QString folder = m_dir.filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/Data.db");
-        CreateDatabase(path, CreateOptions{});
+        createDatabase(path, CreateOptions{});
         QVERIFY(setMode(path, 0666));
         QVERIFY(setMode(folder, 0555));
         const QByteArray before = contentOf(path);
@@ -170,7 +170,7 @@ private Q_SLOTS:
         const QString folder = m_dir.filePath(QStringLiteral("shared"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/Data.db");
-        CreateDatabase(path, CreateOptions{});
+        createDatabase(path, CreateOptions{});
         QVERIFY(setMode(folder, 0777));
         QVERIFY(setMode(path, 0444));
         const QByteArray before = contentOf(path);

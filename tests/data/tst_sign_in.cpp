@@ -41,7 +41,7 @@ private Q_SLOTS:
     {
         const QList<int> expected = {0, 0, 0, 1, 2, 4, 8, 16, 30, 30, 30};
         for (int failures = 0; failures < expected.size(); ++failures)
-            QCOMPARE(SignInWaitSeconds(failures), expected[failures]);
+            QCOMPARE(signInWaitSeconds(failures), expected[failures]);
     }
 
     void oneVerificationWhateverTheName_data()
@@ -52,11 +52,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         for (const QString& engine : availableEngines()) {
             const QByteArray e = engine.toUtf8();
-            QTest::addRow("%s: right password", e.constData()) << engine << "admin" << "kelpo" << true;
-            QTest::addRow("%s: wrong password", e.constData()) << engine << "admin" << "wrong" << false;
-            QTest::addRow("%s: unknown name", e.constData()) << engine << "nobody" << "kelpo" << false;
-            QTest::addRow("%s: two rows with the name", e.constData()) << engine << "twice" << "pw" << false;
-            QTest::addRow("%s: a password stored in the clear", e.constData()) << engine << "plain" << "pw" << false;
+            QTest::addRow("%s: right password", e.constData()) << engine << "admin"
+                                                               << "kelpo" << true;
+            QTest::addRow("%s: wrong password", e.constData()) << engine << "admin"
+                                                               << "wrong" << false;
+            QTest::addRow("%s: unknown name", e.constData()) << engine << "nobody"
+                                                             << "kelpo" << false;
+            QTest::addRow("%s: two rows with the name", e.constData()) << engine << "twice"
+                                                                       << "pw" << false;
+            QTest::addRow("%s: a password stored in the clear", e.constData()) << engine << "plain"
+                                                                               << "pw" << false;
             QTest::addRow("%s: NUL in the name", e.constData())
                 << engine << QStringLiteral("admin") + QChar(u'\0') + QStringLiteral("x") << "kelpo" << false;
         }
@@ -68,12 +73,12 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         TestDatabase db(engine);
-        addAdmin(gCurrentDb(), QStringLiteral("twice"), HashPassword(QStringLiteral("pw")));
-        addAdmin(gCurrentDb(), QStringLiteral("twice"), HashPassword(QStringLiteral("pw")));
+        addAdmin(gCurrentDb(), QStringLiteral("twice"), hashPassword(QStringLiteral("pw")));
+        addAdmin(gCurrentDb(), QStringLiteral("twice"), hashPassword(QStringLiteral("pw")));
         addAdmin(gCurrentDb(), QStringLiteral("plain"), QStringLiteral("pw"));
-        const int before = PasswordVerificationCount();
-        const SignInResult r = AttemptSignIn(gCurrentDb(), name, typed);
-        QCOMPARE(PasswordVerificationCount() - before, 1);
+        const int before = passwordVerificationCount();
+        const SignInResult r = attemptSignIn(gCurrentDb(), name, typed);
+        QCOMPARE(passwordVerificationCount() - before, 1);
         QCOMPARE(r.outcome, accepted ? Outcome::Accepted : Outcome::Refused);
         QCOMPARE(r.adminId.has_value(), accepted);
     }
@@ -88,7 +93,7 @@ private Q_SLOTS:
                 letTimePass(gCurrentDb());
                 QElapsedTimer t;
                 t.start();
-                AttemptSignIn(gCurrentDb(), name, QStringLiteral("wrong"));
+                attemptSignIn(gCurrentDb(), name, QStringLiteral("wrong"));
                 times << t.nsecsElapsed();
             }
             std::sort(times.begin(), times.end());
@@ -97,8 +102,9 @@ private Q_SLOTS:
         const double known = median(QStringLiteral("admin"));
         const double unknown = median(QStringLiteral("nobody"));
         qInfo("wrong password %.1f ms, wrong name %.1f ms", known / 1e6, unknown / 1e6);
-        QVERIFY2(unknown > known / 2 && unknown < known * 2,
-                 qPrintable(QStringLiteral("wrong password %1 ms, wrong name %2 ms").arg(known / 1e6).arg(unknown / 1e6)));
+        QVERIFY2(
+            unknown > known / 2 && unknown < known * 2,
+            qPrintable(QStringLiteral("wrong password %1 ms, wrong name %2 ms").arg(known / 1e6).arg(unknown / 1e6)));
     }
 
     void waitHoldsAcrossWorkstationsAndRestarts_data()
@@ -112,35 +118,35 @@ private Q_SLOTS:
         TestDatabase db(engine);
         const QString admin = QStringLiteral("admin");
         auto first = db.connect();
-        QCOMPARE(AttemptSignIn(*first, admin, QStringLiteral("a")).waitSeconds, 0);
-        QCOMPARE(AttemptSignIn(*first, admin, QStringLiteral("b")).waitSeconds, 0);
-        const SignInResult third = AttemptSignIn(*first, admin, QStringLiteral("c"));
+        QCOMPARE(attemptSignIn(*first, admin, QStringLiteral("a")).waitSeconds, 0);
+        QCOMPARE(attemptSignIn(*first, admin, QStringLiteral("b")).waitSeconds, 0);
+        const SignInResult third = attemptSignIn(*first, admin, QStringLiteral("c"));
         QCOMPARE(third.outcome, Outcome::Refused);
         QCOMPARE(third.waitSeconds, 1);
 
         // Another workstation waits too, even with the right password, which is not looked at.
         auto second = db.connect();
-        const int before = PasswordVerificationCount();
-        const SignInResult waiting = AttemptSignIn(*second, admin, QStringLiteral("kelpo"));
+        const int before = passwordVerificationCount();
+        const SignInResult waiting = attemptSignIn(*second, admin, QStringLiteral("kelpo"));
         QCOMPARE(waiting.outcome, Outcome::Waiting);
         QCOMPARE(waiting.waitSeconds, 1);
-        QCOMPARE(PasswordVerificationCount(), before);
+        QCOMPARE(passwordVerificationCount(), before);
         // Another name has its own count.
-        QCOMPARE(AttemptSignIn(*second, QStringLiteral("other"), QStringLiteral("x")).outcome, Outcome::Refused);
+        QCOMPARE(attemptSignIn(*second, QStringLiteral("other"), QStringLiteral("x")).outcome, Outcome::Refused);
 
         // A restarted program still waits.
         first.reset();
         second.reset();
         auto restarted = db.connect();
-        QCOMPARE(AttemptSignIn(*restarted, admin, QStringLiteral("kelpo")).outcome, Outcome::Waiting);
+        QCOMPARE(attemptSignIn(*restarted, admin, QStringLiteral("kelpo")).outcome, Outcome::Waiting);
 
         // The wait doubles with the next failure, and a sign-in clears the count.
         letTimePass(*restarted);
-        QCOMPARE(AttemptSignIn(*restarted, admin, QStringLiteral("d")).waitSeconds, 2);
+        QCOMPARE(attemptSignIn(*restarted, admin, QStringLiteral("d")).waitSeconds, 2);
         letTimePass(*restarted);
-        QCOMPARE(AttemptSignIn(*restarted, admin, QStringLiteral("kelpo")).outcome, Outcome::Accepted);
+        QCOMPARE(attemptSignIn(*restarted, admin, QStringLiteral("kelpo")).outcome, Outcome::Accepted);
         QCOMPARE(failuresOf(*restarted, admin), 0.0);
-        QCOMPARE(AttemptSignIn(*restarted, admin, QStringLiteral("e")).waitSeconds, 0);
+        QCOMPARE(attemptSignIn(*restarted, admin, QStringLiteral("e")).waitSeconds, 0);
         QCOMPARE(failuresOf(*restarted, QStringLiteral("other")), 1.0);
     }
 
@@ -156,9 +162,9 @@ private Q_SLOTS:
         TestDatabase db(engine);
         gCurrentDb().ExeSql(QStringLiteral("drop table \"登录失败\""));
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(AttemptSignIn(gCurrentDb(), QStringLiteral("admin"), QStringLiteral("x")).outcome,
+            QCOMPARE(attemptSignIn(gCurrentDb(), QStringLiteral("admin"), QStringLiteral("x")).outcome,
                      Outcome::Refused);
-        QCOMPARE(AttemptSignIn(gCurrentDb(), QStringLiteral("admin"), QStringLiteral("kelpo")).outcome,
+        QCOMPARE(attemptSignIn(gCurrentDb(), QStringLiteral("admin"), QStringLiteral("kelpo")).outcome,
                  Outcome::Accepted);
     }
 };

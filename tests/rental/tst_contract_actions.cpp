@@ -42,12 +42,12 @@ class TestContractActions : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void rentOut_data()
+    void rentingOut_data()
     {
         QTest::addColumn<QString>("engine");
         addEngineRows();
     }
-    void rentOut()
+    void rentingOut()
     {
         QFETCH(QString, engine);
         TestDatabase t(engine);
@@ -55,7 +55,7 @@ private Q_SLOTS:
         const Office o = addOffice(db);
         ContractValues c = sampleContract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
         c.received = 6000.5;
-        QVERIFY(RentOut(db, c).ok());
+        QVERIFY(rentOut(db, c).ok());
 
         const qint64 id = contractId(db, c.number);
         QVERIFY(id > 0);
@@ -85,22 +85,22 @@ private Q_SLOTS:
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
-        QVERIFY(RentOut(db, sampleContract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang)).ok());
+        QVERIFY(rentOut(db, sampleContract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang)).ok());
 
         std::unique_ptr<clsCurrentDb> other = t.connect();
-        ActionResult r = RentOut(*other, sampleContract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang));
+        ActionResult r = rentOut(*other, sampleContract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang));
         QCOMPARE(int(r.error), int(ActionError::VehicleNotAvailable));
         QCOMPARE(r.message, QStringLiteral("该车刚刚已被租出, 请选择其它车辆!"));
 
-        r = RentOut(*other, sampleContract(QStringLiteral("n3"), QStringLiteral("京C11223"), o.wang));
+        r = rentOut(*other, sampleContract(QStringLiteral("n3"), QStringLiteral("京C11223"), o.wang));
         QCOMPARE(int(r.error), int(ActionError::VehicleNotAvailable));
         QCOMPARE(r.message, QStringLiteral("该车当前状态为 维修, 不能出租! 请选择其它车辆!"));
 
-        r = RentOut(*other, sampleContract(QStringLiteral("n4"), QStringLiteral("京A1234"), o.wang));
+        r = rentOut(*other, sampleContract(QStringLiteral("n4"), QStringLiteral("京A1234"), o.wang));
         QCOMPARE(int(r.error), int(ActionError::VehicleUnknown));
         QCOMPARE(r.message, QStringLiteral("没有车牌号码为 京A1234 的车辆!"));
 
-        r = RentOut(*other, sampleContract(QStringLiteral("n1"), QStringLiteral("京B45678"), o.wang));
+        r = rentOut(*other, sampleContract(QStringLiteral("n1"), QStringLiteral("京B45678"), o.wang));
         QCOMPARE(int(r.error), int(ActionError::NumberTaken));
         QCOMPARE(vehicleState(*other, QStringLiteral("京B45678")), QStringLiteral("正常"));
 
@@ -123,7 +123,7 @@ private Q_SLOTS:
         const Office o = addOffice(db);
         ContractValues c = sampleContract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
         c.start = QDateTime(); // no date: the database refuses the row
-        const ActionResult r = RentOut(db, c);
+        const ActionResult r = rentOut(db, c);
         QCOMPARE(int(r.error), int(ActionError::Database));
         QVERIFY(r.message.startsWith(QStringLiteral("数据库操作失败: ")));
         QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("正常"));
@@ -142,10 +142,10 @@ private Q_SLOTS:
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
         const ContractValues c = sampleContract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
-        QVERIFY(RentOut(db, c).ok());
+        QVERIFY(rentOut(db, c).ok());
         const qint64 id = contractId(db, c.number);
 
-        QVERIFY(SettleContract(db, id, settlement(c, 1000.5)).ok());
+        QVERIFY(settleContract(db, id, settlement(c, 1000.5)).ok());
         QCOMPARE(text(db, id, "合同状态"), QStringLiteral("归还"));
         QCOMPARE(text(db, id, "实际租车费用"), QStringLiteral("1000.5"));
         QCOMPARE(text(db, id, "归还日期"), QStringLiteral("2008-05-05 11:00:00"));
@@ -160,62 +160,62 @@ private Q_SLOTS:
 
         // A second workstation settles the same contract again: refused, nothing changed.
         std::unique_ptr<clsCurrentDb> other = t.connect();
-        const ActionResult again = SettleContract(*other, id, settlement(c, 99));
+        const ActionResult again = settleContract(*other, id, settlement(c, 99));
         QCOMPARE(int(again.error), int(ActionError::ContractNotOpen));
         QCOMPARE(again.message, QStringLiteral("该合同已经还车, 不能重复结算!"));
         QCOMPARE(text(*other, id, "实际租车费用"), QStringLiteral("1000.5"));
 
         // Once the vehicle is out again, a late second settlement must not free it.
-        QVERIFY(RentOut(db, sampleContract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
-        QCOMPARE(int(SettleContract(*other, id, settlement(c, 99)).error), int(ActionError::ContractNotOpen));
+        QVERIFY(rentOut(db, sampleContract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
+        QCOMPARE(int(settleContract(*other, id, settlement(c, 99)).error), int(ActionError::ContractNotOpen));
         QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("使用中"));
 
-        QCOMPARE(int(SettleContract(db, id + 1000, settlement(c, 1)).error), int(ActionError::ContractNotFound));
+        QCOMPARE(int(settleContract(db, id + 1000, settlement(c, 1)).error), int(ActionError::ContractNotFound));
     }
 
-    void deleteContract_data()
+    void deletingContract_data()
     {
         QTest::addColumn<QString>("engine");
         addEngineRows();
     }
-    void deleteContract()
+    void deletingContract()
     {
         QFETCH(QString, engine);
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
         const ContractValues c = sampleContract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
-        QVERIFY(RentOut(db, c).ok());
+        QVERIFY(rentOut(db, c).ok());
         const qint64 open = contractId(db, c.number);
-        QVERIFY(DeleteContract(db, open).ok());
+        QVERIFY(deleteContract(db, open).ok());
         QCOMPARE(contractCount(db), 0);
         QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("正常"));
-        QCOMPARE(int(DeleteContract(db, open).error), int(ActionError::ContractNotFound));
+        QCOMPARE(int(deleteContract(db, open).error), int(ActionError::ContractNotFound));
 
         // A settled contract's vehicle is out again on another contract: deleting the old
         // contract leaves it out.
-        QVERIFY(RentOut(db, c).ok());
+        QVERIFY(rentOut(db, c).ok());
         const qint64 settled = contractId(db, c.number);
-        QVERIFY(SettleContract(db, settled, settlement(c, 810)).ok());
-        QVERIFY(RentOut(db, sampleContract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
-        QVERIFY(DeleteContract(db, settled).ok());
+        QVERIFY(settleContract(db, settled, settlement(c, 810)).ok());
+        QVERIFY(rentOut(db, sampleContract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
+        QVERIFY(deleteContract(db, settled).ok());
         QCOMPARE(contractCount(db), 1);
         QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("使用中"));
     }
 
-    void saveContract_data()
+    void savingContract_data()
     {
         QTest::addColumn<QString>("engine");
         addEngineRows();
     }
-    void saveContract()
+    void savingContract()
     {
         QFETCH(QString, engine);
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
         ContractValues c = sampleContract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
-        QVERIFY(RentOut(db, c).ok());
+        QVERIFY(rentOut(db, c).ok());
         const qint64 id = contractId(db, c.number);
 
         // Same vehicle: the fields are written back.
@@ -224,7 +224,7 @@ private Q_SLOTS:
         c.rent = 1300;
         c.received = 6300;
         c.papers = status::papersIncomplete;
-        QVERIFY(SaveContract(db, id, c).ok());
+        QVERIFY(saveContract(db, id, c).ok());
         QCOMPARE(text(db, id, "客户ID"), o.wang);
         QCOMPARE(text(db, id, "还车时间"), QStringLiteral("2008-05-07 10:00:00"));
         QCOMPARE(text(db, id, "租车费用"), QStringLiteral("1300"));
@@ -234,7 +234,7 @@ private Q_SLOTS:
 
         // Another vehicle: the new one goes out, the former one comes back.
         c.plate = QStringLiteral("京B45678");
-        QVERIFY(SaveContract(db, id, c).ok());
+        QVERIFY(saveContract(db, id, c).ok());
         QCOMPARE(text(db, id, "车牌ID"), QStringLiteral("京B45678"));
         QCOMPARE(vehicleState(db, QStringLiteral("京B45678")), QStringLiteral("使用中"));
         QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("正常"));
@@ -242,7 +242,7 @@ private Q_SLOTS:
         // A vehicle that is not free: refused, nothing changed.
         c.plate = QStringLiteral("京C11223");
         c.rent = 1;
-        const ActionResult refused = SaveContract(db, id, c);
+        const ActionResult refused = saveContract(db, id, c);
         QCOMPARE(int(refused.error), int(ActionError::VehicleNotAvailable));
         QCOMPARE(text(db, id, "车牌ID"), QStringLiteral("京B45678"));
         QCOMPARE(text(db, id, "租车费用"), QStringLiteral("1300"));
@@ -252,8 +252,8 @@ private Q_SLOTS:
         // A contract settled meanwhile on another workstation is not written over.
         c.plate = QStringLiteral("京B45678");
         std::unique_ptr<clsCurrentDb> other = t.connect();
-        QVERIFY(SettleContract(*other, id, settlement(c, 2000)).ok());
-        const ActionResult late = SaveContract(db, id, c);
+        QVERIFY(settleContract(*other, id, settlement(c, 2000)).ok());
+        const ActionResult late = saveContract(db, id, c);
         QCOMPARE(int(late.error), int(ActionError::ContractNotOpen));
         QCOMPARE(late.message, QStringLiteral("该合同已经还车, 无法保存!"));
         QCOMPARE(text(db, id, "合同状态"), QStringLiteral("归还"));

@@ -124,7 +124,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TestDatabase t(engine);
         addDueOffice(gCurrentDb());
-        const RecordSet due = rental::DueContracts(gCurrentDb(), now);
+        const RecordSet due = rental::dueContracts(gCurrentDb(), now);
         QCOMPARE(listed(due), expected);
         if (due.isEmpty())
             return;

@@ -90,7 +90,7 @@ private Q_SLOTS:
         FakeFeeLookup lookup = FakeFeeLookup::office();
         lookup.discount = discount;
         const FeeResult r =
-            ComputeFee({QStringLiteral("京A12345"), QStringLiteral("张伟 1101 #1"), mode, start, end}, lookup);
+            computeFee({QStringLiteral("京A12345"), QStringLiteral("张伟 1101 #1"), mode, start, end}, lookup);
         QCOMPARE(int(r.status), int(FeeStatus::Ok));
         QCOMPARE(r.unitCount, qint64(units));
         QCOMPARE(r.weekendDays, qint64(weekend));
@@ -101,9 +101,9 @@ private Q_SLOTS:
         QCOMPARE(r.upFront, discount * undiscounted + 5000);
         QCOMPARE(r.modePiece, modePiece);
         QCOMPARE(r.memberPiece, QStringLiteral(" 会员类型 : 金卡会员"));
-        QCOMPARE(r.discountPiece, QStringLiteral("  打折率 ") + PlainNumber(discount) + QStringLiteral("  原金额 ") +
-                                      PlainNumber(undiscounted) + QStringLiteral(" 折扣后 ") +
-                                      PlainNumber(discount * undiscounted));
+        QCOMPARE(r.discountPiece, QStringLiteral("  打折率 ") + plainNumber(discount) + QStringLiteral("  原金额 ") +
+                                      plainNumber(undiscounted) + QStringLiteral(" 折扣后 ") +
+                                      plainNumber(discount * undiscounted));
         QCOMPARE(r.depositPiece, QStringLiteral("该车 押金 :5000"));
         // The mode's own rate column only; an unknown mode asks for none (its text never
         // becomes a column name).
@@ -114,7 +114,7 @@ private Q_SLOTS:
     void summaryTexts()
     {
         FakeFeeLookup lookup = FakeFeeLookup::office();
-        const FeeResult r = ComputeFee(
+        const FeeResult r = computeFee(
             {QStringLiteral("京A12345"), QStringLiteral("c"), QStringLiteral("日租"), at(fri), at(mon)}, lookup);
         QCOMPARE(r.oneLine(),
                  QStringLiteral("日租 周末数 2 非周末数 1 会员类型 : 金卡会员  打折率 0.9  原金额 900 折扣后 810"));
@@ -125,7 +125,7 @@ private Q_SLOTS:
         // Plain decimal text: 3 × 0.1 shows as 0.3.
         lookup.monthly = 0.1;
         lookup.discount = 1.0;
-        const FeeResult m = ComputeFee({QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("月租"),
+        const FeeResult m = computeFee({QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("月租"),
                                         at(QDate(2008, 1, 15)), at(QDate(2008, 4, 14))},
                                        lookup);
         QCOMPARE(m.unitCount, qint64(3));
@@ -135,7 +135,7 @@ private Q_SLOTS:
     void periodCheck()
     {
         FakeFeeLookup lookup = FakeFeeLookup::office();
-        const FeeResult r = ComputeFee(
+        const FeeResult r = computeFee(
             {QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("日租"), at(mon, 9), at(sun, 23)}, lookup);
         QCOMPARE(int(r.status), int(FeeStatus::BadPeriod));
         QCOMPARE(r.message, QStringLiteral("时间设置有误! 无法还车!"));
@@ -229,7 +229,7 @@ private Q_SLOTS:
         else if (change == QLatin1String("discount null"))
             lookup.discount = QVariant();
 
-        const FeeResult r = ComputeFee({QStringLiteral("p"), QStringLiteral("c"), mode, at(fri), at(mon)}, lookup);
+        const FeeResult r = computeFee({QStringLiteral("p"), QStringLiteral("c"), mode, at(fri), at(mon)}, lookup);
         QCOMPARE(int(r.status), status);
         QCOMPARE(r.message, message);
         QCOMPARE(r.depositPiece, depositPiece);

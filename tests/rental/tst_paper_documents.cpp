@@ -34,7 +34,7 @@ void addOfficeDetails(const QString& name)
 qint64 rentedOut(const Office& o)
 {
     const rental::ContractValues c = sampleContract(kNumber, QStringLiteral("京A12345"), o.zhang);
-    if (!rental::RentOut(gCurrentDb(), c).ok())
+    if (!rental::rentOut(gCurrentDb(), c).ok())
         qFatal("contract not stored");
     return contractId(gCurrentDb(), c.number);
 }
@@ -98,9 +98,9 @@ private Q_SLOTS:
         addOfficeDetails(QStringLiteral("顺达<b>汽车</b>租赁 & 服务"));
         const qint64 id = rentedOut(o);
 
-        const auto paper = rental::LoadAgreementPaper(gCurrentDb(), id);
+        const auto paper = rental::loadAgreementPaper(gCurrentDb(), id);
         QVERIFY(paper);
-        const QString html = rental::AgreementHtml(*paper);
+        const QString html = rental::agreementHtml(*paper);
         QVERIFY(!html.contains(QStringLiteral("<b>汽车</b>")));
         verifyAll(plain(html), {"顺达<b>汽车</b>租赁 & 服务",
                                 "杭州市文三路 318 号",
@@ -128,7 +128,7 @@ private Q_SLOTS:
                                 "车辆不得转租。",
                                 "客户签字",
                                 "经办人签字"});
-        QVERIFY(!rental::LoadAgreementPaper(gCurrentDb(), id + 100));
+        QVERIFY(!rental::loadAgreementPaper(gCurrentDb(), id + 100));
 
         // Printed again from the editor in edit mode: a PDF of the stored contract, opened.
         PromptScript prompts;
@@ -193,9 +193,9 @@ private Q_SLOTS:
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(QFileInfo(m_opened[0]).fileName().startsWith(QStringLiteral("还车结算单 ") + kNumber));
 
-        const auto stored = rental::LoadReceiptPaper(gCurrentDb(), id);
+        const auto stored = rental::loadReceiptPaper(gCurrentDb(), id);
         QVERIFY(stored);
-        const QString text = plain(rental::ReceiptHtml(*stored));
+        const QString text = plain(rental::receiptHtml(*stored));
         verifyAll(text, QStringList{"还车结算单", kNumber, "张伟", "京A12345", "2008-05-02 10:00", "2008-05-05 10:00",
                                     "810 元", "5810 元", word, "客户签字", "经办人签字"} +
                             figures);

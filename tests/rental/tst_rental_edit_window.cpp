@@ -47,7 +47,7 @@ struct Contract
 Contract rentedOut(const Office& o)
 {
     Contract c{0, sampleContract(QStringLiteral("2008050109300051"), QStringLiteral("京A12345"), o.zhang)};
-    if (!rental::RentOut(gCurrentDb(), c.values).ok())
+    if (!rental::rentOut(gCurrentDb(), c.values).ok())
         qFatal("contract not stored");
     c.id = contractId(gCurrentDb(), c.values.number);
     return c;
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QVERIFY(items(combo(w.get(), "Text3")).contains(QStringLiteral("京A12345")));
 
         std::unique_ptr<clsCurrentDb> other = t.connect();
-        QVERIFY(rental::RentOut(*other, sampleContract(QStringLiteral("elsewhere"), QStringLiteral("京A12345"), o.wang))
+        QVERIFY(rental::rentOut(*other, sampleContract(QStringLiteral("elsewhere"), QStringLiteral("京A12345"), o.wang))
                     .ok());
 
         choose(w.get(), QStringLiteral("京A12345"), o.zhang);
@@ -528,14 +528,14 @@ private Q_SLOTS:
         const Office o = addOffice(gCurrentDb());
         const rental::ContractValues c =
             sampleContract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
-        QVERIFY(rental::RentOut(gCurrentDb(), c).ok());
+        QVERIFY(rental::rentOut(gCurrentDb(), c).ok());
         const qint64 id = contractId(gCurrentDb(), c.number);
         fixClock(friday());
         PromptScript prompts;
         auto w = openWindow<RentalEditWindow>(condition(id));
         rental::ContractValues other = c;
         other.customer = o.wang;
-        QVERIFY(rental::SaveContract(*t.connect(), id, other).ok());
+        QVERIFY(rental::saveContract(*t.connect(), id, other).ok());
 
         line(w.get(), "Text1")->setText(QStringLiteral("9000"));
         button(w.get(), "cmdSave")->click();

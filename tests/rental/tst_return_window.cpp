@@ -20,7 +20,7 @@ qint64 rentedOut(const Office& o, double paid)
 {
     rental::ContractValues c = sampleContract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
     c.received = paid;
-    if (!rental::RentOut(gCurrentDb(), c).ok())
+    if (!rental::rentOut(gCurrentDb(), c).ok())
         qFatal("contract not stored");
     return contractId(gCurrentDb(), c.number);
 }
@@ -382,8 +382,8 @@ private Q_SLOTS:
         prompts.answer(vbNo); // no receipt
         button(w.get(), "cmdSave")->click();
         QCOMPARE(column(id, "合同状态"), QStringLiteral("归还"));
-        QCOMPARE(column(id, "租车时间"), FormatDateTime(out));
-        QCOMPARE(column(id, "还车时间"), FormatDateTime(kMonday));
+        QCOMPARE(column(id, "租车时间"), formatDateTime(out));
+        QCOMPARE(column(id, "还车时间"), formatDateTime(kMonday));
     }
 
     // A customer that names no row any more is refused at "合计费用" and "确定还车", not priced
@@ -433,14 +433,14 @@ private Q_SLOTS:
         rental::ContractValues other =
             sampleContract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
         other.plannedReturn = kMonday.addDays(2);
-        QVERIFY(rental::SaveContract(*t.connect(), id, other).ok());
+        QVERIFY(rental::saveContract(*t.connect(), id, other).ok());
 
         button(w.get(), "cmdSave")->click();
         QCOMPARE(prompts.count(), 1);
         QVERIFY2(prompts.texts()[0].contains(QStringLiteral("已被修改 (还车时间)")), qPrintable(prompts.texts()[0]));
         QVERIFY(w->isVisible());
         QCOMPARE(column(id, "合同状态"), QStringLiteral("出租"));
-        QCOMPARE(column(id, "还车时间"), FormatDateTime(kMonday.addDays(2)));
+        QCOMPARE(column(id, "还车时间"), formatDateTime(kMonday.addDays(2)));
     }
 
     // One Tab leaves a date field for the next field (Shift+Tab for the one before); its

@@ -97,7 +97,7 @@ private Q_SLOTS:
         in.repair = charges[2];
         in.overtimeHours = charges[3];
         in.other = charges[4];
-        const SettlementResult s = ComputeSettlement(in, lookup);
+        const SettlementResult s = computeSettlement(in, lookup);
         QCOMPARE(int(s.status), int(FeeStatus::Ok));
         const QStringList expected{QString(),     modePiece,    QStringLiteral(" 会员类型 : 金卡会员"),
                                    discountPiece, overtimeLine, actualLine,
@@ -113,7 +113,7 @@ private Q_SLOTS:
         SettlementInput in;
         in.fee = {QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("年租"), out, out.addDays(3)};
         in.collected = 5000;
-        const SettlementResult s = ComputeSettlement(in, lookup);
+        const SettlementResult s = computeSettlement(in, lookup);
         QCOMPARE(int(s.status), int(FeeStatus::NoRow));
         QCOMPARE(s.message, QStringLiteral("租赁模式 年租 无法计算租金, 请选择日租、周租或月租!"));
         QCOMPARE(s.actualFee, 0.0);
@@ -147,7 +147,7 @@ private Q_SLOTS:
         in.fee = {QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("日租"), out, back};
         in.collected = 5810;
         in.overtimeHours = hours;
-        const SettlementResult s = ComputeSettlement(in, lookup);
+        const SettlementResult s = computeSettlement(in, lookup);
         QCOMPARE(int(s.status), status);
         QCOMPARE(s.message, message);
         if (status != int(FeeStatus::Ok))

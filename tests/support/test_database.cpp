@@ -25,7 +25,7 @@ QString sqliteTemplate(bool demo)
     if (!QFile::exists(path)) {
         CreateOptions options;
         options.demo = demo;
-        CreateDatabase(path, options);
+        createDatabase(path, options);
     }
     return path;
 }
@@ -69,7 +69,7 @@ TestDatabase::TestDatabase(const QString& engine, bool demo, bool install)
         m_location = withDatabase(postgresAdminUri(), m_serverDatabase);
         CreateOptions options;
         options.demo = demo;
-        CreateDatabase(m_location, options);
+        createDatabase(m_location, options);
     } else {
         m_location = m_dir.path() + QStringLiteral("/Data.db");
         QFile::copy(sqliteTemplate(demo), m_location);

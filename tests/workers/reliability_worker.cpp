@@ -173,7 +173,7 @@ int rent(clsCurrentDb& db, const Options& o)
                 ++counts[QStringLiteral("rented")];
                 continue;
             }
-            const rental::ActionResult r = rental::RentOut(db, c);
+            const rental::ActionResult r = rental::rentOut(db, c);
             if (r.ok()) {
                 ++counts[QStringLiteral("rented")];
             } else if (r.error == rental::ActionError::VehicleNotAvailable) {
@@ -224,7 +224,7 @@ int settle(clsCurrentDb& db, const Options& o)
                 ++counts[QStringLiteral("settled")];
                 continue;
             }
-            const rental::ActionResult r = rental::SettleContract(db, id, settlementFor(customer));
+            const rental::ActionResult r = rental::settleContract(db, id, settlementFor(customer));
             if (r.ok()) {
                 ++counts[QStringLiteral("settled")];
             } else if (r.error == rental::ActionError::ContractNotOpen) {
@@ -275,12 +275,12 @@ std::optional<QString> officeStep(clsCurrentDb& db, const Options& o, std::mt199
                       {status::vehicleRented, c.plate});
             return std::nullopt;
         }
-        r = rental::RentOut(db, c);
+        r = rental::rentOut(db, c);
     } else if (action <= 6) {
         const int c = pick(open);
         if (c < 0)
             return std::nullopt;
-        r = rental::SettleContract(db, static_cast<qint64>(open.number(c, 0)), settlementFor(customer));
+        r = rental::settleContract(db, static_cast<qint64>(open.number(c, 0)), settlementFor(customer));
         ++counts[QStringLiteral("settle")];
     } else if (action <= 8) {
         // Saved with another vehicle half of the time: two vehicles change state.
@@ -299,14 +299,14 @@ std::optional<QString> officeStep(clsCurrentDb& db, const Options& o, std::mt199
         rental::ContractValues values = contractFor(o, 0, plate, customer);
         values.number = stored.text(0, 0);
         values.plannedReturn = values.plannedReturn.addDays(1);
-        r = rental::SaveContract(db, id, values);
+        r = rental::saveContract(db, id, values);
         ++counts[QStringLiteral("save")];
     } else {
         const RecordSet all = db.OpenRecordset(QStringLiteral("select \"ID\" from \"汽车租赁信息\""));
         const int c = pick(all);
         if (c < 0)
             return std::nullopt;
-        r = rental::DeleteContract(db, static_cast<qint64>(all.number(c, 0)));
+        r = rental::deleteContract(db, static_cast<qint64>(all.number(c, 0)));
         ++counts[QStringLiteral("delete")];
     }
     if (r.ok() || r.error == rental::ActionError::VehicleNotAvailable ||

@@ -31,7 +31,7 @@ Run settleTwice(const QString& engine, bool unguarded)
             const rental::ContractValues c =
                 sampleContract(QStringLiteral("2008050210000051%1").arg(i, 3, 10, QLatin1Char('0')),
                                QStringLiteral("沪A%1").arg(i, 5, 10, QLatin1Char('0')), customer);
-            const rental::ActionResult r = rental::RentOut(*office, c);
+            const rental::ActionResult r = rental::rentOut(*office, c);
             if (!r.ok())
                 qFatal("rent-out failed: %s", qUtf8Printable(r.message));
         }

@@ -24,7 +24,7 @@ std::optional<double> readAmount(const QString& text)
 
 int compareAmounts(double a, double b)
 {
-    if (a == b || PlainNumber(a) == PlainNumber(b))
+    if (a == b || plainNumber(a) == plainNumber(b))
         return 0;
     return a < b ? -1 : 1;
 }

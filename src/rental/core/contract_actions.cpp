@@ -71,9 +71,9 @@ QString changedSince(clsCurrentDb& db, qint64 id, const QStringList& loaded)
         quoted << QLatin1Char('"') + c + QLatin1Char('"');
     // On the server the row stays locked until the action is over.
     const QString lock = db.engine() == EngineKind::Postgres ? QStringLiteral(" for update") : QString();
-    const RecordSet rs = db.OpenRecordset(QStringLiteral("select %1 from \"汽车租赁信息\" where \"ID\"=?%2")
-                                              .arg(quoted.join(QLatin1Char(',')), lock),
-                                          {id});
+    const RecordSet rs = db.OpenRecordset(
+        QStringLiteral("select %1 from \"汽车租赁信息\" where \"ID\"=?%2").arg(quoted.join(QLatin1Char(',')), lock),
+        {id});
     if (rs.RecordCount() == 0)
         return QString();
     for (int i = 0; i < columns.size(); ++i) {
@@ -85,8 +85,9 @@ QString changedSince(clsCurrentDb& db, qint64 id, const QStringList& loaded)
 
 ActionResult changedFailure(const QString& column)
 {
-    return failure(ActionError::ContractChanged,
-                   QStringLiteral("该合同在您打开之后已被修改 (%1), 未能保存! 请关闭窗口, 重新打开后再修改。").arg(column));
+    return failure(
+        ActionError::ContractChanged,
+        QStringLiteral("该合同在您打开之后已被修改 (%1), 未能保存! 请关闭窗口, 重新打开后再修改。").arg(column));
 }
 
 // Whether the vehicle can go out: it must exist and be "正常". The database sets it "使用中"
@@ -127,7 +128,7 @@ QVariant dateOf(const QVariant& v)
         return QVariant();
     if (v.typeId() == QMetaType::QDateTime)
         return v;
-    const QDateTime parsed = ParseDateTime(v.toString());
+    const QDateTime parsed = parseDateTime(v.toString());
     return parsed.isValid() ? QVariant(parsed) : QVariant();
 }
 
@@ -142,12 +143,12 @@ QVariant noteOf(const QVariant& v)
 
 QStringList contractWindowColumns()
 {
-    return {QStringLiteral("合同编号"), QStringLiteral("车牌ID"),     QStringLiteral("客户ID"),
-            QStringLiteral("租赁模式"), QStringLiteral("租车时间"),   QStringLiteral("还车时间"),
+    return {QStringLiteral("合同编号"),     QStringLiteral("车牌ID"),   QStringLiteral("客户ID"),
+            QStringLiteral("租赁模式"),     QStringLiteral("租车时间"), QStringLiteral("还车时间"),
             QStringLiteral("证件是否齐全"), QStringLiteral("租车费用"), QStringLiteral("实收押金费用")};
 }
 
-ActionResult RentOut(clsCurrentDb& db, const ContractValues& c)
+ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
 {
     return inTransaction(db, [&]() -> ActionResult {
         const RecordSet same =
@@ -168,7 +169,7 @@ ActionResult RentOut(clsCurrentDb& db, const ContractValues& c)
     });
 }
 
-ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& c, const QStringList& loaded)
+ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& c, const QStringList& loaded)
 {
     return inTransaction(db, [&]() -> ActionResult {
         const QString notOpen = QStringLiteral("该合同已经还车, 无法保存!");
@@ -199,7 +200,7 @@ ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractVal
     });
 }
 
-ActionResult DeleteContract(clsCurrentDb& db, qint64 contractId)
+ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
 {
     return inTransaction(db, [&]() -> ActionResult {
         const StoredContract stored = readContract(db, contractId);
@@ -219,7 +220,7 @@ ActionResult DeleteContract(clsCurrentDb& db, qint64 contractId)
     });
 }
 
-ActionResult SettleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& s, const QStringList& loaded)
+ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& s, const QStringList& loaded)
 {
     return inTransaction(db, [&]() -> ActionResult {
         const QString notOpen = QStringLiteral("该合同已经还车, 不能重复结算!");

@@ -26,7 +26,7 @@ struct ContractValues
     QString papers;          // 证件是否齐全
     double rent = 0;         // 租车费用
     double received = 0;     // 实收押金费用
-    // Stored by RentOut only: the columns a new contract takes over from the contract it was
+    // Stored by rentOut only: the columns a new contract takes over from the contract it was
     // made from. Invalid values leave the note and the return date empty and the charges 0.
     QVariant note;          // 备注
     QVariant overtimeHours; // 超时时间
@@ -81,18 +81,18 @@ QStringList contractWindowColumns();
 
 // The vehicle becomes "使用中" (only if it is still "正常") and the contract is added in
 // state "出租".
-ActionResult RentOut(clsCurrentDb& db, const ContractValues& contract);
+ActionResult rentOut(clsCurrentDb& db, const ContractValues& contract);
 
 // Writes the editor's columns back to an open contract. A changed vehicle must be "正常": it
 // becomes "使用中" and the contract's former vehicle "正常".
-ActionResult SaveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& contract,
+ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& contract,
                           const QStringList& loaded = {});
 
 // Deletes the contract; the vehicle of an open contract becomes "正常" again.
-ActionResult DeleteContract(clsCurrentDb& db, qint64 contractId);
+ActionResult deleteContract(clsCurrentDb& db, qint64 contractId);
 
 // Settles an open contract: state "归还" with the settlement's columns, its vehicle "正常".
-ActionResult SettleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& settlement,
+ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& settlement,
                             const QStringList& loaded = {});
 
 } // namespace rental

@@ -35,7 +35,7 @@ void copyCell(const RecordSet& from, int row, int column, RecordSet& to)
 
 } // namespace
 
-RecordSet DueContracts(clsCurrentDb& db, const QDateTime& now)
+RecordSet dueContracts(clsCurrentDb& db, const QDateTime& now)
 {
     // Today or earlier: before the coming midnight.
     const QDateTime tomorrow(now.date().addDays(1), QTime(0, 0));
@@ -50,7 +50,7 @@ RecordSet DueContracts(clsCurrentDb& db, const QDateTime& now)
     for (int r = 0; r < found.rowCount(); ++r) {
         for (int c = 0; c < found.fieldCount(); ++c)
             copyCell(found, r, c, due);
-        due.appendNumber(hours, found.isNull(r, planned) ? 0 : WholeHoursLate(found.dateTime(r, planned), now));
+        due.appendNumber(hours, found.isNull(r, planned) ? 0 : wholeHoursLate(found.dateTime(r, planned), now));
         due.endRow();
     }
     return due;

@@ -13,6 +13,6 @@ namespace rental {
 inline constexpr const char* kHoursLateColumn = "超时小时";
 
 // The list as of `now`. Throws DbError.
-RecordSet DueContracts(clsCurrentDb& db, const QDateTime& now);
+RecordSet dueContracts(clsCurrentDb& db, const QDateTime& now);
 
 } // namespace rental

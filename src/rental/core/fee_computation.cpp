@@ -24,7 +24,7 @@ struct Amount
     bool null = false;
     double value = 0;
 
-    QString shown() const { return noRow ? QString() : PlainNumber(value); }
+    QString shown() const { return noRow ? QString() : plainNumber(value); }
 };
 
 Amount amountOf(const LookupValue& v)
@@ -85,7 +85,7 @@ qint64 calendarMonths(const QDate& first, const QDate& second)
     return (qint64(second.year()) * 12 + second.month()) - (qint64(first.year()) * 12 + first.month());
 }
 
-FeeResult ComputeFee(const FeeInput& input, FeeLookup& lookup)
+FeeResult computeFee(const FeeInput& input, FeeLookup& lookup)
 {
     FeeResult r;
     const QDate start = input.start.date();
@@ -186,7 +186,7 @@ FeeResult ComputeFee(const FeeInput& input, FeeLookup& lookup)
     r.upFront = r.rent + r.deposit;
 
     r.discountPiece = QStringLiteral("  打折率 ") + discount.shown() + QStringLiteral("  原金额 ") +
-                      PlainNumber(r.undiscounted) + QStringLiteral(" 折扣后 ") + PlainNumber(r.rent);
+                      plainNumber(r.undiscounted) + QStringLiteral(" 折扣后 ") + plainNumber(r.rent);
     return r;
 }
 

@@ -2,7 +2,7 @@
 // The rent of one contract: from its mode, its period, the vehicle's rates and deposit and the
 // customer's discount. Shared by the rental contract editor (planned period) and the return
 // settlement (actual period). Amounts are doubles without rounding; every number in a summary
-// text is written with PlainNumber.
+// text is written with plainNumber.
 #include "rental/core/fee_lookup.h"
 
 #include <QDateTime>
@@ -60,6 +60,6 @@ qint64 dayDifference(const QDate& first, const QDate& second);
 qint64 calendarWeeks(const QDate& first, const QDate& second);  // Sundays after first, up to second
 qint64 calendarMonths(const QDate& first, const QDate& second); // month numbers apart
 
-FeeResult ComputeFee(const FeeInput& input, FeeLookup& lookup);
+FeeResult computeFee(const FeeInput& input, FeeLookup& lookup);
 
 } // namespace rental

@@ -4,7 +4,7 @@
 
 namespace rental {
 
-int WholeHoursLate(const QDateTime& planned, const QDateTime& actual)
+int wholeHoursLate(const QDateTime& planned, const QDateTime& actual)
 {
     if (!planned.isValid() || !actual.isValid())
         return 0;

@@ -5,6 +5,6 @@
 
 namespace rental {
 
-int WholeHoursLate(const QDateTime& planned, const QDateTime& actual);
+int wholeHoursLate(const QDateTime& planned, const QDateTime& actual);
 
 } // namespace rental

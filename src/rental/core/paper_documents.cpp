@@ -39,8 +39,8 @@ Row contractRow(clsCurrentDb& db, qint64 id)
 
 Row vehicleRow(clsCurrentDb& db, const QString& plate)
 {
-    return {db.OpenRecordset(
-        QStringLiteral("select * from \"车辆信息\" where \"车牌号码\"=? order by \"ID\" limit 1"), {plate})};
+    return {db.OpenRecordset(QStringLiteral("select * from \"车辆信息\" where \"车牌号码\"=? order by \"ID\" limit 1"),
+                             {plate})};
 }
 
 // A contract names its customer by "name card-number #key".
@@ -50,7 +50,8 @@ Row customerRow(clsCurrentDb& db, const QString& customerText)
     const QRegularExpressionMatch m = key.match(customerText);
     if (!m.hasMatch())
         return {};
-    return {db.OpenRecordset(QStringLiteral("select * from \"客户信息\" where \"ID\"=?"), {m.captured(1).toLongLong()})};
+    return {
+        db.OpenRecordset(QStringLiteral("select * from \"客户信息\" where \"ID\"=?"), {m.captured(1).toLongLong()})};
 }
 
 ContractParty partyOf(clsCurrentDb& db, const Row& contract, Row* vehicleOut, Row* customerOut)
@@ -91,7 +92,7 @@ QString when(const QDateTime& t)
 
 QString money(double v)
 {
-    return PlainNumber(v) + QStringLiteral(" 元");
+    return plainNumber(v) + QStringLiteral(" 元");
 }
 
 // The shared frame: the office at the head, the title, the body, the signatures at the foot.
@@ -123,7 +124,8 @@ QString page(const OfficeDetails& office, const QString& title, const QString& n
              .arg(esc(number), esc(printedAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
     h += body;
     if (!terms.isEmpty()) {
-        h += QStringLiteral("<h2>合同条款</h2><p>%1</p>").arg(esc(terms).replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
+        h += QStringLiteral("<h2>合同条款</h2><p>%1</p>")
+                 .arg(esc(terms).replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
     }
     h += QStringLiteral("<br/><table width=\"100%\" cellspacing=\"0\"><tr>"
                         "<td width=\"50%\">客户签字: ____________________</td>"
@@ -169,13 +171,13 @@ QString partyTables(const ContractParty& c)
 
 } // namespace
 
-std::optional<AgreementPaper> LoadAgreementPaper(clsCurrentDb& db, qint64 contractId)
+std::optional<AgreementPaper> loadAgreementPaper(clsCurrentDb& db, qint64 contractId)
 {
     const Row contract = contractRow(db, contractId);
     if (!contract.found())
         return std::nullopt;
     AgreementPaper p;
-    p.office = ReadOfficeDetails(db);
+    p.office = readOfficeDetails(db);
     p.printedAt = QDateTime::currentDateTime();
     Row vehicle, customer;
     p.contract = partyOf(db, contract, &vehicle, &customer);
@@ -196,13 +198,13 @@ std::optional<AgreementPaper> LoadAgreementPaper(clsCurrentDb& db, qint64 contra
     return p;
 }
 
-std::optional<ReceiptPaper> LoadReceiptPaper(clsCurrentDb& db, qint64 contractId, const SettlementResult* settlement)
+std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId, const SettlementResult* settlement)
 {
     const Row contract = contractRow(db, contractId);
     if (!contract.found())
         return std::nullopt;
     ReceiptPaper p;
-    p.office = ReadOfficeDetails(db);
+    p.office = readOfficeDetails(db);
     p.printedAt = QDateTime::currentDateTime();
     Row vehicle, customer;
     p.contract = partyOf(db, contract, &vehicle, &customer);
@@ -230,7 +232,7 @@ std::optional<ReceiptPaper> LoadReceiptPaper(clsCurrentDb& db, qint64 contractId
     return p;
 }
 
-std::optional<qint64> ContractKeyOfNumber(clsCurrentDb& db, const QString& number)
+std::optional<qint64> contractKeyOfNumber(clsCurrentDb& db, const QString& number)
 {
     const RecordSet rs = db.OpenRecordset(
         QStringLiteral("select \"ID\" from \"汽车租赁信息\" where \"合同编号\"=? order by \"ID\""), {number});
@@ -239,17 +241,17 @@ std::optional<qint64> ContractKeyOfNumber(clsCurrentDb& db, const QString& numbe
     return rs.text(0, 0).toLongLong();
 }
 
-QString SettlementWord(double actualFee, double collected)
+QString settlementWord(double actualFee, double collected)
 {
     const int order = compareAmounts(actualFee, collected);
     if (order < 0)
-        return QStringLiteral("找零 ") + PlainNumber(collected - actualFee);
+        return QStringLiteral("找零 ") + plainNumber(collected - actualFee);
     if (order > 0)
-        return QStringLiteral("补齐差价 ") + PlainNumber(actualFee - collected);
+        return QStringLiteral("补齐差价 ") + plainNumber(actualFee - collected);
     return QStringLiteral("和实际租金相等");
 }
 
-QString AgreementHtml(const AgreementPaper& a)
+QString agreementHtml(const AgreementPaper& a)
 {
     const ContractParty& c = a.contract;
     QString b = partyTables(c);
@@ -262,14 +264,14 @@ QString AgreementHtml(const AgreementPaper& a)
                 {QStringLiteral("周末租金"), money(a.weekendRate)},
                 {QStringLiteral("周租金"), money(a.weeklyRate)},
                 {QStringLiteral("月租金"), money(a.monthlyRate)},
-                {QStringLiteral("打折率"), PlainNumber(a.discountRate)},
+                {QStringLiteral("打折率"), plainNumber(a.discountRate)},
                 {QStringLiteral("车辆押金"), money(a.deposit)},
                 {QStringLiteral("租车费用"), money(a.rent)},
                 {QStringLiteral("实收押金费用"), money(a.received)}});
     return page(a.office, QStringLiteral("租车合同"), c.number, a.printedAt, b, a.office.terms);
 }
 
-QString ReceiptHtml(const ReceiptPaper& r)
+QString receiptHtml(const ReceiptPaper& r)
 {
     const ContractParty& c = r.contract;
     QString b = partyTables(c);
@@ -284,12 +286,12 @@ QString ReceiptHtml(const ReceiptPaper& r)
                 {QStringLiteral("罚单"), money(r.fine)},
                 {QStringLiteral("维修费用"), money(r.repair)},
                 {QStringLiteral("其它费用"), money(r.other)},
-                {QStringLiteral("超时时间"), PlainNumber(r.overtimeHours) + QStringLiteral(" 小时")},
+                {QStringLiteral("超时时间"), plainNumber(r.overtimeHours) + QStringLiteral(" 小时")},
                 {QStringLiteral("超时费率"), money(r.overtimeRate) + QStringLiteral("/小时")},
                 {QStringLiteral("超时费用合计"), money(r.overtimeFee)},
                 {QStringLiteral("实际租车费用"), money(r.actualFee)},
                 {QStringLiteral("实收押金费用"), money(r.collected)}});
-    b += QStringLiteral("<p><b>结算: %1</b></p>").arg(esc(SettlementWord(r.actualFee, r.collected)));
+    b += QStringLiteral("<p><b>结算: %1</b></p>").arg(esc(settlementWord(r.actualFee, r.collected)));
     if (!r.note.isEmpty())
         b += QStringLiteral("<p>备注: %1</p>").arg(esc(r.note));
     return page(r.office, QStringLiteral("还车结算单"), c.number, r.printedAt, b, QString());

@@ -51,19 +51,19 @@ struct ReceiptPaper
 
 // Read the contract with the key and what it names. Nothing when no contract has that key.
 // Throws DbError.
-std::optional<AgreementPaper> LoadAgreementPaper(clsCurrentDb& db, qint64 contractId);
+std::optional<AgreementPaper> loadAgreementPaper(clsCurrentDb& db, qint64 contractId);
 // A settled contract's receipt. The figures are those of the settlement when one is given (the
 // one just stored), else the stored ones, with the overtime at the vehicle's hourly rate.
-std::optional<ReceiptPaper> LoadReceiptPaper(clsCurrentDb& db, qint64 contractId,
+std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId,
                                              const SettlementResult* settlement = nullptr);
 
 // The key of the contract stored under the number. Throws DbError.
-std::optional<qint64> ContractKeyOfNumber(clsCurrentDb& db, const QString& number);
+std::optional<qint64> contractKeyOfNumber(clsCurrentDb& db, const QString& number);
 
 // The settlement's last word: "找零 <amount>", "补齐差价 <amount>" or "和实际租金相等".
-QString SettlementWord(double actualFee, double collected);
+QString settlementWord(double actualFee, double collected);
 
-QString AgreementHtml(const AgreementPaper& paper);
-QString ReceiptHtml(const ReceiptPaper& paper);
+QString agreementHtml(const AgreementPaper& paper);
+QString receiptHtml(const ReceiptPaper& paper);
 
 } // namespace rental

@@ -7,11 +7,11 @@
 
 namespace rental {
 
-SettlementResult ComputeSettlement(const SettlementInput& input, FeeLookup& lookup)
+SettlementResult computeSettlement(const SettlementInput& input, FeeLookup& lookup)
 {
     SettlementResult s;
     s.collected = input.collected;
-    s.fee = ComputeFee(input.fee, lookup);
+    s.fee = computeFee(input.fee, lookup);
     if (s.fee.status != FeeStatus::Ok) {
         s.status = s.fee.status;
         s.message = s.fee.message;
@@ -31,7 +31,7 @@ SettlementResult ComputeSettlement(const SettlementInput& input, FeeLookup& look
         const double value = rate->toDouble(&ok);
         if (ok && std::isfinite(value)) {
             s.overtimeRate = value;
-            rateText = PlainNumber(value);
+            rateText = plainNumber(value);
         } else if (input.overtimeHours != 0) {
             s.status = FeeStatus::MissingValue;
         }
@@ -44,17 +44,17 @@ SettlementResult ComputeSettlement(const SettlementInput& input, FeeLookup& look
         return s;
     }
     s.overtimeFee = s.overtimeRate * input.overtimeHours;
-    s.lines << QStringLiteral(" 超时费用每小时为 ") + rateText + QStringLiteral(" 合计 :") + PlainNumber(s.overtimeFee);
+    s.lines << QStringLiteral(" 超时费用每小时为 ") + rateText + QStringLiteral(" 合计 :") + plainNumber(s.overtimeFee);
 
     s.extras = input.other + input.repair + input.fine + input.fuel;
     s.actualFee = s.fee.rent + s.extras + s.overtimeFee;
-    s.lines << QStringLiteral("实际租车费用 ") + PlainNumber(s.actualFee);
+    s.lines << QStringLiteral("实际租车费用 ") + plainNumber(s.actualFee);
 
     const int order = compareAmounts(s.actualFee, s.collected);
     if (order < 0)
-        s.lines << QStringLiteral(" 计算押金费用  应该: 找零 ") + PlainNumber(s.collected - s.actualFee);
+        s.lines << QStringLiteral(" 计算押金费用  应该: 找零 ") + plainNumber(s.collected - s.actualFee);
     if (order > 0)
-        s.lines << QStringLiteral(" 计算押金费用  应该: 补齐差价 ") + PlainNumber(s.actualFee - s.collected);
+        s.lines << QStringLiteral(" 计算押金费用  应该: 补齐差价 ") + plainNumber(s.actualFee - s.collected);
     if (order == 0)
         s.lines << QStringLiteral(" 计算押金费用  和实际租金相等! ");
     return s;

@@ -36,6 +36,6 @@ struct SettlementResult
     QString summary() const { return lines.join(QStringLiteral("\r\n")); }
 };
 
-SettlementResult ComputeSettlement(const SettlementInput& input, FeeLookup& lookup);
+SettlementResult computeSettlement(const SettlementInput& input, FeeLookup& lookup);
 
 } // namespace rental

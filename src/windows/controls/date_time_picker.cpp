@@ -6,7 +6,7 @@ DateTimePicker::DateTimePicker(QWidget* parent) : QDateTimeEdit(parent)
 {
     setDisplayFormat(QString::fromLatin1(kDateTimeFormat));
     setCalendarPopup(true);
-    setDateTime(CurrentDateTime());
+    setDateTime(currentDateTime());
 }
 
 bool DateTimePicker::focusNextPrevChild(bool next)

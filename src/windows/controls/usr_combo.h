@@ -21,7 +21,7 @@ public:
     // The query whose first column gives the list; identifiers in double quotes, values as "?"
     // with their parameters. Setting it does not refill the list.
     QString DataSource() const { return m_dataSource; }
-    QVariantList DataSourceParams() const { return m_params; }
+    QVariantList dataSourceParams() const { return m_params; }
     void setDataSource(const QString& sql, const QVariantList& params = {});
 
     // Refills the list from the shared session: the non-empty values of the first column, in

@@ -30,14 +30,14 @@ QVariant AdministratorEditor::boundValue(const EditorField& field, Action action
     const QString typed = value(kPassword);
     // The stored hash, untouched, stays; anything else is a new password. A stored value that is
     // no hash (typed into the table by hand) is hashed now.
-    if (!m_storedHash.isEmpty() && typed == m_storedHash && IsPasswordHash(typed))
+    if (!m_storedHash.isEmpty() && typed == m_storedHash && isPasswordHash(typed))
         return typed;
-    return HashPassword(typed);
+    return hashPassword(typed);
 }
 
 bool AdministratorEditor::writtenOnSave(const EditorField& field) const
 {
-    if (field.column == kPassword && !IsPasswordHash(m_storedHash))
+    if (field.column == kPassword && !isPasswordHash(m_storedHash))
         return true;
     return EditorWindow::writtenOnSave(field);
 }

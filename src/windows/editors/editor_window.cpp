@@ -248,7 +248,7 @@ bool EditorWindow::isChkValuse()
         else if (field.check == FieldCheck::NonEmpty && text.isEmpty())
             refusal = QStringLiteral("必填项 ") + field.column + QStringLiteral(" 不能为空!");
         else
-            refusal = UnstorableValue(field.column, text, field.check == FieldCheck::Number).value_or(QString());
+            refusal = unstorableValue(field.column, text, field.check == FieldCheck::Number).value_or(QString());
         if (!refusal.isEmpty()) {
             ShowMsg(refusal, vbInformation);
             controlOfColumn(field.column)->setFocus(Qt::OtherFocusReason);

@@ -24,7 +24,7 @@ std::optional<qint64> RecordWindow::recordConditionKey() const
     const QString condition = tagOf(this);
     if (condition.isEmpty())
         return std::nullopt;
-    const std::optional<qint64> key = ParseRecordCondition(condition);
+    const std::optional<qint64> key = parseRecordCondition(condition);
     if (!key)
         ShowMsg(QStringLiteral("记录条件无效,无法读取记录!"), vbInformation);
     return key;

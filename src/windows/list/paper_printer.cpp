@@ -74,7 +74,7 @@ setPaperDestinationChooser(std::function<PaperDestination(QWidget* parent)> c)
     return previous;
 }
 
-bool WritePaperPdf(const QString& html, const QString& title, const QString& path, QString* error)
+bool writePaperPdf(const QString& html, const QString& title, const QString& path, QString* error)
 {
     {
         QPrinter printer(QPrinter::HighResolution);
@@ -90,7 +90,7 @@ bool WritePaperPdf(const QString& html, const QString& title, const QString& pat
     return false;
 }
 
-QString PrintPaper(const QString& html, const QString& title, QWidget* parent)
+QString printPaper(const QString& html, const QString& title, QWidget* parent)
 {
     switch (chooser()(parent)) {
     case PaperDestination::Cancel:
@@ -111,12 +111,12 @@ QString PrintPaper(const QString& html, const QString& title, QWidget* parent)
         break;
     }
     QString error;
-    const QString path = ReservePrintFile(title, QStringLiteral(".pdf"), &error);
-    if (path.isEmpty() || !WritePaperPdf(html, title, path, &error)) {
+    const QString path = reservePrintFile(title, QStringLiteral(".pdf"), &error);
+    if (path.isEmpty() || !writePaperPdf(html, title, path, &error)) {
         ShowMsg(QStringLiteral("打印失败: ") + error, vbInformation);
         return QString();
     }
-    if (!OpenPrintedFile(path))
+    if (!openPrintedFile(path))
         ShowMsg(QStringLiteral("没有找到可以打开 PDF 文件的程序。\n文件已保存在: ") + QDir::toNativeSeparators(path),
                 vbInformation);
     return path;

@@ -21,8 +21,8 @@ std::function<PaperDestination(QWidget* parent)>
 setPaperDestinationChooser(std::function<PaperDestination(QWidget* parent)> chooser);
 
 // Writes the paper as an A4 PDF. False with the reason, and no file, on failure.
-bool WritePaperPdf(const QString& html, const QString& title, const QString& path, QString* error);
+bool writePaperPdf(const QString& html, const QString& title, const QString& path, QString* error);
 
 // Prints the paper where the operator chooses; failures are told to the operator. Returns the
 // PDF written, or an empty text (printed on paper, cancelled or failed).
-QString PrintPaper(const QString& html, const QString& title, QWidget* parent);
+QString printPaper(const QString& html, const QString& title, QWidget* parent);

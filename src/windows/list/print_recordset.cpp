@@ -109,7 +109,7 @@ QString lxwText(lxw_error e)
 } // namespace
 
 // A file name the operator recognises: the list's caption and the time of printing.
-QString ReservePrintFile(const QString& title, const QString& suffix, QString* error)
+QString reservePrintFile(const QString& title, const QString& suffix, QString* error)
 {
     QString folder = printFolder();
     if (folder.isEmpty())
@@ -138,7 +138,7 @@ QString ReservePrintFile(const QString& title, const QString& suffix, QString* e
     return QString();
 }
 
-bool OpenPrintedFile(const QString& path)
+bool openPrintedFile(const QString& path)
 {
     const auto& opener = printOpener();
     return opener ? opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -176,8 +176,7 @@ class ProgressiveWrite
 public:
     ProgressiveWrite(const RecordSet& rs, std::span<const int> rows, const QString& path)
         : m_rs(rs), m_rows(rows), m_path(path)
-    {
-    }
+    {}
 
     bool run(QString* error, int* truncated, bool* cancelled)
     {
@@ -197,7 +196,7 @@ public:
             }
             return true;
         };
-        return WriteWorkbook(m_rs, m_rows, m_path, error, truncated, paint, cancelled);
+        return writeWorkbook(m_rs, m_rows, m_path, error, truncated, paint, cancelled);
     }
 
 private:
@@ -228,7 +227,7 @@ private:
         std::atomic<bool> done{false};
         bool ok = false;
         std::thread writer([&] {
-            ok = WriteWorkbook(
+            ok = writeWorkbook(
                 m_rs, m_rows, m_path, error, truncated,
                 [&](qint64 n) {
                     written.store(n, std::memory_order_relaxed);
@@ -268,7 +267,7 @@ private:
 
 } // namespace
 
-bool WriteWorkbook(const RecordSet& rs, std::span<const int> rows, const QString& path, QString* error,
+bool writeWorkbook(const RecordSet& rs, std::span<const int> rows, const QString& path, QString* error,
                    int* truncatedCells, const WriteProgress& progress, bool* cancelled)
 {
     bool stopped = false;
@@ -383,7 +382,7 @@ QString PrintRecordset(const RecordSet& rs, std::span<const int> rows, const QSt
         return QString();
     }
     QString error;
-    const QString path = ReservePrintFile(title, QStringLiteral(".xlsx"), &error);
+    const QString path = reservePrintFile(title, QStringLiteral(".xlsx"), &error);
     if (path.isEmpty()) {
         ShowMsg(QStringLiteral("打印失败: ") + error, vbInformation);
         return QString();
@@ -403,7 +402,7 @@ QString PrintRecordset(const RecordSet& rs, std::span<const int> rows, const QSt
         ShowMsg(QStringLiteral("打印失败: ") + error, vbInformation);
         return QString();
     }
-    if (!OpenPrintedFile(path))
+    if (!openPrintedFile(path))
         ShowMsg(QStringLiteral("没有找到可以打开电子表格的程序。\n文件已保存在: ") + QDir::toNativeSeparators(path),
                 vbInformation);
     if (truncated > 0)

@@ -18,7 +18,7 @@ constexpr int kMaxPrintRecords = 1048575;
 // records; returning false stops the writing, which then fails with no file left and
 // *cancelled set.
 using WriteProgress = std::function<bool(qint64 recordsWritten)>;
-bool WriteWorkbook(const RecordSet& rs, std::span<const int> rows, const QString& path, QString* error,
+bool writeWorkbook(const RecordSet& rs, std::span<const int> rows, const QString& path, QString* error,
                    int* truncatedCells = nullptr, const WriteProgress& progress = {}, bool* cancelled = nullptr);
 
 // Above this many records a print shows its progress, with 取消.
@@ -38,7 +38,7 @@ QString PrintRecordset(const RecordSet& rs, const QString& title = QString());
 void setPrintFolder(const QString& folder);
 // A new empty file "<title> <yyyyMMdd-hhmmss>[-n]<suffix>" in that folder, never one that
 // exists; empty with the reason on failure.
-QString ReservePrintFile(const QString& title, const QString& suffix, QString* error);
+QString reservePrintFile(const QString& title, const QString& suffix, QString* error);
 // Opens a printed file with the opener; false when nothing could.
-bool OpenPrintedFile(const QString& path);
+bool openPrintedFile(const QString& path);
 void setPrintOpener(std::function<bool(const QString& path)> opener);

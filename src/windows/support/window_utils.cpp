@@ -143,7 +143,7 @@ void ClearControls(QWidget* window)
         } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
             check->setChecked(false);
         } else if (auto* picker = qobject_cast<QDateTimeEdit*>(w)) {
-            picker->setDateTime(CurrentDateTime());
+            picker->setDateTime(currentDateTime());
         }
     }
 }

@@ -49,8 +49,8 @@ private Q_SLOTS:
         QCOMPARE(cell(QStringLiteral("select \"名称\" from \"管理员信息\" where \"ID\"=?"), {id}),
                  QStringLiteral("小王"));
         const QString stored = storedPassword(id);
-        QVERIFY(IsPasswordHash(stored));
-        QVERIFY(VerifyPassword(stored, QStringLiteral("s3cret")));
+        QVERIFY(isPasswordHash(stored));
+        QVERIFY(verifyPassword(stored, QStringLiteral("s3cret")));
         QVERIFY(!stored.contains(QStringLiteral("s3cret")));
     }
 
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QFETCH(bool, sameAsBefore);
         TestDatabase db(engine);
         PromptScript prompts;
-        const QString before = stored == QStringLiteral("hash") ? HashPassword(QStringLiteral("old")) : stored;
+        const QString before = stored == QStringLiteral("hash") ? hashPassword(QStringLiteral("old")) : stored;
         const qint64 id = addAdministrator(QStringLiteral("老李"), before);
         auto editor = openEditorWindow(kAdmin, condition(id));
         QCOMPARE(editor->controlText(QStringLiteral("密码")), before);
@@ -91,8 +91,8 @@ private Q_SLOTS:
         QVERIFY(!editor->isVisible());
         const QString after = storedPassword(id);
         QCOMPARE(after == before, sameAsBefore);
-        QVERIFY(IsPasswordHash(after));
-        QVERIFY(VerifyPassword(after, verifies));
+        QVERIFY(isPasswordHash(after));
+        QVERIFY(verifyPassword(after, verifies));
     }
 
     // Entering the field with the stored hash selects it, so typing replaces it.
@@ -100,7 +100,7 @@ private Q_SLOTS:
     {
         TestDatabase db;
         PromptScript prompts;
-        const qint64 id = addAdministrator(QStringLiteral("老李"), HashPassword(QStringLiteral("old")));
+        const qint64 id = addAdministrator(QStringLiteral("老李"), hashPassword(QStringLiteral("old")));
         auto editor = openEditorWindow(kAdmin, condition(id));
         auto* box = qobject_cast<QLineEdit*>(editor->control(QStringLiteral("Text3")));
         box->setFocus(Qt::MouseFocusReason);
@@ -114,7 +114,7 @@ private Q_SLOTS:
     {
         TestDatabase db;
         PromptScript prompts;
-        const qint64 id = addAdministrator(QStringLiteral("老李"), HashPassword(QStringLiteral("old")));
+        const qint64 id = addAdministrator(QStringLiteral("老李"), hashPassword(QStringLiteral("old")));
         auto editor = openEditorWindow(kAdmin, condition(id));
         QVERIFY(!button(editor.get(), "cmdDelData")->isVisible());
         QTest::keyClick(editor.get(), Qt::Key_D, Qt::AltModifier);

@@ -99,7 +99,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, condition);
         QFETCH(qint64, id);
-        const std::optional<qint64> parsed = ParseRecordCondition(condition);
+        const std::optional<qint64> parsed = parseRecordCondition(condition);
         QCOMPARE(parsed.value_or(-1), id);
     }
 

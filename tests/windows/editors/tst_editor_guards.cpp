@@ -49,7 +49,7 @@ void rentOutElsewhere(clsCurrentDb& other, const QString& plate)
     c.start = QDateTime(QDate(2024, 3, 1), QTime(9, 0));
     c.plannedReturn = c.start.addDays(2);
     c.papers = QStringLiteral("是");
-    if (!rental::RentOut(other, c).ok())
+    if (!rental::rentOut(other, c).ok())
         qFatal("the second workstation could not rent out");
 }
 
@@ -112,15 +112,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         for (const QString& engine : availableEngines()) {
             QTest::newRow(qPrintable(engine + " rented vehicle deleted"))
-                << engine << kVehicle << "delete" << "删除记录失败: 该车有未还车的合同, 不能删除!";
+                << engine << kVehicle << "delete"
+                << "删除记录失败: 该车有未还车的合同, 不能删除!";
             QTest::newRow(qPrintable(engine + " rented vehicle set 正常"))
-                << engine << kVehicle << "汽车状态=正常" << "保存记录失败: 该车有未还车的合同, 汽车状态必须是使用中!";
+                << engine << kVehicle << "汽车状态=正常"
+                << "保存记录失败: 该车有未还车的合同, 汽车状态必须是使用中!";
             QTest::newRow(qPrintable(engine + " free vehicle set 使用中"))
-                << engine << kVehicle << "汽车状态=使用中" << "保存记录失败: 该车没有未还车的合同, 不能设为使用中!";
+                << engine << kVehicle << "汽车状态=使用中"
+                << "保存记录失败: 该车没有未还车的合同, 不能设为使用中!";
             QTest::newRow(qPrintable(engine + " customer with an open contract deleted"))
-                << engine << kCustomer << "delete" << "删除记录失败: 该客户有未还车的合同, 不能删除!";
+                << engine << kCustomer << "delete"
+                << "删除记录失败: 该客户有未还车的合同, 不能删除!";
             QTest::newRow(qPrintable(engine + " member type in use deleted"))
-                << engine << kMemberType << "delete" << "删除记录失败: 该会员类型正被客户使用, 不能删除!";
+                << engine << kMemberType << "delete"
+                << "删除记录失败: 该会员类型正被客户使用, 不能删除!";
         }
     }
     void refusalShown()
@@ -151,7 +156,8 @@ private Q_SLOTS:
             w->setControlText(action.section(QLatin1Char('='), 0, 0), action.section(QLatin1Char('='), 1));
             QTest::mouseClick(button(w.get(), "cmdSave"), Qt::LeftButton);
             QCOMPARE(prompts.texts(), QStringList{message});
-            QCOMPARE(vehicleColumn(plate, "汽车状态"), plate == kRented ? QStringLiteral("使用中") : QStringLiteral("正常"));
+            QCOMPARE(vehicleColumn(plate, "汽车状态"),
+                     plate == kRented ? QStringLiteral("使用中") : QStringLiteral("正常"));
         }
         QVERIFY(w->isVisible());
         QCOMPARE(cell(QStringLiteral("select count(*) from \"%1\" where \"ID\"=?").arg(w->definition().table), {id}),
@@ -229,8 +235,7 @@ private Q_SLOTS:
         const QString partial = box->itemText(box->count() - 1).left(2);
         box->setText(partial);
         QVERIFY(box->textPasses());
-        const QString message =
-            QStringLiteral("%1 必须从下拉列表中选择, \"%2\" 不在列表中!").arg(column, partial);
+        const QString message = QStringLiteral("%1 必须从下拉列表中选择, \"%2\" 不在列表中!").arg(column, partial);
         QTest::mouseClick(button(w.get(), "cmdSave"), Qt::LeftButton);
         prompts.answer(vbNo);
         QTest::mouseClick(button(w.get(), "cmdAddNew"), Qt::LeftButton);

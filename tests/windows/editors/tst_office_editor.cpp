@@ -86,7 +86,7 @@ private Q_SLOTS:
         item->trigger();
         QVERIFY(seen);
         QCOMPARE(officeRows(), 1);
-        const OfficeDetails d = ReadOfficeDetails(gCurrentDb());
+        const OfficeDetails d = readOfficeDetails(gCurrentDb());
         QCOMPARE(d.name, QStringLiteral("顺达汽车租赁"));
         QCOMPARE(d.address, QStringLiteral("杭州市文三路 318 号"));
         QCOMPARE(d.phone, QStringLiteral("0571-88216650"));

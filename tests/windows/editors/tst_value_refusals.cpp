@@ -107,11 +107,11 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         QFETCH(QString, column);
         TestDatabase db(engine);
-        const QString table = column == QStringLiteral("打折率") ? QStringLiteral("会员类型信息")
-                                                                 : QStringLiteral("销售商信息");
+        const QString table =
+            column == QStringLiteral("打折率") ? QStringLiteral("会员类型信息") : QStringLiteral("销售商信息");
         QVERIFY_THROWS_EXCEPTION(
-            DbError, gCurrentDb().ExeSql(QStringLiteral("insert into \"%1\" (\"%2\") values (?)").arg(table, column),
-                                         {value}));
+            DbError,
+            gCurrentDb().ExeSql(QStringLiteral("insert into \"%1\" (\"%2\") values (?)").arg(table, column), {value}));
         QCOMPARE(countRows(table), 0.0);
     }
 
@@ -127,7 +127,8 @@ private Q_SLOTS:
         TestDatabase db(engine);
         const QString address = QStringLiteral("长").repeated(40000);
         const qint64 id = insertRow(
-            QStringLiteral("insert into \"保险公司信息\" (\"保险公司\",\"电话\",\"联系人\",\"具体地址\") values (?,?,?,?)"),
+            QStringLiteral(
+                "insert into \"保险公司信息\" (\"保险公司\",\"电话\",\"联系人\",\"具体地址\") values (?,?,?,?)"),
             {QStringLiteral("人保"), QStringLiteral("95518"), QStringLiteral("李"), address},
             QStringLiteral("保险公司信息"));
         PromptScript prompts;

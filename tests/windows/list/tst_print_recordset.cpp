@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QProgressDialog>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
