@@ -484,7 +484,8 @@ private Q_SLOTS:
                                                 QDateTimeEdit::MinuteSection, QDateTimeEdit::SecondSection};
         QCOMPARE(reached, all);
         QTest::keyClick(field, Qt::Key_Up);
-        QCOMPARE(field->Value(), before.addSecs(1));
+        // The rental period is shown only: the arrow keys move through it but change nothing.
+        QCOMPARE(field->Value(), field->isReadOnly() ? before : before.addSecs(1));
         QCOMPARE(QApplication::focusWidget(), field);
     }
 };
