@@ -35,7 +35,7 @@ lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian
 grep -v 'root privileges' "$work/lintian.log" || true
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6gui6 libqt6core6 libsodium23 libpq5 libsqlite3-0 libxlsxwriter; do
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6-sqlite libqt6printsupport6 libsodium23 libpq5 libsqlite3-0 libxlsxwriter; do
     case "$depends" in *"$lib"*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
 done
 
