@@ -449,14 +449,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("date");
         QTest::addColumn<QByteArray>("next");
-        QTest::newRow("rental time") << QByteArray("Text6") << QByteArray("Text7");
-        QTest::newRow("planned return, the shown-only fields skipped") << QByteArray("Text7") << QByteArray("Text11");
-        QTest::newRow("return date") << QByteArray("Text11") << QByteArray("Text12");
+        QTest::addColumn<bool>("editable"); // the rental period is shown, not changed
+        QTest::newRow("rental time") << QByteArray("Text6") << QByteArray("Text7") << false;
+        QTest::newRow("planned return, the shown-only fields skipped")
+            << QByteArray("Text7") << QByteArray("Text11") << false;
+        QTest::newRow("return date") << QByteArray("Text11") << QByteArray("Text12") << true;
     }
     void dateFieldsTakeOneTab()
     {
         QFETCH(QByteArray, date);
         QFETCH(QByteArray, next);
+        QFETCH(bool, editable);
         TestDatabase t;
         const Office o = addOffice(gCurrentDb());
         PromptScript prompts;
@@ -484,7 +487,7 @@ private Q_SLOTS:
                                                 QDateTimeEdit::MinuteSection, QDateTimeEdit::SecondSection};
         QCOMPARE(reached, all);
         QTest::keyClick(field, Qt::Key_Up);
-        QCOMPARE(field->Value(), before.addSecs(1));
+        QCOMPARE(field->Value(), editable ? before.addSecs(1) : before);
         QCOMPARE(QApplication::focusWidget(), field);
     }
 };

@@ -19,7 +19,7 @@ private Q_SLOTS:
     void lines_data()
     {
         QTest::addColumn<QDateTime>("back");
-        QTest::addColumn<double>("collected");
+        QTest::addColumn<double>("received");
         QTest::addColumn<QList<double>>("charges"); // fuel, fine, repair, overtime hours, other
         QTest::addColumn<QString>("modePiece");
         QTest::addColumn<QString>("discountPiece");
@@ -80,7 +80,7 @@ private Q_SLOTS:
     void lines()
     {
         QFETCH(QDateTime, back);
-        QFETCH(double, collected);
+        QFETCH(double, received);
         QFETCH(QList<double>, charges);
         QFETCH(QString, modePiece);
         QFETCH(QString, discountPiece);
@@ -91,7 +91,7 @@ private Q_SLOTS:
         FakeFeeLookup lookup = FakeFeeLookup::office();
         SettlementInput in;
         in.fee = {QStringLiteral("京A12345"), QStringLiteral("c"), QStringLiteral("日租"), out, back};
-        in.collected = collected;
+        in.received = received;
         in.fuel = charges[0];
         in.fine = charges[1];
         in.repair = charges[2];
@@ -104,7 +104,7 @@ private Q_SLOTS:
                                    lastLine};
         QCOMPARE(s.lines, expected);
         QCOMPARE(s.summary(), expected.join(QStringLiteral("\r\n")));
-        QCOMPARE(s.collected, collected);
+        QCOMPARE(s.received, received);
     }
 
     void unknownModeIsRefused()
@@ -112,7 +112,7 @@ private Q_SLOTS:
         FakeFeeLookup lookup = FakeFeeLookup::office();
         SettlementInput in;
         in.fee = {QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("年租"), out, out.addDays(3)};
-        in.collected = 5000;
+        in.received = 5000;
         const SettlementResult s = computeSettlement(in, lookup);
         QCOMPARE(int(s.status), int(FeeStatus::NoRow));
         QCOMPARE(s.message, QStringLiteral("租赁模式 年租 无法计算租金, 请选择日租、周租或月租!"));
@@ -145,7 +145,7 @@ private Q_SLOTS:
             lookup.overtime = QVariant();
         SettlementInput in;
         in.fee = {QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("日租"), out, back};
-        in.collected = 5810;
+        in.received = 5810;
         in.overtimeHours = hours;
         const SettlementResult s = computeSettlement(in, lookup);
         QCOMPARE(int(s.status), status);
