@@ -18,7 +18,7 @@ class TestSettlement : public QObject
 private Q_SLOTS:
     void lines_data()
     {
-        QTest::addColumn<QDateTime>("back");
+        QTest::addColumn<QDateTime>("returnDate");
         QTest::addColumn<double>("received");
         QTest::addColumn<QList<double>>("charges"); // fuel, fine, repair, overtime hours, other
         QTest::addColumn<QString>("modePiece");
@@ -79,7 +79,7 @@ private Q_SLOTS:
     }
     void lines()
     {
-        QFETCH(QDateTime, back);
+        QFETCH(QDateTime, returnDate);
         QFETCH(double, received);
         QFETCH(QList<double>, charges);
         QFETCH(QString, modePiece);
@@ -90,7 +90,7 @@ private Q_SLOTS:
 
         FakeFeeLookup lookup = FakeFeeLookup::office();
         SettlementInput in;
-        in.fee = {QStringLiteral("京A12345"), QStringLiteral("c"), QStringLiteral("日租"), out, back};
+        in.fee = {QStringLiteral("京A12345"), QStringLiteral("c"), QStringLiteral("日租"), out, returnDate};
         in.received = received;
         in.fuel = charges[0];
         in.fine = charges[1];
@@ -121,7 +121,7 @@ private Q_SLOTS:
 
     void refusals_data()
     {
-        QTest::addColumn<QDateTime>("back");
+        QTest::addColumn<QDateTime>("returnDate");
         QTest::addColumn<bool>("overtimeNull");
         QTest::addColumn<double>("hours");
         QTest::addColumn<int>("status");
@@ -135,7 +135,7 @@ private Q_SLOTS:
     }
     void refusals()
     {
-        QFETCH(QDateTime, back);
+        QFETCH(QDateTime, returnDate);
         QFETCH(bool, overtimeNull);
         QFETCH(double, hours);
         QFETCH(int, status);
@@ -144,7 +144,7 @@ private Q_SLOTS:
         if (overtimeNull)
             lookup.overtime = QVariant();
         SettlementInput in;
-        in.fee = {QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("日租"), out, back};
+        in.fee = {QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("日租"), out, returnDate};
         in.received = 5810;
         in.overtimeHours = hours;
         const SettlementResult s = computeSettlement(in, lookup);
