@@ -71,11 +71,6 @@ const TopMenu kMenus[] = {
     {"mnu5", "查询分析", {{"mnuSystemmaintenance", "查询分析(&P)", "frmFind", false}}},
 };
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)

@@ -26,6 +26,12 @@ int CountWeekendDays(const QDate& start, const QDate& end);
 // trailing zeros (0.1 + 0.2 gives "0.3").
 QString plainNumber(double value);
 
+// A UTF-8 literal as text: the Chinese names kept in tables of plain C strings.
+inline QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
 // Dates are stored and shown as "yyyy-MM-dd hh:mm:ss".
 inline constexpr const char* kDateTimeFormat = "yyyy-MM-dd hh:mm:ss";
 QString formatDateTime(const QDateTime& value);

@@ -93,11 +93,6 @@ const Customer kCustomers[] = {
      "普通会员"},
 };
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 QString customerText(int id, const Customer& c)
 {
     return u(c.name) + QLatin1Char(' ') + u(c.idCard) + QStringLiteral(" #") + QString::number(id);

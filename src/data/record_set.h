@@ -30,7 +30,6 @@ public:
 
     int fieldCount() const { return static_cast<int>(m_columns.size()); }
     int RecordCount() const { return m_rows; }
-    int rowCount() const { return m_rows; }
     bool isEmpty() const { return m_rows == 0; }
 
     const Field& field(int column) const { return m_columns[static_cast<size_t>(column)].field; }

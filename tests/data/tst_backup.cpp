@@ -52,7 +52,7 @@ QStringList allRows(const QString& location)
     while (it.hasNext()) {
         const QString table = it.next().captured(1);
         const RecordSet rs = db.OpenRecordset(QStringLiteral("select * from \"%1\" order by 1").arg(table));
-        for (int r = 0; r < rs.rowCount(); ++r) {
+        for (int r = 0; r < rs.RecordCount(); ++r) {
             QStringList cells{table};
             for (int c = 0; c < rs.fieldCount(); ++c)
                 cells << rs.text(r, c);

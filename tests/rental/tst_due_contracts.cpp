@@ -68,7 +68,7 @@ QString listed(const RecordSet& rs)
     QStringList out;
     const int number = rs.fieldIndex(QStringLiteral("合同编号"));
     const int hours = rs.fieldIndex(QString::fromUtf8(rental::kHoursLateColumn));
-    for (int r = 0; r < rs.rowCount(); ++r)
+    for (int r = 0; r < rs.RecordCount(); ++r)
         out << rs.text(r, number) + QLatin1Char(':') + rs.text(r, hours);
     return out.join(QLatin1Char(','));
 }
@@ -133,7 +133,7 @@ private Q_SLOTS:
             columns << due.field(c).name;
         QCOMPARE(columns, (QStringList{"ID", "合同编号", "车牌号码", "车辆名称", "客户名称", "电话", "租车时间",
                                        "还车时间", "超时小时"}));
-        const int last = due.rowCount() - 1; // G: 张伟 in 京A12345
+        const int last = due.RecordCount() - 1; // G: 张伟 in 京A12345
         QCOMPARE(due.text(last, QStringLiteral("车牌号码")), QStringLiteral("京A12345"));
         QCOMPARE(due.text(last, QStringLiteral("车辆名称")), QStringLiteral("大众帕萨特"));
         QCOMPARE(due.text(last, QStringLiteral("客户名称")), QStringLiteral("张伟"));

@@ -16,10 +16,10 @@ namespace {
 
 const QDateTime kMonday = QDateTime(QDate(2008, 5, 5), QTime(10, 0));
 
-qint64 rentedOut(const Office& o, double paid)
+qint64 rentedOut(const Office& o, double received)
 {
     rental::ContractValues c = sampleContract(QStringLiteral("2008050210000050"), QStringLiteral("京A12345"), o.zhang);
-    c.received = paid;
+    c.received = received;
     if (!rental::rentOut(gCurrentDb(), c).ok())
         qFatal("contract not stored");
     return contractId(gCurrentDb(), c.number);
@@ -108,16 +108,16 @@ private Q_SLOTS:
     void settlementLines_data()
     {
         QTest::addColumn<QString>("engine");
-        QTest::addColumn<double>("paid");
-        QTest::addColumn<QDateTime>("back");
+        QTest::addColumn<double>("received");
+        QTest::addColumn<QDateTime>("returnDate");
         QTest::addColumn<QStringList>("charges"); // Text12 to Text16
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("last");
         struct Case
         {
             const char* name;
-            double paid;
-            QDateTime back;
+            double received;
+            QDateTime returnDate;
             QStringList charges;
             const char *actual, *last;
         };
@@ -152,7 +152,7 @@ private Q_SLOTS:
         for (const QString& engine : availableEngines()) {
             for (const Case& c : cases) {
                 QTest::newRow(qPrintable(engine + QStringLiteral(": ") + QString::fromUtf8(c.name)))
-                    << engine << c.paid << c.back << c.charges << QString::fromUtf8(c.actual)
+                    << engine << c.received << c.returnDate << c.charges << QString::fromUtf8(c.actual)
                     << QString::fromUtf8(c.last);
             }
         }
@@ -160,15 +160,15 @@ private Q_SLOTS:
     void settlementLines()
     {
         QFETCH(QString, engine);
-        QFETCH(double, paid);
-        QFETCH(QDateTime, back);
+        QFETCH(double, received);
+        QFETCH(QDateTime, returnDate);
         QFETCH(QStringList, charges);
         QFETCH(QString, actual);
         QFETCH(QString, last);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
-        const qint64 id = rentedOut(o, paid);
-        fixClock(back);
+        const qint64 id = rentedOut(o, received);
+        fixClock(returnDate);
         PromptScript prompts;
         auto w = openWindow<ReturnWindow>(condition(id));
         const char* fields[] = {"Text12", "Text13", "Text14", "Text15", "Text16"};
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(column(id, "实际租车费用"), actual);
         // What was paid stays as it was paid.
         QCOMPARE(column(id, "实收押金费用"), line(w.get(), "Text10")->text());
-        QCOMPARE(line(w.get(), "Text10")->text(), QString::number(paid));
+        QCOMPARE(line(w.get(), "Text10")->text(), QString::number(received));
     }
 
     // Two operators have the same contract open; the second settlement is refused.
@@ -449,14 +449,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("date");
         QTest::addColumn<QByteArray>("next");
-        QTest::newRow("rental time") << QByteArray("Text6") << QByteArray("Text7");
-        QTest::newRow("planned return, the shown-only fields skipped") << QByteArray("Text7") << QByteArray("Text11");
-        QTest::newRow("return date") << QByteArray("Text11") << QByteArray("Text12");
+        QTest::addColumn<bool>("editable"); // the rental period is shown, not changed
+        QTest::newRow("rental time") << QByteArray("Text6") << QByteArray("Text7") << false;
+        QTest::newRow("planned return, the shown-only fields skipped")
+            << QByteArray("Text7") << QByteArray("Text11") << false;
+        QTest::newRow("return date") << QByteArray("Text11") << QByteArray("Text12") << true;
     }
     void dateFieldsTakeOneTab()
     {
         QFETCH(QByteArray, date);
         QFETCH(QByteArray, next);
+        QFETCH(bool, editable);
         TestDatabase t;
         const Office o = addOffice(gCurrentDb());
         PromptScript prompts;
@@ -484,8 +487,7 @@ private Q_SLOTS:
                                                 QDateTimeEdit::MinuteSection, QDateTimeEdit::SecondSection};
         QCOMPARE(reached, all);
         QTest::keyClick(field, Qt::Key_Up);
-        // The rental period is shown only: the arrow keys move through it but change nothing.
-        QCOMPARE(field->Value(), field->isReadOnly() ? before : before.addSecs(1));
+        QCOMPARE(field->Value(), editable ? before.addSecs(1) : before);
         QCOMPARE(QApplication::focusWidget(), field);
     }
 };

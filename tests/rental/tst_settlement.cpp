@@ -18,8 +18,8 @@ class TestSettlement : public QObject
 private Q_SLOTS:
     void lines_data()
     {
-        QTest::addColumn<QDateTime>("back");
-        QTest::addColumn<double>("collected");
+        QTest::addColumn<QDateTime>("returnDate");
+        QTest::addColumn<double>("received");
         QTest::addColumn<QList<double>>("charges"); // fuel, fine, repair, overtime hours, other
         QTest::addColumn<QString>("modePiece");
         QTest::addColumn<QString>("discountPiece");
@@ -79,8 +79,8 @@ private Q_SLOTS:
     }
     void lines()
     {
-        QFETCH(QDateTime, back);
-        QFETCH(double, collected);
+        QFETCH(QDateTime, returnDate);
+        QFETCH(double, received);
         QFETCH(QList<double>, charges);
         QFETCH(QString, modePiece);
         QFETCH(QString, discountPiece);
@@ -90,8 +90,8 @@ private Q_SLOTS:
 
         FakeFeeLookup lookup = FakeFeeLookup::office();
         SettlementInput in;
-        in.fee = {QStringLiteral("京A12345"), QStringLiteral("c"), QStringLiteral("日租"), out, back};
-        in.collected = collected;
+        in.fee = {QStringLiteral("京A12345"), QStringLiteral("c"), QStringLiteral("日租"), out, returnDate};
+        in.received = received;
         in.fuel = charges[0];
         in.fine = charges[1];
         in.repair = charges[2];
@@ -104,7 +104,7 @@ private Q_SLOTS:
                                    lastLine};
         QCOMPARE(s.lines, expected);
         QCOMPARE(s.summary(), expected.join(QStringLiteral("\r\n")));
-        QCOMPARE(s.collected, collected);
+        QCOMPARE(s.received, received);
     }
 
     void unknownModeIsRefused()
@@ -112,7 +112,7 @@ private Q_SLOTS:
         FakeFeeLookup lookup = FakeFeeLookup::office();
         SettlementInput in;
         in.fee = {QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("年租"), out, out.addDays(3)};
-        in.collected = 5000;
+        in.received = 5000;
         const SettlementResult s = computeSettlement(in, lookup);
         QCOMPARE(int(s.status), int(FeeStatus::NoRow));
         QCOMPARE(s.message, QStringLiteral("租赁模式 年租 无法计算租金, 请选择日租、周租或月租!"));
@@ -121,7 +121,7 @@ private Q_SLOTS:
 
     void refusals_data()
     {
-        QTest::addColumn<QDateTime>("back");
+        QTest::addColumn<QDateTime>("returnDate");
         QTest::addColumn<bool>("overtimeNull");
         QTest::addColumn<double>("hours");
         QTest::addColumn<int>("status");
@@ -135,7 +135,7 @@ private Q_SLOTS:
     }
     void refusals()
     {
-        QFETCH(QDateTime, back);
+        QFETCH(QDateTime, returnDate);
         QFETCH(bool, overtimeNull);
         QFETCH(double, hours);
         QFETCH(int, status);
@@ -144,8 +144,8 @@ private Q_SLOTS:
         if (overtimeNull)
             lookup.overtime = QVariant();
         SettlementInput in;
-        in.fee = {QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("日租"), out, back};
-        in.collected = 5810;
+        in.fee = {QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("日租"), out, returnDate};
+        in.received = 5810;
         in.overtimeHours = hours;
         const SettlementResult s = computeSettlement(in, lookup);
         QCOMPARE(int(s.status), status);

@@ -90,6 +90,38 @@ ActionResult changedFailure(const QString& column)
         QStringLiteral("该合同在您打开之后已被修改 (%1), 未能保存! 请关闭窗口, 重新打开后再修改。").arg(column));
 }
 
+// A change of an open contract, in one transaction: the contract must still be there, still
+// "出租", and none of the loaded columns changed elsewhere since; `check` may refuse it then.
+// The update (`assignments` set to `values`, fixed SQL of the caller) is guarded by the state
+// and vehicle just read, so a settlement or a change made meanwhile on another workstation is
+// never overwritten.
+ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QStringList& loaded, const QString& notOpenMessage,
+                                const QString& assignments, QVariantList values,
+                                const std::function<ActionResult(const StoredContract&)>& check = {})
+{
+    return inTransaction(db, [&]() -> ActionResult {
+        const StoredContract stored = readContract(db, id);
+        if (!stored.found)
+            return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
+        if (stored.state != status::contractOpen)
+            return failure(ActionError::ContractNotOpen, notOpenMessage);
+        if (const QString changed = changedSince(db, id, loaded); !changed.isEmpty())
+            return changedFailure(changed);
+        if (check) {
+            if (ActionResult refused = check(stored); !refused.ok())
+                return refused;
+        }
+        values << id << status::contractOpen << stored.plate;
+        const int changed = db.ExeSql(QStringLiteral("update \"汽车租赁信息\" set %1 where \"ID\"=? and \"合同状态\"=? "
+                                                     "and COALESCE(\"车牌ID\",'')=?")
+                                          .arg(assignments),
+                                      values);
+        if (changed == 0)
+            return contractProblem(db, id, notOpenMessage);
+        return {};
+    });
+}
+
 // Whether the vehicle can go out: it must exist and be "正常". The database sets it "使用中"
 // itself when the open contract is stored (and refuses the contract if another workstation
 // was quicker); this reading only finds the operator's message.
@@ -171,33 +203,18 @@ ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
 
 ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& c, const QStringList& loaded)
 {
-    return inTransaction(db, [&]() -> ActionResult {
-        const QString notOpen = QStringLiteral("该合同已经还车, 无法保存!");
-        const StoredContract stored = readContract(db, contractId);
-        if (!stored.found)
-            return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
-        if (stored.state != status::contractOpen)
-            return failure(ActionError::ContractNotOpen, notOpen);
-        if (const QString changed = changedSince(db, contractId, loaded); !changed.isEmpty())
-            return changedFailure(changed);
-        if (c.plate != stored.plate) {
-            ActionResult available = vehicleAvailable(db, c.plate);
-            if (!available.ok())
-                return available;
-        }
-        // Guarded by the state and vehicle just read, so a settlement or a change made
-        // meanwhile on another workstation is never overwritten. The database moves the
-        // vehicles' states with the contract's vehicle.
-        const int changed = db.ExeSql(
-            QStringLiteral("update \"汽车租赁信息\" set \"合同编号\"=?,\"车牌ID\"=?,\"客户ID\"=?,\"租赁模式\"=?,"
-                           "\"租车时间\"=?,\"还车时间\"=?,\"证件是否齐全\"=?,\"租车费用\"=?,\"实收押金费用\"=? "
-                           "where \"ID\"=? and \"合同状态\"=? and COALESCE(\"车牌ID\",'')=?"),
-            {c.number, c.plate, orNull(c.customer), orNull(c.mode), c.start, c.plannedReturn, orNull(c.papers), c.rent,
-             c.received, contractId, status::contractOpen, stored.plate});
-        if (changed == 0)
-            return contractProblem(db, contractId, notOpen);
+    const auto vehicleCanGo = [&](const StoredContract& stored) -> ActionResult {
+        if (c.plate != stored.plate)
+            return vehicleAvailable(db, c.plate);
         return {};
-    });
+    };
+    // The database moves the vehicles' states with the contract's vehicle.
+    return changeOpenContract(db, contractId, loaded, QStringLiteral("该合同已经还车, 无法保存!"),
+                              QStringLiteral("\"合同编号\"=?,\"车牌ID\"=?,\"客户ID\"=?,\"租赁模式\"=?,\"租车时间\"=?,"
+                                             "\"还车时间\"=?,\"证件是否齐全\"=?,\"租车费用\"=?,\"实收押金费用\"=?"),
+                              {c.number, c.plate, orNull(c.customer), orNull(c.mode), c.start, c.plannedReturn,
+                               orNull(c.papers), c.rent, c.received},
+                              vehicleCanGo);
 }
 
 ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
@@ -222,28 +239,14 @@ ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
 
 ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& s, const QStringList& loaded)
 {
-    return inTransaction(db, [&]() -> ActionResult {
-        const QString notOpen = QStringLiteral("该合同已经还车, 不能重复结算!");
-        const StoredContract stored = readContract(db, contractId);
-        if (!stored.found)
-            return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
-        if (stored.state != status::contractOpen)
-            return failure(ActionError::ContractNotOpen, notOpen);
-        if (const QString changed = changedSince(db, contractId, loaded); !changed.isEmpty())
-            return changedFailure(changed);
-        const int changed = db.ExeSql(
-            QStringLiteral("update \"汽车租赁信息\" set \"实际租车费用\"=?,\"合同状态\"=?,\"客户ID\"=?,\"租赁模式\"=?,"
-                           "\"租车时间\"=?,\"还车时间\"=?,\"证件是否齐全\"=?,\"归还日期\"=?,\"加油费\"=?,\"罚单\"=?,"
-                           "\"维修费用\"=?,\"超时时间\"=?,\"其它费用\"=?,\"备注\"=? "
-                           "where \"ID\"=? and \"合同状态\"=? and COALESCE(\"车牌ID\",'')=?"),
-            {s.actualFee, status::contractReturned, orNull(s.customer), orNull(s.mode), s.start, s.plannedReturn,
-             orNull(s.papers), s.returnDate, s.fuel, s.fine, s.repair, s.overtimeHours, s.other, orNull(s.note),
-             contractId, status::contractOpen, stored.plate});
-        if (changed == 0)
-            return contractProblem(db, contractId, notOpen);
-        // The database sets the vehicle "正常" again.
-        return {};
-    });
+    // The database sets the vehicle "正常" again.
+    return changeOpenContract(
+        db, contractId, loaded, QStringLiteral("该合同已经还车, 不能重复结算!"),
+        QStringLiteral("\"实际租车费用\"=?,\"合同状态\"=?,\"客户ID\"=?,\"租赁模式\"=?,\"租车时间\"=?,\"还车时间\"=?,"
+                       "\"证件是否齐全\"=?,\"归还日期\"=?,\"加油费\"=?,\"罚单\"=?,\"维修费用\"=?,\"超时时间\"=?,"
+                       "\"其它费用\"=?,\"备注\"=?"),
+        {s.actualFee, status::contractReturned, orNull(s.customer), orNull(s.mode), s.start, s.plannedReturn,
+         orNull(s.papers), s.returnDate, s.fuel, s.fine, s.repair, s.overtimeHours, s.other, orNull(s.note)});
 }
 
 } // namespace rental

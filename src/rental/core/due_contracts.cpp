@@ -46,8 +46,8 @@ RecordSet dueContracts(clsCurrentDb& db, const QDateTime& now)
         due.addField(found.field(c).name, found.field(c).kind);
     const int hours = due.addField(QString::fromUtf8(kHoursLateColumn), FieldKind::Number);
     const int planned = found.fieldIndex(QStringLiteral("还车时间"));
-    due.reserve(found.rowCount());
-    for (int r = 0; r < found.rowCount(); ++r) {
+    due.reserve(found.RecordCount());
+    for (int r = 0; r < found.RecordCount(); ++r) {
         for (int c = 0; c < found.fieldCount(); ++c)
             copyCell(found, r, c, due);
         due.appendNumber(hours, found.isNull(r, planned) ? 0 : wholeHoursLate(found.dateTime(r, planned), now));

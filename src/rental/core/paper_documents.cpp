@@ -215,13 +215,13 @@ std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId
     p.other = contract.number("其它费用");
     p.overtimeHours = contract.number("超时时间");
     p.note = contract.text("备注");
-    p.collected = contract.number("实收押金费用");
+    p.received = contract.number("实收押金费用");
     if (settlement) {
         p.rent = settlement->fee.rent;
         p.overtimeRate = settlement->overtimeRate;
         p.overtimeFee = settlement->overtimeFee;
         p.actualFee = settlement->actualFee;
-        p.collected = settlement->collected;
+        p.received = settlement->received;
     } else {
         // The stored fee is what was settled; the rent is what remains of it after the charges.
         p.overtimeRate = vehicle.number("超时费用");
@@ -241,13 +241,13 @@ std::optional<qint64> contractKeyOfNumber(clsCurrentDb& db, const QString& numbe
     return rs.text(0, 0).toLongLong();
 }
 
-QString settlementWord(double actualFee, double collected)
+QString settlementWord(double actualFee, double received)
 {
-    const int order = compareAmounts(actualFee, collected);
+    const int order = compareAmounts(actualFee, received);
     if (order < 0)
-        return QStringLiteral("找零 ") + plainNumber(collected - actualFee);
+        return QStringLiteral("找零 ") + plainNumber(received - actualFee);
     if (order > 0)
-        return QStringLiteral("补齐差价 ") + plainNumber(actualFee - collected);
+        return QStringLiteral("补齐差价 ") + plainNumber(actualFee - received);
     return QStringLiteral("和实际租金相等");
 }
 
@@ -290,8 +290,8 @@ QString receiptHtml(const ReceiptPaper& r)
                 {QStringLiteral("超时费率"), money(r.overtimeRate) + QStringLiteral("/小时")},
                 {QStringLiteral("超时费用合计"), money(r.overtimeFee)},
                 {QStringLiteral("实际租车费用"), money(r.actualFee)},
-                {QStringLiteral("实收押金费用"), money(r.collected)}});
-    b += QStringLiteral("<p><b>结算: %1</b></p>").arg(esc(settlementWord(r.actualFee, r.collected)));
+                {QStringLiteral("实收押金费用"), money(r.received)}});
+    b += QStringLiteral("<p><b>结算: %1</b></p>").arg(esc(settlementWord(r.actualFee, r.received)));
     if (!r.note.isEmpty())
         b += QStringLiteral("<p>备注: %1</p>").arg(esc(r.note));
     return page(r.office, QStringLiteral("还车结算单"), c.number, r.printedAt, b, QString());

@@ -45,7 +45,7 @@ struct ReceiptPaper
     double fuel = 0, fine = 0, repair = 0, other = 0;
     double overtimeHours = 0, overtimeRate = 0, overtimeFee = 0;
     double actualFee = 0; // 实际租车费用
-    double collected = 0; // what the customer paid at rent-out
+    double received = 0;  // what the customer paid at rent-out
     QString note;
 };
 
@@ -61,7 +61,7 @@ std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId
 std::optional<qint64> contractKeyOfNumber(clsCurrentDb& db, const QString& number);
 
 // The settlement's last word: "找零 <amount>", "补齐差价 <amount>" or "和实际租金相等".
-QString settlementWord(double actualFee, double collected);
+QString settlementWord(double actualFee, double received);
 
 QString agreementHtml(const AgreementPaper& paper);
 QString receiptHtml(const ReceiptPaper& paper);

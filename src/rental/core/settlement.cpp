@@ -10,7 +10,7 @@ namespace rental {
 SettlementResult computeSettlement(const SettlementInput& input, FeeLookup& lookup)
 {
     SettlementResult s;
-    s.collected = input.collected;
+    s.received = input.received;
     s.fee = computeFee(input.fee, lookup);
     if (s.fee.status != FeeStatus::Ok) {
         s.status = s.fee.status;
@@ -50,11 +50,11 @@ SettlementResult computeSettlement(const SettlementInput& input, FeeLookup& look
     s.actualFee = s.fee.rent + s.extras + s.overtimeFee;
     s.lines << QStringLiteral("实际租车费用 ") + plainNumber(s.actualFee);
 
-    const int order = compareAmounts(s.actualFee, s.collected);
+    const int order = compareAmounts(s.actualFee, s.received);
     if (order < 0)
-        s.lines << QStringLiteral(" 计算押金费用  应该: 找零 ") + plainNumber(s.collected - s.actualFee);
+        s.lines << QStringLiteral(" 计算押金费用  应该: 找零 ") + plainNumber(s.received - s.actualFee);
     if (order > 0)
-        s.lines << QStringLiteral(" 计算押金费用  应该: 补齐差价 ") + plainNumber(s.actualFee - s.collected);
+        s.lines << QStringLiteral(" 计算押金费用  应该: 补齐差价 ") + plainNumber(s.actualFee - s.received);
     if (order == 0)
         s.lines << QStringLiteral(" 计算押金费用  和实际租金相等! ");
     return s;

@@ -11,7 +11,7 @@ namespace rental {
 struct SettlementInput
 {
     FeeInput fee;             // fee.end is the actual return date (归还日期)
-    double collected = 0;     // the stored 实收押金费用: what the customer paid up front
+    double received = 0;      // the stored 实收押金费用: what the customer paid up front
     double fuel = 0;          // 加油费
     double fine = 0;          // 罚单
     double repair = 0;        // 维修费用
@@ -29,7 +29,7 @@ struct SettlementResult
     double overtimeFee = 0; // overtimeRate * overtimeHours
     double extras = 0;      // other + repair + fine + fuel
     double actualFee = 0;   // rent + extras + overtimeFee (实际租车费用)
-    double collected = 0;
+    double received = 0;
 
     // The summary, one line per step, beginning with an empty line.
     QStringList lines;

@@ -1,6 +1,8 @@
 #pragma once
-// An editor window declared as data: the table it edits and, per column, the control that
-// edits it. EditorWindow builds the window and its statements from this.
+// A record window declared as data: the table it edits and its field table, one row per
+// column with the control that shows it. Every record window (the master-data editors, the
+// rental contract, the return settlement) makes, loads, checks and reads its fields through
+// this table (RecordFields); EditorWindow also builds its statements from it.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,15 +13,18 @@ enum class ControlKind
     Line,      // one-line text box
     MultiLine, // several lines with a vertical scroll bar
     FixedList, // drop-down box with a fixed list, typing allowed
-    DataCombo  // usrCombo filled from another table
+    DataCombo, // usrCombo filled from another table
+    DateTime,  // date and time picker
+    Amount     // one-line text box showing a stored number as a plain figure, a missing one as 0
 };
 
 // The window's own check of a field, run on its trimmed text after the required-field check.
 enum class FieldCheck
 {
     None,
-    Number,  // only "0123456789.-+": "必须填写数字!"
-    NonEmpty // "必填项 <column> 不能为空!"
+    Number,           // only "0123456789.-+", and the whole a number: "必须填写数字!"
+    NumberCharacters, // only "0123456789.-+", whether or not they make a number: "必须填写数字!"
+    NonEmpty          // "必填项 <column> 不能为空!"
 };
 
 struct EditorField
@@ -34,6 +39,8 @@ struct EditorField
     QString dataSource; // DataCombo: the query whose first column fills the list
     QVariantList dataParams;
     bool hidden = false;
+    // Shown, never edited: a text box or combo is disabled, a picker read-only.
+    bool shownOnly = false;
     // An add always writes '' here, whatever the field holds (a new garage place is free).
     bool emptyOnAdd = false;
 };

@@ -10,8 +10,6 @@
 #include <QVariant>
 #include <optional>
 
-class QLabel;
-class QPushButton;
 class clsCurrentDb;
 
 class EditorWindow : public RecordWindow
@@ -22,22 +20,22 @@ public:
     explicit EditorWindow(EditorDefinition definition, QWidget* parent = nullptr);
 
     const EditorDefinition& definition() const { return m_def; }
-    bool isEditMode() const { return m_editMode; }
-    std::optional<qint64> recordId() const { return m_recordId; }
 
     // The control of a field, by object name or column.
-    QWidget* control(const QString& objectName) const;
-    QWidget* controlOfColumn(const QString& column) const;
+    QWidget* control(const QString& objectName) const { return fields().controlNamed(objectName); }
+    QWidget* controlOfColumn(const QString& column) const { return fields().control(column); }
     // The text a control shows (untrimmed), and setting it.
-    QString controlText(const QString& column) const;
-    void setControlText(const QString& column, const QString& text);
+    QString controlText(const QString& column) const { return fields().text(column); }
+    void setControlText(const QString& column, const QString& text) { fields().setText(column, text); }
     // The field variable: the trimmed text taken by the last successful check.
     QString value(const QString& column) const { return m_values.value(column); }
     // The trimmed text the record had when it was loaded (edit mode).
-    QString loadedValue(const QString& column) const { return m_loaded.value(column); }
+    QString loadedValue(const QString& column) const { return fields().loadedText(column); }
     // Whether the last successful check took a text other than the loaded one. A save writes
     // only these columns.
-    bool isChanged(const QString& column) const { return m_values.value(column) != m_loaded.value(column); }
+    bool isChanged(const QString& column) const { return value(column) != loadedValue(column); }
+    // The columns the last successful check took other than loaded, with both texts.
+    QList<FieldChange> changedFields() const { return fields().changes(m_values); }
 
     // The required fields, then the window's own checks in field order; the first failure
     // shows its message, puts the focus on the field and returns false. On success the field
@@ -69,7 +67,6 @@ protected:
 
 private:
     void buildWindow();
-    QWidget* makeControl(const EditorField& field);
     void activate() override;
     void loadRecord();
     // Runs one action's statements in a transaction. False when refused or failed (the
@@ -78,18 +75,7 @@ private:
     // Inside the save's transaction: why the record cannot be saved over (gone, or changed on
     // another workstation since it was loaded); nothing when it can.
     std::optional<QString> staleRecord(clsCurrentDb& db);
-    // A data-bound combo whose text is no item of its list refuses an add or a save; a save
-    // also takes the word kept from the loaded record.
-    bool combosChosen(bool keptCounts);
 
     EditorDefinition m_def;
-    QHash<QString, QWidget*> m_byColumn;
     QHash<QString, QString> m_values;
-    QHash<QString, QString> m_loaded;
-    QPushButton* m_close = nullptr;
-    QPushButton* m_addNew = nullptr;
-    QPushButton* m_save = nullptr;
-    QPushButton* m_delete = nullptr;
-    bool m_editMode = false;
-    std::optional<qint64> m_recordId;
 };

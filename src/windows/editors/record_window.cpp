@@ -2,12 +2,20 @@
 
 #include "common/prompts.h"
 #include "data/record_condition.h"
+#include "windows/controls/usr_combo.h"
 #include "windows/support/access_keys.h"
 #include "windows/support/window_utils.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+
+RecordWindow::RecordWindow(const QString& windowName, const QString& caption, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(windowName);
+    setWindowTitle(caption);
+    setTag(this, QString());
+}
 
 void RecordWindow::showEvent(QShowEvent* event)
 {
@@ -19,15 +27,35 @@ void RecordWindow::showEvent(QShowEvent* event)
     }
 }
 
-std::optional<qint64> RecordWindow::recordConditionKey() const
+bool RecordWindow::takeRecordCondition()
 {
+    m_recordId.reset();
     const QString condition = tagOf(this);
-    if (condition.isEmpty())
-        return std::nullopt;
-    const std::optional<qint64> key = parseRecordCondition(condition);
-    if (!key)
-        ShowMsg(QStringLiteral("记录条件无效,无法读取记录!"), vbInformation);
-    return key;
+    if (!condition.isEmpty()) {
+        m_recordId = parseRecordCondition(condition);
+        if (!m_recordId)
+            ShowMsg(QStringLiteral("记录条件无效,无法读取记录!"), vbInformation);
+    }
+    if (!m_recordId) {
+        for (QPushButton* button : {m_save, m_delete}) {
+            if (button)
+                button->setEnabled(false);
+        }
+    }
+    return m_recordId.has_value();
+}
+
+bool RecordWindow::confirmDelete()
+{
+    if (usrCombo::refusalInProgress())
+        return false;
+    if (ShowMsg(QStringLiteral("是否删除该记录?"), vbYesNo + vbQuestion) != vbYes)
+        return false;
+    if (!isEditMode()) {
+        ShowMsg(QStringLiteral("新增模式,无法删除指定记录!"), vbInformation);
+        return false;
+    }
+    return true;
 }
 
 QLabel* RecordWindow::addRequiredNote(QBoxLayout* layout)
@@ -38,16 +66,22 @@ QLabel* RecordWindow::addRequiredNote(QBoxLayout* layout)
     return note;
 }
 
-RecordWindow::EditorButtons RecordWindow::addEditorButtons(QBoxLayout* layout)
+void RecordWindow::addEditorButtons(QBoxLayout* layout)
 {
-    const EditorButtons b{makeCommandButton(this, "cmdClose", QStringLiteral("关闭(&C)")),
-                          makeCommandButton(this, "cmdAddNew", QStringLiteral("添加(&A)")),
-                          makeCommandButton(this, "cmdSave", QStringLiteral("保存(&S)")),
-                          makeCommandButton(this, "cmdDelData", QStringLiteral("删除(&D)"))};
+    m_close = makeCommandButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
+    m_addNew = makeCommandButton(this, "cmdAddNew", QStringLiteral("添加(&A)"));
+    m_save = makeCommandButton(this, "cmdSave", QStringLiteral("保存(&S)"));
+    m_delete = makeCommandButton(this, "cmdDelData", QStringLiteral("删除(&D)"));
     auto* row = new QHBoxLayout;
-    for (QPushButton* button : {b.close, b.addNew, b.save, b.remove})
+    for (QPushButton* button : {m_close, m_addNew, m_save, m_delete})
         row->addWidget(button);
     row->addStretch();
     layout->addLayout(row);
-    return b;
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+RecordFields& RecordWindow::makeFields(QList<EditorField> fields)
+{
+    m_fields.emplace(this, std::move(fields));
+    return *m_fields;
 }

@@ -202,6 +202,14 @@ private Q_SLOTS:
         const qint64 rate = seedMemberType(QStringLiteral("金卡"), QStringLiteral("0.9"));
         auto member = openEditorWindow(QStringLiteral("frm会员类型Edit"), condition(rate));
         QCOMPARE(member->controlText(QStringLiteral("打折率")), QStringLiteral("0.9"));
+        // A check tells which columns it took other than loaded, as they were and as they are.
+        member->setControlText(QStringLiteral("打折率"), QStringLiteral(" 0.8 "));
+        QVERIFY(member->isChkValuse());
+        const QList<FieldChange> changed = member->changedFields();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0].column, QStringLiteral("打折率"));
+        QCOMPARE(changed[0].before, QStringLiteral("0.9"));
+        QCOMPARE(changed[0].after, QStringLiteral("0.8"));
         QCOMPARE(prompts.count(), 0);
     }
 

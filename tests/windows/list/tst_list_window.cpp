@@ -1,6 +1,7 @@
 // The list windows and the query window, driven as an operator drives them: from the main
 // window's menu, with clicks on cells and headers, the filter line and the buttons.
 #include "app/main_window.h"
+#include "common/utilities.h"
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "support/prompt_script.h"
@@ -45,11 +46,6 @@ std::function<void(const QString& tag)> editorAction;
 const char* const kEditors[] = {"frm汽车Edit",       "frm管理员Edit",       "frm会员类型Edit",
                                 "frm客户信息Edit",   "frm租车Edit",         "frm还车",
                                 "frm销售商信息Edit", "frm保险公司信息Edit", "frm车库信息Edit"};
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // A double-click as the window system delivers it: press, release, double-click, release.
 void doubleClickAt(QTableView* grid, const QModelIndex& index)

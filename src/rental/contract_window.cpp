@@ -1,0 +1,51 @@
+#include "rental/contract_window.h"
+
+#include "common/prompts.h"
+#include "windows/controls/usr_combo.h"
+#include "windows/support/window_utils.h"
+
+#include <QPushButton>
+
+void ContractWindow::showFee()
+{
+    if (usrCombo::refusalInProgress())
+        return;
+    isChkValuse();
+}
+
+QPushButton* ContractWindow::makeComputeButton()
+{
+    m_compute = makeCommandButton(this, "Command1", QStringLiteral("合计费用"));
+    connect(m_compute, &QPushButton::clicked, this, &ContractWindow::showFee);
+    return m_compute;
+}
+
+QStringList ContractWindow::loadedContract() const
+{
+    if (!fields().isLoaded())
+        return {};
+    return fields().loadedTexts(rental::contractWindowColumns());
+}
+
+bool ContractWindow::succeeded(const rental::ActionResult& result)
+{
+    if (!result.ok())
+        ShowMsg(result.message, vbInformation);
+    return result.ok();
+}
+
+rental::FeeInput ContractWindow::feeInput(const QString& endColumn) const
+{
+    rental::FeeInput input;
+    input.plate = fields().trimmedText(QStringLiteral("车牌ID"));
+    input.customer = fields().text(QStringLiteral("客户ID"));
+    input.mode = fields().trimmedText(QStringLiteral("租赁模式"));
+    input.start = fields().dateTime(QStringLiteral("租车时间"));
+    input.end = fields().dateTime(endColumn);
+    return input;
+}
+
+void ContractWindow::tellRatesUnread(const DbError& e)
+{
+    ShowMsg(QStringLiteral("计算租金失败: ") + e.message(), vbInformation);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// What the two contract windows share beyond every record window: the button "合计费用",
+// which runs the window's check so that the operator sees the figures, and computing them over
+// the rates stored in the database.
+#include "data/db_error.h"
+#include "rental/core/contract_actions.h"
+#include "rental/core/fee_computation.h"
+#include "rental/core/fee_lookup.h"
+#include "windows/editors/record_window.h"
+
+#include <optional>
+#include <utility>
+
+class ContractWindow : public RecordWindow
+{
+    Q_OBJECT
+
+public:
+    using RecordWindow::RecordWindow;
+
+    // The window's check: its fields, then the figures, shown as they are computed. True when
+    // the field variables have been taken.
+    virtual bool isChkValuse() = 0;
+
+    void showFee(); // Command1 "合计费用"
+
+protected:
+    // Command1 "合计费用" into m_compute, pressing it shows the figures.
+    QPushButton* makeComputeButton();
+
+    // The contract's columns as loaded, what a save or settlement checks against (empty in add
+    // mode: no check).
+    QStringList loadedContract() const;
+    // Whether a storing action succeeded; its failure has been told to the operator.
+    static bool succeeded(const rental::ActionResult& result);
+
+    // The fee's input from the fields: vehicle, customer (as it stands, blanks and all), mode,
+    // and the period from 租车时间 to the column named.
+    rental::FeeInput feeInput(const QString& endColumn) const;
+
+    // The computation over the stored rates; a reading the database refuses is told to the
+    // operator, and gives nothing.
+    template <class Compute>
+    static auto withStoredRates(Compute compute) -> std::optional<decltype(compute(std::declval<rental::FeeLookup&>()))>
+    {
+        try {
+            rental::DbFeeLookup lookup;
+            return compute(lookup);
+        } catch (const DbError& e) {
+            tellRatesUnread(e);
+            return std::nullopt;
+        }
+    }
+
+    QPushButton* m_compute = nullptr;
+
+private:
+    static void tellRatesUnread(const DbError& e);
+};
