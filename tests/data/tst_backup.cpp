@@ -260,8 +260,9 @@ private Q_SLOTS:
     // programs there is none, and the tool says why.
     void serverCopies()
     {
-        if (!availableEngines().contains(QStringLiteral("postgres")))
-            QSKIP("no PostgreSQL server for the tests");
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("a PostgreSQL server's case");
         TestDatabase t(QStringLiteral("postgres"), false, false);
         QTemporaryDir dir;
         QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();

@@ -83,8 +83,9 @@ private Q_SLOTS:
     // reporting success, and nothing of it is stored.
     void failedStatementSpoilsTheCommit()
     {
-        if (!availableEngines().contains(QStringLiteral("postgres")))
-            QSKIP("no PostgreSQL test server (CARRENTAL_TEST_PG)");
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("a PostgreSQL server's case");
         TestDatabase db(QStringLiteral("postgres"));
         clsCurrentDb& s = gCurrentDb();
         s.beginWrite();
@@ -104,8 +105,9 @@ private Q_SLOTS:
     // read on a new connection; a change whose fate is unknown is reported, not repeated.
     void cutConnectionIsMadeAgain()
     {
-        if (!availableEngines().contains(QStringLiteral("postgres")))
-            QSKIP("no PostgreSQL test server (CARRENTAL_TEST_PG)");
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("a PostgreSQL server's case");
         TestDatabase db(QStringLiteral("postgres"));
         clsCurrentDb& s = gCurrentDb();
         const auto cut = [&] {
