@@ -141,14 +141,10 @@ class TestBackup : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void copyWhileAnotherWrites_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
+    void initTestCase_data() { addEngineRows(); }
     void copyWhileAnotherWrites()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine, true, false);
         QTemporaryDir dir;
         const QStringList before = allRows(t.location());
@@ -194,16 +190,13 @@ private Q_SLOTS:
     // Nothing that is not an intact copy of this system's database replaces anything.
     void restoreRefusesABrokenFile_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("kind");
-        for (const QString& engine : availableEngines()) {
-            for (const char* kind : {"garbage", "truncated", "foreign", "missing"})
-                QTest::addRow("%s, %s", qPrintable(engine), kind) << engine << QString::fromLatin1(kind);
-        }
+        for (const char* kind : {"garbage", "truncated", "foreign", "missing"})
+            QTest::addRow("%s", kind) << QString::fromLatin1(kind);
     }
     void restoreRefusesABrokenFile()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, kind);
         TestDatabase t(engine, true, false);
         QTemporaryDir dir;
@@ -267,8 +260,9 @@ private Q_SLOTS:
     // programs there is none, and the tool says why.
     void serverCopies()
     {
-        if (!availableEngines().contains(QStringLiteral("postgres")))
-            QSKIP("no PostgreSQL server for the tests");
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("a PostgreSQL server's case");
         TestDatabase t(QStringLiteral("postgres"), false, false);
         QTemporaryDir dir;
         QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();

@@ -104,9 +104,9 @@ class TestContractRules : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void refusedByTheDatabase_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("param");
         QTest::addColumn<QString>("message");
@@ -141,15 +141,13 @@ private Q_SLOTS:
              "update \"汽车租赁信息\" set \"车牌ID\"='京A23456' where \"合同状态\"='出租' and \"车牌ID\"=?", "京A12345",
              "该车已有未还车的合同, 不能再次出租!"},
         };
-        for (const QString& engine : availableEngines()) {
-            for (const Case& c : cases)
-                QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QString::fromUtf8(c.name)))
-                    << engine << QString::fromUtf8(c.sql) << QString::fromUtf8(c.param) << QString::fromUtf8(c.message);
-        }
+        for (const Case& c : cases)
+            QTest::newRow(c.name) << QString::fromUtf8(c.sql) << QString::fromUtf8(c.param)
+                                  << QString::fromUtf8(c.message);
     }
     void refusedByTheDatabase()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, sql);
         QFETCH(QString, param);
         QFETCH(QString, message);
@@ -170,7 +168,6 @@ private Q_SLOTS:
     // priced as before and settles; the car is free again afterwards.
     void renameIsCarriedOver_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("plateAfter");
         const char* const renames[][3] = {
@@ -182,15 +179,12 @@ private Q_SLOTS:
              "from \"客户信息\" where \"ID\"=2)",
              "京A12345"},
         };
-        for (const QString& engine : availableEngines()) {
-            for (const auto& r : renames)
-                QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QString::fromUtf8(r[0])))
-                    << engine << QString::fromUtf8(r[1]) << QString::fromUtf8(r[2]);
-        }
+        for (const auto& r : renames)
+            QTest::newRow(r[0]) << QString::fromUtf8(r[1]) << QString::fromUtf8(r[2]);
     }
     void renameIsCarriedOver()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, sql);
         QFETCH(QString, plateAfter);
         TestDatabase db(engine, true);
@@ -232,14 +226,9 @@ private Q_SLOTS:
     }
 
     // A vehicle deleted by hand gives its garage place up.
-    void deletedVehicleFreesItsPlace_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void deletedVehicleFreesItsPlace()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine, true);
         const QString place =
             db.text(QStringLiteral("select \"车库名称\" from \"车库信息\" where \"车牌号\"=?"), {kFree});
@@ -252,14 +241,9 @@ private Q_SLOTS:
 
     // A database of the program before the rules: refused at sign-in with the command that
     // upgrades it; the check lists what already breaks the rules; the upgrade brings the rules.
-    void olderDatabaseIsUpgraded_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void olderDatabaseIsUpgraded()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine, true, false);
         {
             clsCurrentDb fresh(db.location(), clsCurrentDb::SchemaCheck::TablesOnly);

@@ -9,14 +9,10 @@ class TestRecordSet : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void fieldKinds_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
+    void initTestCase_data() { addEngineRows(); }
     void fieldKinds()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine, true);
         const RecordSet rs =
             gCurrentDb().OpenRecordset(QStringLiteral("select * from \"汽车租赁信息\" order by \"ID\""));
@@ -46,14 +42,9 @@ private Q_SLOTS:
     // A list that is read again lets go of its old rows once the database has accepted the
     // query: the hook runs once before the rows are read, never for a refused statement. A
     // statement that fails part way through its rows throws, and the session goes on working.
-    void beforeRows_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void beforeRows()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         int calls = 0;
         const auto count = [&] { ++calls; };
@@ -80,14 +71,9 @@ private Q_SLOTS:
         QCOMPARE(after.number(0, 0), 2.0);
     }
 
-    void valuesRoundTrip_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void valuesRoundTrip()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         const QString name = QStringLiteral("O'Brien; 张三");
         gCurrentDb().ExeSql(QStringLiteral("insert into \"会员类型信息\" (\"会员类型名称\", \"打折率\") values (?, ?)"),
@@ -108,27 +94,23 @@ private Q_SLOTS:
     // The engine refuses what a column cannot hold; NULL still passes.
     void refusesBadValues_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("accepted");
-        for (const QString& engine : availableEngines()) {
-            const auto row = [&](const char* tag, const char* column, const char* value, bool ok) {
-                QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(tag)))
-                    << engine << QString::fromUtf8(column) << QString::fromUtf8(value) << ok;
-            };
-            row("number ok", "租车费用", "150.5", true);
-            row("number 1.2.3", "租车费用", "1.2.3", false);
-            row("number empty", "租车费用", "", false);
-            row("number minus", "租车费用", "-", false);
-            row("date ok", "租车时间", "2024-02-29 23:59:59", true);
-            row("date 30 Feb", "租车时间", "2024-02-30 00:00:00", false);
-            row("date text", "租车时间", "tomorrow", false);
-        }
+        const auto row = [&](const char* tag, const char* column, const char* value, bool ok) {
+            QTest::newRow(tag) << QString::fromUtf8(column) << QString::fromUtf8(value) << ok;
+        };
+        row("number ok", "租车费用", "150.5", true);
+        row("number 1.2.3", "租车费用", "1.2.3", false);
+        row("number empty", "租车费用", "", false);
+        row("number minus", "租车费用", "-", false);
+        row("date ok", "租车时间", "2024-02-29 23:59:59", true);
+        row("date 30 Feb", "租车时间", "2024-02-30 00:00:00", false);
+        row("date text", "租车时间", "tomorrow", false);
     }
     void refusesBadValues()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, column);
         QFETCH(QString, value);
         QFETCH(bool, accepted);

@@ -10,15 +10,11 @@ class TestServerEngine : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     // A "?" inside a quoted text, a quoted name or a comment is no placeholder.
-    void placeholdersOutsideQuotesOnly_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void placeholdersOutsideQuotesOnly()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         const RecordSet rs = gCurrentDb().OpenRecordset(
             QStringLiteral("select 'a?''?' as \"q?\", ? as \"b\" /* ? */ , ? as \"c\" -- ?\n"),
@@ -38,14 +34,9 @@ private Q_SLOTS:
 
     // Computed columns read as the list filter expects: a joined text is a text, a count a
     // number; a bare date compares as midnight.
-    void computedColumns_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void computedColumns()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine, true);
         const RecordSet rs = gCurrentDb().OpenRecordset(QStringLiteral(
             "select \"车牌号码\" || '/' || \"车辆名称\" as \"车\", count(*) as \"n\", sum(\"押金\") as \"s\" "
@@ -63,26 +54,22 @@ private Q_SLOTS:
     // The server would take these as dates or numbers; a SQLite database refuses them.
     void serverRefusesWhatSqliteRefuses_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("value");
-        for (const QString& engine : availableEngines()) {
-            const auto row = [&](const char* column, const char* value) {
-                QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(value)))
-                    << engine << QString::fromUtf8(column) << QString::fromUtf8(value);
-            };
-            row("租车时间", "now");
-            row("租车时间", "epoch");
-            row("租车时间", "infinity");
-            row("租车时间", "May 6 2024");
-            row("租车时间", "2024-05-06 25:00:00");
-            row("租车费用", "NaN");
-            row("租车费用", "Infinity");
-        }
+        const auto row = [&](const char* column, const char* value) {
+            QTest::newRow(value) << QString::fromUtf8(column) << QString::fromUtf8(value);
+        };
+        row("租车时间", "now");
+        row("租车时间", "epoch");
+        row("租车时间", "infinity");
+        row("租车时间", "May 6 2024");
+        row("租车时间", "2024-05-06 25:00:00");
+        row("租车费用", "NaN");
+        row("租车费用", "Infinity");
     }
     void serverRefusesWhatSqliteRefuses()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, column);
         QFETCH(QString, value);
         TestDatabase db(engine);
@@ -96,8 +83,9 @@ private Q_SLOTS:
     // reporting success, and nothing of it is stored.
     void failedStatementSpoilsTheCommit()
     {
-        if (!availableEngines().contains(QStringLiteral("postgres")))
-            QSKIP("no PostgreSQL test server (CARRENTAL_TEST_PG)");
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("a PostgreSQL server's case");
         TestDatabase db(QStringLiteral("postgres"));
         clsCurrentDb& s = gCurrentDb();
         s.beginWrite();
@@ -117,8 +105,9 @@ private Q_SLOTS:
     // read on a new connection; a change whose fate is unknown is reported, not repeated.
     void cutConnectionIsMadeAgain()
     {
-        if (!availableEngines().contains(QStringLiteral("postgres")))
-            QSKIP("no PostgreSQL test server (CARRENTAL_TEST_PG)");
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("a PostgreSQL server's case");
         TestDatabase db(QStringLiteral("postgres"));
         clsCurrentDb& s = gCurrentDb();
         const auto cut = [&] {

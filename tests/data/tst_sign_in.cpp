@@ -35,6 +35,7 @@ class TestSignIn : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void cleanup() { setCurrentDb(nullptr); }
 
     void waitSchedule()
@@ -46,29 +47,25 @@ private Q_SLOTS:
 
     void oneVerificationWhateverTheName_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
-        for (const QString& engine : availableEngines()) {
-            const QByteArray e = engine.toUtf8();
-            QTest::addRow("%s: right password", e.constData()) << engine << "admin"
-                                                               << "kelpo" << true;
-            QTest::addRow("%s: wrong password", e.constData()) << engine << "admin"
-                                                               << "wrong" << false;
-            QTest::addRow("%s: unknown name", e.constData()) << engine << "nobody"
-                                                             << "kelpo" << false;
-            QTest::addRow("%s: two rows with the name", e.constData()) << engine << "twice"
-                                                                       << "pw" << false;
-            QTest::addRow("%s: a password stored in the clear", e.constData()) << engine << "plain"
-                                                                               << "pw" << false;
-            QTest::addRow("%s: NUL in the name", e.constData())
-                << engine << QStringLiteral("admin") + QChar(u'\0') + QStringLiteral("x") << "kelpo" << false;
-        }
+        QTest::newRow("right password") << "admin"
+                                        << "kelpo" << true;
+        QTest::newRow("wrong password") << "admin"
+                                        << "wrong" << false;
+        QTest::newRow("unknown name") << "nobody"
+                                      << "kelpo" << false;
+        QTest::newRow("two rows with the name") << "twice"
+                                                << "pw" << false;
+        QTest::newRow("a password stored in the clear") << "plain"
+                                                        << "pw" << false;
+        QTest::newRow("NUL in the name") << QStringLiteral("admin") + QChar(u'\0') + QStringLiteral("x") << "kelpo"
+                                         << false;
     }
     void oneVerificationWhateverTheName()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, name);
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
@@ -107,14 +104,9 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("wrong password %1 ms, wrong name %2 ms").arg(known / 1e6).arg(unknown / 1e6)));
     }
 
-    void waitHoldsAcrossWorkstationsAndRestarts_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void waitHoldsAcrossWorkstationsAndRestarts()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         const QString admin = QStringLiteral("admin");
         auto first = db.connect();
@@ -150,15 +142,10 @@ private Q_SLOTS:
         QCOMPARE(failuresOf(*restarted, QStringLiteral("other")), 1.0);
     }
 
-    void databaseWithoutTheCount_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     // A database made before failures were counted signs in as before.
     void databaseWithoutTheCount()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         gCurrentDb().ExeSql(QStringLiteral("drop table \"登录失败\""));
         for (int i = 0; i < 4; ++i)

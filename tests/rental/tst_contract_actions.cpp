@@ -42,14 +42,10 @@ class TestContractActions : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void rentingOut_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
+    void initTestCase_data() { addEngineRows(); }
     void rentingOut()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
@@ -74,14 +70,9 @@ private Q_SLOTS:
     }
 
     // Another workstation rents the same vehicle a moment later: refused, nothing stored.
-    void rentOutRefused_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void rentOutRefused()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
@@ -110,14 +101,9 @@ private Q_SLOTS:
     }
 
     // A contract that the database refuses leaves the vehicle as it was.
-    void rentOutIsOneTransaction_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void rentOutIsOneTransaction()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
@@ -130,14 +116,9 @@ private Q_SLOTS:
         QCOMPARE(contractCount(db), 0);
     }
 
-    void settle_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void settle()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
@@ -173,14 +154,9 @@ private Q_SLOTS:
         QCOMPARE(int(settleContract(db, id + 1000, settlement(c, 1)).error), int(ActionError::ContractNotFound));
     }
 
-    void deletingContract_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void deletingContract()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
@@ -203,14 +179,9 @@ private Q_SLOTS:
         QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("使用中"));
     }
 
-    void savingContract_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void savingContract()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
@@ -261,14 +232,9 @@ private Q_SLOTS:
     }
 
     // The lookups of the rent computation against real tables, on every engine.
-    void databaseLookup_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void databaseLookup()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);

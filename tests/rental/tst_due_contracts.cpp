@@ -81,6 +81,7 @@ class TestDueContracts : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void initTestCase()
     {
         registerListWindows();
@@ -97,7 +98,6 @@ private Q_SLOTS:
 
     void aroundMidnight_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QString>("expected");
         const struct
@@ -111,15 +111,12 @@ private Q_SLOTS:
             {"an hour into the month", at(2026, 2, 1, 1, 0, 30), "D:0,C:1,B:1,A:25,G:747"},
             {"the year before", at(2025, 12, 30, 12, 0), ""},
         };
-        for (const QString& engine : availableEngines()) {
-            for (const auto& c : cases)
-                QTest::addRow("%s, %s", qPrintable(engine), c.name)
-                    << engine << c.now << QString::fromLatin1(c.expected);
-        }
+        for (const auto& c : cases)
+            QTest::addRow("%s", c.name) << c.now << QString::fromLatin1(c.expected);
     }
     void aroundMidnight()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QDateTime, now);
         QFETCH(QString, expected);
         TestDatabase t(engine);
@@ -143,14 +140,9 @@ private Q_SLOTS:
 
     // From 日常业务, and by itself after sign-in only when something is due; a double-click
     // opens the return settlement on the contract; the hours filter as a number.
-    void window_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void window()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         addDueOffice(gCurrentDb());
         PromptScript prompts;

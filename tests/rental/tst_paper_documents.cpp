@@ -74,6 +74,7 @@ private:
     QStringList m_opened;
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void initTestCase()
     {
         setPrintFolder(m_dir.path());
@@ -84,15 +85,10 @@ private Q_SLOTS:
     }
     void init() { m_opened.clear(); }
 
-    void agreement_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     // Every part of the agreement, and the office's own text shown as typed, never as markup.
     void agreement()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         addOfficeDetails(QStringLiteral("顺达<b>汽车</b>租赁 & 服务"));
@@ -149,29 +145,23 @@ private Q_SLOTS:
 
     void receipt_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QStringList>("charges"); // 加油费, 罚单, 维修费用, 超时时间, 其它费用
         QTest::addColumn<QStringList>("figures");
         QTest::addColumn<QString>("word");
-        for (const QString& engine : availableEngines()) {
-            QTest::newRow(qPrintable(engine + QStringLiteral(": change")))
-                << engine << QStringList{"150", "200", "0", "2", "0"}
-                << QStringList{"150 元", "200 元", "2 小时", "40 元/小时", "80 元", "1240 元"}
-                << QStringLiteral("找零 4570");
-            QTest::newRow(qPrintable(engine + QStringLiteral(": balance")))
-                << engine << QStringList{"0.1", "0", "0", "0.5", "6000"}
-                << QStringList{"0.1 元", "0.5 小时", "40 元/小时", "20 元", "6000 元", "6830.1 元"}
-                << QStringLiteral("补齐差价 1020.1");
-            QTest::newRow(qPrintable(engine + QStringLiteral(": even")))
-                << engine << QStringList{"1000", "1000", "1000", "25", "1000"} << QStringList{"1000 元", "5810 元"}
-                << QStringLiteral("和实际租金相等");
-        }
+        QTest::newRow("change") << QStringList{"150", "200", "0", "2", "0"}
+                                << QStringList{"150 元", "200 元", "2 小时", "40 元/小时", "80 元", "1240 元"}
+                                << QStringLiteral("找零 4570");
+        QTest::newRow("balance") << QStringList{"0.1", "0", "0", "0.5", "6000"}
+                                 << QStringList{"0.1 元", "0.5 小时", "40 元/小时", "20 元", "6000 元", "6830.1 元"}
+                                 << QStringLiteral("补齐差价 1020.1");
+        QTest::newRow("even") << QStringList{"1000", "1000", "1000", "25", "1000"} << QStringList{"1000 元", "5810 元"}
+                              << QStringLiteral("和实际租金相等");
     }
     // Settled at the counter: the receipt offered at once says what the settlement said, and
     // printed again later from the stored contract it says the same.
     void receipt()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QStringList, charges);
         QFETCH(QStringList, figures);
         QFETCH(QString, word);

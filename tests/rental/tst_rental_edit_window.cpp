@@ -66,17 +66,13 @@ class TestRentalEditWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void init() { fixClock(friday()); }
     void cleanup() { setClock({}); }
 
-    void addModeAndFirstComputation_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void addModeAndFirstComputation()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         PromptScript prompts;
@@ -132,7 +128,6 @@ private Q_SLOTS:
     // The received deposit against rent + vehicle deposit (234 + 5000 = 5234 for one Friday).
     void receivedDeposit_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("raised");
         QTest::addColumn<QString>("shown");
@@ -152,17 +147,14 @@ private Q_SLOTS:
             {"equal", "5234", false, "5234", "5234"},
             {"above, with cents", " 6000.5 ", false, " 6000.5 ", "6000.5"},
         };
-        for (const QString& engine : availableEngines()) {
-            for (const Case& c : cases) {
-                QTest::newRow(qPrintable(engine + QStringLiteral(": ") + QString::fromUtf8(c.name)))
-                    << engine << QString::fromUtf8(c.typed) << c.raised << QString::fromUtf8(c.shown)
-                    << QString::fromUtf8(c.stored);
-            }
+        for (const Case& c : cases) {
+            QTest::newRow(c.name) << QString::fromUtf8(c.typed) << c.raised << QString::fromUtf8(c.shown)
+                                  << QString::fromUtf8(c.stored);
         }
     }
     void receivedDeposit()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, typed);
         QFETCH(bool, raised);
         QFETCH(QString, shown);
@@ -198,14 +190,9 @@ private Q_SLOTS:
         QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("使用中"));
     }
 
-    void periodCheck_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void periodCheck()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         PromptScript prompts;
@@ -228,14 +215,9 @@ private Q_SLOTS:
     }
 
     // 添加 twice with Yes in between: two contracts under two numbers, each vehicle out.
-    void addTwice_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void addTwice()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         PromptScript prompts;
@@ -275,14 +257,9 @@ private Q_SLOTS:
     }
 
     // The window offered the vehicle; another workstation rented it meanwhile.
-    void vehicleRentedElsewhere_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void vehicleRentedElsewhere()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         PromptScript prompts;
@@ -302,14 +279,9 @@ private Q_SLOTS:
         QCOMPARE(column(contractId(gCurrentDb(), QStringLiteral("elsewhere")), "客户ID"), o.wang);
     }
 
-    void nullDiscount_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void nullDiscount()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         addOffice(gCurrentDb());
         const QString noRate =
@@ -325,14 +297,9 @@ private Q_SLOTS:
     }
 
     // Opened from the rental list: the contract shown, written back by 保存, deleted by 删除.
-    void editMode_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void editMode()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         const Contract c = rentedOut(o);
@@ -475,25 +442,22 @@ private Q_SLOTS:
     // on leaving the field) is refused, and nothing is stored.
     void partialComboTextRefused_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("comboName");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        for (const QString& engine : availableEngines()) {
-            QTest::newRow(qPrintable(engine + " vehicle")) << engine << "Text3"
-                                                           << "京A123"
-                                                           << "车牌ID 必须从下拉列表中选择, \"京A123\" 不在列表中!";
-            QTest::newRow(qPrintable(engine + " customer")) << engine << "Text4"
-                                                            << "张伟"
-                                                            << "客户ID 必须从下拉列表中选择, \"张伟\" 不在列表中!";
-            QTest::newRow(qPrintable(engine + " mode")) << engine << "Text5"
-                                                        << "日"
-                                                        << "租赁模式 必须从下拉列表中选择, \"日\" 不在列表中!";
-        }
+        QTest::newRow("vehicle") << "Text3"
+                                 << "京A123"
+                                 << "车牌ID 必须从下拉列表中选择, \"京A123\" 不在列表中!";
+        QTest::newRow("customer") << "Text4"
+                                  << "张伟"
+                                  << "客户ID 必须从下拉列表中选择, \"张伟\" 不在列表中!";
+        QTest::newRow("mode") << "Text5"
+                              << "日"
+                              << "租赁模式 必须从下拉列表中选择, \"日\" 不在列表中!";
     }
     void partialComboTextRefused()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, comboName);
         QFETCH(QString, text);
         QFETCH(QString, message);
@@ -516,14 +480,9 @@ private Q_SLOTS:
 
     // Workstation B changes the open contract while A has it open: A's save is refused, and
     // B's change stays.
-    void staleSaveRefused_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void staleSaveRefused()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         const rental::ContractValues c =

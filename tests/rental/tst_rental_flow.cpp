@@ -75,17 +75,13 @@ class TestRentalFlow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void initTestCase() { registerAllWindows(); }
     void cleanup() { setClock({}); }
 
-    void wholeRental_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void wholeRental()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         fixClock(friday());

@@ -43,17 +43,13 @@ class TestReturnWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void cleanup() { setClock({}); }
 
     // On time, nothing extra: the whole deposit comes back; the settlement is stored.
-    void settleOnTime_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void settleOnTime()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         const qint64 id = rentedOut(o, 5810);
@@ -107,7 +103,6 @@ private Q_SLOTS:
     // The last lines against what was paid at rent-out.
     void settlementLines_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<double>("received");
         QTest::addColumn<QDateTime>("returnDate");
         QTest::addColumn<QStringList>("charges"); // Text12 to Text16
@@ -149,17 +144,14 @@ private Q_SLOTS:
              " 计算押金费用  应该: 找零 4646"},
             {"a larger deposit paid", 8000, kMonday, {}, "810", " 计算押金费用  应该: 找零 7190"},
         };
-        for (const QString& engine : availableEngines()) {
-            for (const Case& c : cases) {
-                QTest::newRow(qPrintable(engine + QStringLiteral(": ") + QString::fromUtf8(c.name)))
-                    << engine << c.received << c.returnDate << c.charges << QString::fromUtf8(c.actual)
-                    << QString::fromUtf8(c.last);
-            }
+        for (const Case& c : cases) {
+            QTest::newRow(c.name) << c.received << c.returnDate << c.charges << QString::fromUtf8(c.actual)
+                                  << QString::fromUtf8(c.last);
         }
     }
     void settlementLines()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(double, received);
         QFETCH(QDateTime, returnDate);
         QFETCH(QStringList, charges);
@@ -190,14 +182,9 @@ private Q_SLOTS:
     }
 
     // Two operators have the same contract open; the second settlement is refused.
-    void secondSettlementRefused_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void secondSettlementRefused()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         const qint64 id = rentedOut(o, 5810);
@@ -223,33 +210,28 @@ private Q_SLOTS:
     // The checks stop at the first failure; nothing is stored.
     void refusals_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("backDays");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        for (const QString& engine : availableEngines()) {
-            const auto row = [&](const char* name) -> QTestData& {
-                return QTest::newRow(qPrintable(engine + QStringLiteral(": ") + QString::fromUtf8(name))) << engine;
-            };
-            row("a letter in 罚单") << "Text13"
-                                    << "1a" << 0 << "必须填写数字!"
-                                    << "Text13";
-            row("not quite a number in 加油费") << "Text12"
-                                                << "1.2.3" << 0 << "必须填写数字!"
-                                                << "Text12";
-            row("a lone sign in 超时时间") << "Text15"
-                                           << "-" << 0 << "必须填写数字!"
-                                           << "Text15";
-            row("returned the day before it went out") << ""
-                                                       << "" << -4 << "时间设置有误! 无法还车!"
-                                                       << "";
-        }
+        const auto row = [&](const char* name) -> QTestData& { return QTest::newRow(name); };
+        row("a letter in 罚单") << "Text13"
+                                << "1a" << 0 << "必须填写数字!"
+                                << "Text13";
+        row("not quite a number in 加油费") << "Text12"
+                                            << "1.2.3" << 0 << "必须填写数字!"
+                                            << "Text12";
+        row("a lone sign in 超时时间") << "Text15"
+                                       << "-" << 0 << "必须填写数字!"
+                                       << "Text15";
+        row("returned the day before it went out") << ""
+                                                   << "" << -4 << "时间设置有误! 无法还车!"
+                                                   << "";
     }
     void refusals()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(int, backDays);
@@ -298,7 +280,6 @@ private Q_SLOTS:
     // return date until the operator types a figure, which 合计费用 then charges.
     void overtimeSuggested_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QString>("hours");
         const struct
@@ -312,14 +293,12 @@ private Q_SLOTS:
             {"90 minutes late", kMonday.addSecs(90 * 60), "1"},
             {"3 days late", kMonday.addDays(3), "72"},
         };
-        for (const QString& engine : availableEngines()) {
-            for (const auto& c : cases)
-                QTest::addRow("%s, %s", qPrintable(engine), c.name) << engine << c.now << QString::fromLatin1(c.hours);
-        }
+        for (const auto& c : cases)
+            QTest::addRow("%s", c.name) << c.now << QString::fromLatin1(c.hours);
     }
     void overtimeSuggested()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QDateTime, now);
         QFETCH(QString, hours);
         TestDatabase t(engine);
@@ -350,14 +329,9 @@ private Q_SLOTS:
 
     // The rental period is shown, not edited: typing and the wheel leave it, and the
     // settlement stores it as it was.
-    void periodIsReadOnly_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void periodIsReadOnly()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         const qint64 id = rentedOut(o, 5810);
@@ -388,14 +362,9 @@ private Q_SLOTS:
 
     // A customer that names no row any more is refused at "合计费用" and "确定还车", not priced
     // at 0 with the whole amount handed back.
-    void customerWithoutRowRefused_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void customerWithoutRowRefused()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         const qint64 id = rentedOut(o, 5810);
@@ -416,14 +385,9 @@ private Q_SLOTS:
 
     // The contract changed on another workstation after the settlement was opened: not settled
     // over the change.
-    void staleSettlementRefused_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void staleSettlementRefused()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         const qint64 id = rentedOut(o, 5810);

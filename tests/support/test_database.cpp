@@ -49,6 +49,7 @@ QStringList availableEngines()
 
 void addEngineRows()
 {
+    QTest::addColumn<QString>("engine");
     for (const QString& engine : availableEngines())
         QTest::newRow(engine.toUtf8().constData()) << engine;
 }

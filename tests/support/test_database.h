@@ -36,6 +36,6 @@ private:
     bool m_installed = false;
 };
 
-// Runs a QTest data function's rows once per available engine: call in *_data() after
-// QTest::addColumn<QString>("engine").
+// The global "engine" column, one row per available engine: call from initTestCase_data(), so
+// every test function runs once per engine and takes it with QFETCH_GLOBAL(QString, engine).
 void addEngineRows();

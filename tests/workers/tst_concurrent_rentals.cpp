@@ -63,20 +63,18 @@ class TestConcurrentRentals : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void initTestCase() { workers::clearFigures(); }
 
     void everyVehicleOnce_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<int>("processes");
-        for (const QString& engine : availableEngines()) {
-            for (int processes : {2, 5})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(engine).arg(processes))) << engine << processes;
-        }
+        for (int processes : {2, 5})
+            QTest::addRow("%d", processes) << processes;
     }
     void everyVehicleOnce()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(int, processes);
         const Run run = rentAll(engine, processes, false);
         workers::recordFigure(
@@ -99,14 +97,9 @@ private Q_SLOTS:
 
     // The same run with the program's state guard left out (read "正常", then store the contract
     // regardless): the race happens, and the database refuses every second contract on a car.
-    void raceIsRefusedWithoutTheGuard_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void raceIsRefusedWithoutTheGuard()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         const Run run = rentAll(engine, 5, true);
         workers::recordFigure(QStringLiteral("rent-out WITHOUT the program's guard, %1, 5 processes, %2 vehicles: "
                                              "%3 contracts, %4 vehicles on two open contracts, %5 second rentals "

@@ -72,16 +72,12 @@ class TestConcurrentSettlement : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void initTestCase() { workers::clearFigures(); }
 
-    void exactlyOneSettlement_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void exactlyOneSettlement()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         const Run run = settleTwice(engine, false);
         workers::recordFigure(
             QStringLiteral("settlement, %1, 2 processes on the same %2 contracts at the same moments: "
@@ -99,14 +95,9 @@ private Q_SLOTS:
     }
 
     // Without the state guard both workers store their settlement: the moments do meet.
-    void raceIsSeenWithoutTheGuard_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void raceIsSeenWithoutTheGuard()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         const Run run = settleTwice(engine, true);
         workers::recordFigure(QStringLiteral("settlement WITHOUT the guard, %1: %2 settlements stored for %3 contracts")
                                   .arg(engine)

@@ -14,16 +14,12 @@ class TestFiveWriters : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void initTestCase() { workers::clearFigures(); }
 
-    void noErrorReachesTheOperator_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void noErrorReachesTheOperator()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine, false, false);
         workers::addOffice(*db.connect(), 25);
         workers::Group group;

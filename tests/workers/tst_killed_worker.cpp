@@ -72,16 +72,12 @@ class TestKilledWorker : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void initTestCase() { workers::clearFigures(); }
 
-    void contractsNeverHalfWritten_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void contractsNeverHalfWritten()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine, false, false);
         workers::addOffice(*db.connect(), kFleet);
         const KillRun run = killRepeatedly(db, 200, {2, 40}, workers::program(), {QStringLiteral("churn")});
@@ -112,14 +108,9 @@ private Q_SLOTS:
 
     // The vehicle editor's save: the vehicle's place, the old place and the new place change in
     // one transaction.
-    void garagesNeverHalfWritten_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void garagesNeverHalfWritten()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine, false, false);
         workers::addOffice(*db.connect(), kFleet, 10);
         const KillRun run = killRepeatedly(db, 60, {20, 80}, workers::editorProgram(), {});
@@ -145,14 +136,9 @@ private Q_SLOTS:
 
     // The same kills on a worker that rents out statement by statement without a transaction:
     // the database sets the vehicle's state with the contract, so no kill breaks a rule.
-    void halfWriteIsKeptWholeWithoutTransaction_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void halfWriteIsKeptWholeWithoutTransaction()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine, false, false);
         workers::addOffice(*db.connect(), kFleet);
         const KillRun run = killRepeatedly(db, 100, {2, 40}, workers::program(), {QStringLiteral("churn")},

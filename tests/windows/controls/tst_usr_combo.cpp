@@ -57,6 +57,7 @@ class TestUsrCombo : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void checkText()
     {
         usrCombo combo;
@@ -215,15 +216,10 @@ private Q_SLOTS:
         QCOMPARE(combo.width(), 200);
     }
 
-    void dataShow_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     // Refilled from the database on each show: non-empty values only, the text kept.
     void dataShow()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         auto& s = gCurrentDb();
         for (const QVariant& v :

@@ -26,15 +26,11 @@ class TestAdministratorEditor : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void newAdministratorHashed_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
+    void initTestCase_data() { addEngineRows(); }
     // Stored trimmed and hashed; the field masks what is typed.
     void newAdministratorHashed()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         PromptScript prompts;
         prompts.answer(vbNo);
@@ -56,24 +52,20 @@ private Q_SLOTS:
 
     void editKeepsOrReplacesHash_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("stored");    // what the table holds; "hash": a hash of "old"
         QTest::addColumn<QString>("typed");     // empty: the field is left as loaded
         QTest::addColumn<QString>("verifies");  // the password the stored value then accepts
         QTest::addColumn<bool>("sameAsBefore"); // the stored value is untouched
-        for (const QString& engine : availableEngines()) {
-            QTest::newRow(qPrintable(engine + " untouched")) << engine << "hash" << QString() << "old" << true;
-            QTest::newRow(qPrintable(engine + " new password")) << engine << "hash"
-                                                                << " new1 "
-                                                                << "new1" << false;
-            // A password typed into the table by hand is hashed on the next save.
-            QTest::newRow(qPrintable(engine + " clear text stored"))
-                << engine << "plain" << QString() << "plain" << false;
-        }
+        QTest::newRow("untouched") << "hash" << QString() << "old" << true;
+        QTest::newRow("new password") << "hash"
+                                      << " new1 "
+                                      << "new1" << false;
+        // A password typed into the table by hand is hashed on the next save.
+        QTest::newRow("clear text stored") << "plain" << QString() << "plain" << false;
     }
     void editKeepsOrReplacesHash()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, stored);
         QFETCH(QString, typed);
         QFETCH(QString, verifies);

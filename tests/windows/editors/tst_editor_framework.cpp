@@ -80,6 +80,7 @@ class TestEditorFramework : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void recordCondition_data()
     {
         QTest::addColumn<QString>("condition");
@@ -172,16 +173,11 @@ private Q_SLOTS:
         QCOMPARE(prompts.count(), 0);
     }
 
-    void editModeLoads_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     // The stored values, trimmed, a null as empty text, the stored words in the drop-down and
     // the data-bound combo even when their lists do not hold them.
     void editModeLoads()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         PromptScript prompts;
         const qint64 id =
@@ -349,16 +345,11 @@ private Q_SLOTS:
         QCOMPARE(countRows(QStringLiteral("车辆信息")), 0.0);
     }
 
-    void addThenContinue_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     // Yes blanks the fields and keeps the window in its mode; No closes it. In edit mode the
     // add is a copy, and a later save still updates the loaded record.
     void addThenContinue()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         PromptScript prompts;
         const QString table = QStringLiteral("会员类型信息");
@@ -427,16 +418,13 @@ private Q_SLOTS:
 
     void deleteInEditMode_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<int>("answer");
-        for (const QString& engine : availableEngines()) {
-            QTest::newRow(qPrintable(engine + QStringLiteral(" yes"))) << engine << vbYes;
-            QTest::newRow(qPrintable(engine + QStringLiteral(" no"))) << engine << vbNo;
-        }
+        QTest::newRow("yes") << vbYes;
+        QTest::newRow("no") << vbNo;
     }
     void deleteInEditMode()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(int, answer);
         TestDatabase db(engine);
         PromptScript prompts;
@@ -454,24 +442,19 @@ private Q_SLOTS:
 
     void refusedNumber_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("rate");
         QTest::addColumn<bool>("editMode");
-        for (const QString& engine : availableEngines()) {
-            QTest::newRow(qPrintable(engine + QStringLiteral(" add 1.2.3")))
-                << engine << QStringLiteral("1.2.3") << false;
-            QTest::newRow(qPrintable(engine + QStringLiteral(" add -"))) << engine << QStringLiteral("-") << false;
-            QTest::newRow(qPrintable(engine + QStringLiteral(" save 1.2.3")))
-                << engine << QStringLiteral("1.2.3") << true;
-            QTest::newRow(qPrintable(engine + QStringLiteral(" save +."))) << engine << QStringLiteral("+.") << true;
-        }
+        QTest::newRow("add 1.2.3") << QStringLiteral("1.2.3") << false;
+        QTest::newRow("add -") << QStringLiteral("-") << false;
+        QTest::newRow("save 1.2.3") << QStringLiteral("1.2.3") << true;
+        QTest::newRow("save +.") << QStringLiteral("+.") << true;
     }
     // Number characters that make no number: refused before the database sees them, with the
     // settlement's words and the focus on the field; the window stays open with the input and
     // nothing is written.
     void refusedNumber()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, rate);
         QFETCH(bool, editMode);
         TestDatabase db(engine);
@@ -496,15 +479,10 @@ private Q_SLOTS:
         QCOMPARE(countRows(QStringLiteral("会员类型信息"), QStringLiteral("\"打折率\"=0.85")), 1.0);
     }
 
-    void valuesBoundIntact_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     // Quotes and semicolons are stored as typed; values trimmed; empty fields as '' (not null).
     void valuesBoundIntact()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         seedLookups();
         PromptScript prompts;
@@ -532,16 +510,11 @@ private Q_SLOTS:
         QCOMPARE(again->controlText(QStringLiteral("客户名称")), name);
     }
 
-    void garageHiddenPlate_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     // The plate of a garage place is hidden; a save writes back the loaded plate, and any add,
     // a copy made in edit mode too, makes a free place.
     void garageHiddenPlate()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         PromptScript prompts;
         const qint64 id =

@@ -59,20 +59,18 @@ class TestEditorGuards : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     // Workstation A opens a record, B changes it, A saves a field of its own: refused, nothing
     // written, the window open with A's input.
     void staleSaveRefused_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("kind");
-        for (const QString& engine : availableEngines()) {
-            for (const char* kind : {"vehicle rented", "garage place taken"})
-                QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(kind))) << engine << kind;
-        }
+        for (const char* kind : {"vehicle rented", "garage place taken"})
+            QTest::newRow(kind) << kind;
     }
     void staleSaveRefused()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, kind);
         TestDatabase db(engine, true);
         const auto other = db.connect();
@@ -106,31 +104,23 @@ private Q_SLOTS:
     // A change the database refuses is shown with its reason; the window stays open.
     void refusalShown_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("action"); // "delete", or "column=value" to save
         QTest::addColumn<QString>("message");
-        for (const QString& engine : availableEngines()) {
-            QTest::newRow(qPrintable(engine + " rented vehicle deleted"))
-                << engine << kVehicle << "delete"
-                << "删除记录失败: 该车有未还车的合同, 不能删除!";
-            QTest::newRow(qPrintable(engine + " rented vehicle set 正常"))
-                << engine << kVehicle << "汽车状态=正常"
-                << "保存记录失败: 该车有未还车的合同, 汽车状态必须是使用中!";
-            QTest::newRow(qPrintable(engine + " free vehicle set 使用中"))
-                << engine << kVehicle << "汽车状态=使用中"
-                << "保存记录失败: 该车没有未还车的合同, 不能设为使用中!";
-            QTest::newRow(qPrintable(engine + " customer with an open contract deleted"))
-                << engine << kCustomer << "delete"
-                << "删除记录失败: 该客户有未还车的合同, 不能删除!";
-            QTest::newRow(qPrintable(engine + " member type in use deleted"))
-                << engine << kMemberType << "delete"
-                << "删除记录失败: 该会员类型正被客户使用, 不能删除!";
-        }
+        QTest::newRow("rented vehicle deleted") << kVehicle << "delete"
+                                                << "删除记录失败: 该车有未还车的合同, 不能删除!";
+        QTest::newRow("rented vehicle set 正常") << kVehicle << "汽车状态=正常"
+                                                 << "保存记录失败: 该车有未还车的合同, 汽车状态必须是使用中!";
+        QTest::newRow("free vehicle set 使用中") << kVehicle << "汽车状态=使用中"
+                                                 << "保存记录失败: 该车没有未还车的合同, 不能设为使用中!";
+        QTest::newRow("customer with an open contract deleted") << kCustomer << "delete"
+                                                                << "删除记录失败: 该客户有未还车的合同, 不能删除!";
+        QTest::newRow("member type in use deleted") << kMemberType << "delete"
+                                                    << "删除记录失败: 该会员类型正被客户使用, 不能删除!";
     }
     void refusalShown()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, editor);
         QFETCH(QString, action);
         QFETCH(QString, message);
@@ -167,14 +157,9 @@ private Q_SLOTS:
 
     // A vehicle whose insurer is gone from the list opens with it shown; the operator leaves
     // the field, saves another field and deletes the vehicle without choosing a new insurer.
-    void storedWordKept_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void storedWordKept()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine, true);
         PromptScript prompts;
         const QString insurer = vehicleColumn(kFree, "保险");
@@ -210,17 +195,14 @@ private Q_SLOTS:
     // A part of an item passes the check on leaving the field, but not an add or a save.
     void partialItemRefused_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("column");
-        for (const QString& engine : availableEngines()) {
-            QTest::newRow(qPrintable(engine + " vehicle's garage place")) << engine << kVehicle << "车位";
-            QTest::newRow(qPrintable(engine + " customer's member type")) << engine << kCustomer << "会员类型";
-        }
+        QTest::newRow("vehicle's garage place") << kVehicle << "车位";
+        QTest::newRow("customer's member type") << kCustomer << "会员类型";
     }
     void partialItemRefused()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, editor);
         QFETCH(QString, column);
         TestDatabase db(engine, true);

@@ -42,16 +42,12 @@ class TestOfficeEditor : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void initTestCase() { registerMasterEditors(); }
 
-    void addedOnceThenEdited_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     void addedOnceThenEdited()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         PromptScript prompts;
         prompts.answer(vbNo); // no second office

@@ -16,9 +16,9 @@ class TestValueRefusals : public QObject
     static QString huge() { return QStringLiteral("9").repeated(400); }
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     void refusedInTheEditor_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("fields");
@@ -59,16 +59,13 @@ private Q_SLOTS:
              "打折率 的数字太大, 无法照原样保存!",
              "Text3"},
         };
-        for (const QString& engine : availableEngines()) {
-            for (const Row& r : rows)
-                QTest::addRow("%s: %s", qPrintable(engine), r.name)
-                    << engine << QString::fromUtf8(r.editor) << QString::fromUtf8(r.table) << r.fields << r.message
-                    << QString::fromUtf8(r.focus);
-        }
+        for (const Row& r : rows)
+            QTest::addRow("%s", r.name) << QString::fromUtf8(r.editor) << QString::fromUtf8(r.table) << r.fields
+                                        << r.message << QString::fromUtf8(r.focus);
     }
     void refusedInTheEditor()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, editor);
         QFETCH(QString, table);
         QFETCH(QStringList, fields);
@@ -89,21 +86,16 @@ private Q_SLOTS:
 
     void refusedByEitherEngine_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("column");
-        for (const QString& engine : availableEngines()) {
-            QTest::addRow("%s: NUL", qPrintable(engine)) << engine << QVariant(nul()) << QStringLiteral("联系人");
-            QTest::addRow("%s: infinity", qPrintable(engine))
-                << engine << QVariant(std::numeric_limits<double>::infinity()) << QStringLiteral("打折率");
-            QTest::addRow("%s: NaN", qPrintable(engine))
-                << engine << QVariant(std::numeric_limits<double>::quiet_NaN()) << QStringLiteral("打折率");
-        }
+        QTest::newRow("NUL") << QVariant(nul()) << QStringLiteral("联系人");
+        QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity()) << QStringLiteral("打折率");
+        QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN()) << QStringLiteral("打折率");
     }
     // Whatever writes, not only the editors: refused with a reason, nothing stored.
     void refusedByEitherEngine()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QVariant, value);
         QFETCH(QString, column);
         TestDatabase db(engine);
@@ -115,15 +107,10 @@ private Q_SLOTS:
         QCOMPARE(countRows(table), 0.0);
     }
 
-    void longStoredTextSavedWhole_data()
-    {
-        QTest::addColumn<QString>("engine");
-        addEngineRows();
-    }
     // A line edit holds 32,767 characters; a longer stored address must not be saved cut.
     void longStoredTextSavedWhole()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         const QString address = QStringLiteral("长").repeated(40000);
         const qint64 id = insertRow(

@@ -65,30 +65,19 @@ struct Office
     }
 };
 
-void engineRows()
-{
-    QTest::addColumn<QString>("engine");
-    addEngineRows();
-}
-
-void engineColumn()
-{
-    QTest::addColumn<QString>("engine");
-}
-
 } // namespace
 
 class TestVehicleEditor : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void loadedPlateInTag_data() { engineRows(); }
+    void initTestCase_data() { addEngineRows(); }
     // Edit mode keeps the loaded plate in the plate field's Tag, so the required check passes
     // it by; add mode keeps the required mark. The garage combo offers only free places, while
     // showing the vehicle's own.
     void loadedPlateInTag()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         Office office(engine);
         PromptScript prompts;
         auto edit = openEditorWindow(kVehicle, condition(office.v1));
@@ -102,10 +91,9 @@ private Q_SLOTS:
         QCOMPARE(prompts.count(), 0);
     }
 
-    void addBooksPlace_data() { engineRows(); }
     void addBooksPlace()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         Office office(engine);
         addGarage(QStringLiteral("C01"), QString(""));
         addGarage(QStringLiteral("C01"), QString("")); // two rows of one name: both booked
@@ -126,17 +114,14 @@ private Q_SLOTS:
 
     void duplicatePlateRefused_data()
     {
-        engineColumn();
         QTest::addColumn<bool>("editMode");
-        for (const QString& engine : availableEngines()) {
-            QTest::newRow(qPrintable(engine + " add")) << engine << false;
-            QTest::newRow(qPrintable(engine + " save")) << engine << true;
-        }
+        QTest::newRow("add") << false;
+        QTest::newRow("save") << true;
     }
     // A plate another vehicle has is refused before any table changes; the window stays open.
     void duplicatePlateRefused()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(bool, editMode);
         Office office(engine);
         PromptScript prompts;
@@ -158,27 +143,23 @@ private Q_SLOTS:
 
     void saveMovesPlace_data()
     {
-        engineColumn();
         QTest::addColumn<QString>("plate");
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("after");
-        for (const QString& engine : availableEngines()) {
-            // Unchanged plate: no lookup (it would find the vehicle itself), the vehicle moves.
-            QTest::newRow(qPrintable(engine + " same plate, new place"))
-                << engine << QStringLiteral("京A1") << QStringLiteral("A01") << QStringLiteral("A01=京A1 A02= B01=");
-            QTest::newRow(qPrintable(engine + " same plate, own place"))
-                << engine << QStringLiteral("京A1") << QStringLiteral("B01") << QStringLiteral("A01= A02= B01=京A1");
-            // A new plate: the old plate's place is given up too.
-            QTest::newRow(qPrintable(engine + " new plate"))
-                << engine << QStringLiteral("京N9") << QStringLiteral("A02") << QStringLiteral("A01= A02=京N9 B01=");
-            // An emptied plate is saved (no vehicle counts as having the empty plate).
-            QTest::newRow(qPrintable(engine + " emptied plate"))
-                << engine << QString() << QStringLiteral("A01") << QStringLiteral("A01= A02= B01=");
-        }
+        // Unchanged plate: no lookup (it would find the vehicle itself), the vehicle moves.
+        QTest::newRow("same plate, new place")
+            << QStringLiteral("京A1") << QStringLiteral("A01") << QStringLiteral("A01=京A1 A02= B01=");
+        QTest::newRow("same plate, own place")
+            << QStringLiteral("京A1") << QStringLiteral("B01") << QStringLiteral("A01= A02= B01=京A1");
+        // A new plate: the old plate's place is given up too.
+        QTest::newRow("new plate") << QStringLiteral("京N9") << QStringLiteral("A02")
+                                   << QStringLiteral("A01= A02=京N9 B01=");
+        // An emptied plate is saved (no vehicle counts as having the empty plate).
+        QTest::newRow("emptied plate") << QString() << QStringLiteral("A01") << QStringLiteral("A01= A02= B01=");
     }
     void saveMovesPlace()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, plate);
         QFETCH(QString, place);
         QFETCH(QString, after);
@@ -195,10 +176,9 @@ private Q_SLOTS:
         QCOMPARE(cell(QStringLiteral("select \"车位\" from \"车辆信息\" where \"ID\"=?"), {office.v1}), place);
     }
 
-    void deleteFreesPlace_data() { engineRows(); }
     void deleteFreesPlace()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         Office office(engine);
         PromptScript prompts;
         auto editor = openEditorWindow(kVehicle, condition(office.v1));
@@ -212,18 +192,15 @@ private Q_SLOTS:
 
     void refusedStatementWritesNothing_data()
     {
-        engineColumn();
         QTest::addColumn<bool>("editMode");
-        for (const QString& engine : availableEngines()) {
-            QTest::newRow(qPrintable(engine + " add")) << engine << false;
-            QTest::newRow(qPrintable(engine + " save")) << engine << true;
-        }
+        QTest::newRow("add") << false;
+        QTest::newRow("save") << true;
     }
     // The vehicle statement refused after the garage statements ran: the garage changes are
     // rolled back with it. The database refuses a day rate of 13 here (a trigger of the test).
     void refusedStatementWritesNothing()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(bool, editMode);
         Office office(engine);
         if (gCurrentDb().engine() == EngineKind::Sqlite) {

@@ -147,6 +147,7 @@ private:
     QStringList m_opened;
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
     // At the design size every control of the filter line lies inside the window, its caption
     // whole.
     void filterLineFitsTheDesignSize()
@@ -199,7 +200,6 @@ private Q_SLOTS:
     // Every window opens from its menu item with its caption and its query's rows.
     void catalogue_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
@@ -226,16 +226,13 @@ private Q_SLOTS:
             {"车位管理", "frm车库信息Manage", "车库信息管理", "车库信息", {}},
             {"mnuSystemmaintenance", "frmFind", "信息查询", "vFind", {}},
         };
-        for (const QString& engine : availableEngines()) {
-            for (const Row& r : rows) {
-                QTest::newRow(qPrintable(engine + QLatin1Char(' ') + u(r.name)))
-                    << engine << u(r.action) << u(r.name) << u(r.caption) << u(r.table) << r.columns;
-            }
+        for (const Row& r : rows) {
+            QTest::newRow(qPrintable(u(r.name))) << u(r.action) << u(r.name) << u(r.caption) << u(r.table) << r.columns;
         }
     }
     void catalogue()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, action);
         QFETCH(QString, name);
         QFETCH(QString, caption);
@@ -350,43 +347,39 @@ private Q_SLOTS:
     // The filter by the column's kind, from the filter line; each answer of a refusal.
     void filter_data()
     {
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("rows"); // -1: unchanged
         QTest::addColumn<QString>("message");
-        for (const QString& engine : availableEngines()) {
-            const auto row = [&](const char* tag, const char* action, const char* column, const char* value, int rows,
-                                 const char* message) {
-                QTest::newRow(qPrintable(engine + QLatin1Char(' ') + u(tag)))
-                    << engine << u(action) << u(column) << u(value) << rows << u(message);
-            };
-            row("text contains", "mnuclxxManage", "车辆名称", "丰田", 3, "");
-            row("text letters either case", "mnuclxxManage", "车牌号码", "京a", 3, "");
-            row("text empty value keeps all", "mnuclxxManage", "车牌号码", "", 20, "");
-            row("text quote and percent as typed", "mnukhxxManage", "客户名称", "O'Brien 100%", 1, "");
-            row("text lone quote", "mnukhxxManage", "客户名称", "'", 1, "");
-            row("text bracket", "mnukhxxManage", "客户名称", "[", 1, "");
-            row("typed column name, blanks and case", "mnuclxxManage", " 车辆名称 ", "丰田", 3, "");
-            row("number equals", "mnuclxxManage", "押金", "5000", 3, "");
-            row("number written otherwise", "mnuclxxManage", "押金", "5000.00", 3, "");
-            row("number empty", "mnuclxxManage", "押金", "", -1, "请输入查询条件");
-            row("number text", "mnuclxxManage", "押金", "五千", -1, "请输入查询条件");
-            row("date only is midnight", "mnubar", "租车时间", "2008-05-01", 1, "");
-            row("date and time", "mnubar", "租车时间", "2008-05-01 14:05:09", 1, "");
-            row("date empty", "mnubar", "租车时间", "", -1, "请输入查询条件");
-            row("date no such day", "mnubar", "租车时间", "2008-02-30", -1, "请输入查询条件");
-            row("date with quote", "mnubar", "租车时间", "2008-05-01'", -1, "请输入查询条件");
-            row("long text does nothing", "mnuclxxManage", "车辆描述", "x", -1, "");
-            row("no such column", "mnuclxxManage", "不存在", "1", -1, "找不到列: 不存在");
-            row("empty column box does nothing", "mnuclxxManage", "", "1", -1, "");
-            row("query window, text", "mnuSystemmaintenance", "合同状态", "出租", 8, "");
-        }
+        const auto row = [&](const char* tag, const char* action, const char* column, const char* value, int rows,
+                             const char* message) {
+            QTest::newRow(qPrintable(u(tag))) << u(action) << u(column) << u(value) << rows << u(message);
+        };
+        row("text contains", "mnuclxxManage", "车辆名称", "丰田", 3, "");
+        row("text letters either case", "mnuclxxManage", "车牌号码", "京a", 3, "");
+        row("text empty value keeps all", "mnuclxxManage", "车牌号码", "", 20, "");
+        row("text quote and percent as typed", "mnukhxxManage", "客户名称", "O'Brien 100%", 1, "");
+        row("text lone quote", "mnukhxxManage", "客户名称", "'", 1, "");
+        row("text bracket", "mnukhxxManage", "客户名称", "[", 1, "");
+        row("typed column name, blanks and case", "mnuclxxManage", " 车辆名称 ", "丰田", 3, "");
+        row("number equals", "mnuclxxManage", "押金", "5000", 3, "");
+        row("number written otherwise", "mnuclxxManage", "押金", "5000.00", 3, "");
+        row("number empty", "mnuclxxManage", "押金", "", -1, "请输入查询条件");
+        row("number text", "mnuclxxManage", "押金", "五千", -1, "请输入查询条件");
+        row("date only is midnight", "mnubar", "租车时间", "2008-05-01", 1, "");
+        row("date and time", "mnubar", "租车时间", "2008-05-01 14:05:09", 1, "");
+        row("date empty", "mnubar", "租车时间", "", -1, "请输入查询条件");
+        row("date no such day", "mnubar", "租车时间", "2008-02-30", -1, "请输入查询条件");
+        row("date with quote", "mnubar", "租车时间", "2008-05-01'", -1, "请输入查询条件");
+        row("long text does nothing", "mnuclxxManage", "车辆描述", "x", -1, "");
+        row("no such column", "mnuclxxManage", "不存在", "1", -1, "找不到列: 不存在");
+        row("empty column box does nothing", "mnuclxxManage", "", "1", -1, "");
+        row("query window, text", "mnuSystemmaintenance", "合同状态", "出租", 8, "");
     }
     void filter()
     {
-        QFETCH(QString, engine);
+        QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, action);
         QFETCH(QString, column);
         QFETCH(QString, value);
