@@ -1,6 +1,7 @@
 #include "rental/core/contract_actions.h"
 
 #include "common/utilities.h"
+#include "data/action_log.h"
 #include "data/schema_names.h"
 #include "data/session.h"
 
@@ -9,6 +10,8 @@
 namespace rental {
 
 namespace {
+
+const QString kContracts = QStringLiteral("汽车租赁信息");
 
 ActionResult failure(ActionError error, const QString& message)
 {
@@ -158,13 +161,16 @@ ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
         ActionResult available = vehicleAvailable(db, c.plate);
         if (!available.ok())
             return available;
-        db.ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\","
-                                 "\"租车时间\",\"还车时间\",\"证件是否齐全\",\"租车费用\",\"实收押金费用\","
-                                 "\"合同状态\",\"备注\",\"超时时间\",\"罚单\",\"归还日期\",\"加油费\",\"其它费用\","
-                                 "\"维修费用\") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                  {c.number, c.plate, orNull(c.customer), orNull(c.mode), c.start, c.plannedReturn, orNull(c.papers),
-                   c.rent, c.received, status::contractOpen, noteOf(c.note), chargeOf(c.overtimeHours),
-                   chargeOf(c.fine), dateOf(c.returnDate), chargeOf(c.fuel), chargeOf(c.other), chargeOf(c.repair)});
+        const RecordSet added = db.OpenRecordset(
+            QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\","
+                           "\"租车时间\",\"还车时间\",\"证件是否齐全\",\"租车费用\",\"实收押金费用\","
+                           "\"合同状态\",\"备注\",\"超时时间\",\"罚单\",\"归还日期\",\"加油费\",\"其它费用\","
+                           "\"维修费用\") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) returning \"ID\""),
+            {c.number, c.plate, orNull(c.customer), orNull(c.mode), c.start, c.plannedReturn, orNull(c.papers), c.rent,
+             c.received, status::contractOpen, noteOf(c.note), chargeOf(c.overtimeHours), chargeOf(c.fine),
+             dateOf(c.returnDate), chargeOf(c.fuel), chargeOf(c.other), chargeOf(c.repair)});
+        const auto id = static_cast<qint64>(added.number(0, 0));
+        logRecordChange(db, kContracts, id, actionlog::rentedOut, {}, readRowTexts(db, kContracts, id));
         return {};
     });
 }
@@ -185,6 +191,7 @@ ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractVal
             if (!available.ok())
                 return available;
         }
+        const RowTexts before = readRowTexts(db, kContracts, contractId);
         // Guarded by the state and vehicle just read, so a settlement or a change made
         // meanwhile on another workstation is never overwritten. The database moves the
         // vehicles' states with the contract's vehicle.
@@ -196,6 +203,7 @@ ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractVal
              c.received, contractId, status::contractOpen, stored.plate});
         if (changed == 0)
             return contractProblem(db, contractId, notOpen);
+        logRecordChange(db, kContracts, contractId, actionlog::saved, before, readRowTexts(db, kContracts, contractId));
         return {};
     });
 }
@@ -206,6 +214,7 @@ ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
         const StoredContract stored = readContract(db, contractId);
         if (!stored.found)
             return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
+        const RowTexts before = readRowTexts(db, kContracts, contractId);
         const int deleted = db.ExeSql(QStringLiteral("delete from \"汽车租赁信息\" where \"ID\"=? and "
                                                      "COALESCE(\"合同状态\",'')=? and COALESCE(\"车牌ID\",'')=?"),
                                       {contractId, stored.state, stored.plate});
@@ -216,6 +225,7 @@ ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
         }
         // The database frees the vehicle of an open contract; a settled contract's vehicle was
         // freed at the return and may be out again by now.
+        logRecordChange(db, kContracts, contractId, actionlog::deleted, before, {});
         return {};
     });
 }
@@ -231,6 +241,7 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
             return failure(ActionError::ContractNotOpen, notOpen);
         if (const QString changed = changedSince(db, contractId, loaded); !changed.isEmpty())
             return changedFailure(changed);
+        const RowTexts before = readRowTexts(db, kContracts, contractId);
         const int changed = db.ExeSql(
             QStringLiteral("update \"汽车租赁信息\" set \"实际租车费用\"=?,\"合同状态\"=?,\"客户ID\"=?,\"租赁模式\"=?,"
                            "\"租车时间\"=?,\"还车时间\"=?,\"证件是否齐全\"=?,\"归还日期\"=?,\"加油费\"=?,\"罚单\"=?,"
@@ -242,6 +253,7 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
         if (changed == 0)
             return contractProblem(db, contractId, notOpen);
         // The database sets the vehicle "正常" again.
+        logRecordChange(db, kContracts, contractId, actionlog::settled, before, readRowTexts(db, kContracts, contractId));
         return {};
     });
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class RecordSet;
 class QPushButton;
 class clsCurrentDb;
 
@@ -78,6 +79,11 @@ private:
     // Inside the save's transaction: why the record cannot be saved over (gone, or changed on
     // another workstation since it was loaded); nothing when it can.
     std::optional<QString> staleRecord(clsCurrentDb& db);
+    // Inside the action's transaction: the log row of a new record (the insert's returned key),
+    // and a save's or delete's statement with its log row. A refusal text when a save found no
+    // record.
+    void logAdded(clsCurrentDb& db, const RecordSet& added);
+    std::optional<QString> runLogged(clsCurrentDb& db, Action action, const QString& sql, const QVariantList& params);
     // A data-bound combo whose text is no item of its list refuses an add or a save; a save
     // also takes the word kept from the loaded record.
     bool combosChosen(bool keptCounts);
