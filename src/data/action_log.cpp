@@ -54,17 +54,18 @@ QString textOf(const RowTexts& row, const QString& column)
 QString sqliteScript()
 {
     const QString refuse = QStringLiteral("SELECT RAISE(ABORT, '操作日志不能修改或删除');");
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"操作日志\" (\n"
-                          "  \"ID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
-                          "  \"时间\" DATETIME,\n"
-                          "  \"管理员\" VARCHAR,\n"
-                          "  \"工作站\" VARCHAR,\n"
-                          "  \"表名\" VARCHAR,\n"
-                          "  \"记录ID\" INTEGER,\n"
-                          "  \"操作\" VARCHAR,\n"
-                          "  \"修改内容\" VARCHAR\n);\n"
-                          "CREATE TRIGGER \"cr_action_log_no_update\" BEFORE UPDATE ON \"操作日志\" BEGIN\n  %1\nEND;\n"
-                          "CREATE TRIGGER \"cr_action_log_no_delete\" BEFORE DELETE ON \"操作日志\" BEGIN\n  %1\nEND;\n")
+    return QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS \"操作日志\" (\n"
+               "  \"ID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+               "  \"时间\" DATETIME,\n"
+               "  \"管理员\" VARCHAR,\n"
+               "  \"工作站\" VARCHAR,\n"
+               "  \"表名\" VARCHAR,\n"
+               "  \"记录ID\" INTEGER,\n"
+               "  \"操作\" VARCHAR,\n"
+               "  \"修改内容\" VARCHAR\n);\n"
+               "CREATE TRIGGER \"cr_action_log_no_update\" BEFORE UPDATE ON \"操作日志\" BEGIN\n  %1\nEND;\n"
+               "CREATE TRIGGER \"cr_action_log_no_delete\" BEFORE DELETE ON \"操作日志\" BEGIN\n  %1\nEND;\n")
         .arg(refuse);
 }
 
@@ -97,7 +98,8 @@ QString actionLogTableScript(EngineKind engine)
 
 RowTexts readRowTexts(clsCurrentDb& db, const QString& table, qint64 id)
 {
-    const RecordSet rs = db.OpenRecordset(QStringLiteral("select * from %1 where \"ID\"=?").arg(quotedName(table)), {id});
+    const RecordSet rs =
+        db.OpenRecordset(QStringLiteral("select * from %1 where \"ID\"=?").arg(quotedName(table)), {id});
     RowTexts row;
     if (rs.RecordCount() == 0)
         return row;
@@ -138,8 +140,8 @@ void writeActionLog(clsCurrentDb& db, const ActionLogEntry& entry)
                entry.recordId ? QVariant(*entry.recordId) : QVariant(), entry.action, entry.changes});
 }
 
-void logRecordChange(clsCurrentDb& db, const QString& table, qint64 id, const QString& action,
-                     const RowTexts& before, const RowTexts& after)
+void logRecordChange(clsCurrentDb& db, const QString& table, qint64 id, const QString& action, const RowTexts& before,
+                     const RowTexts& after)
 {
     writeActionLog(db, ActionLogEntry{table, id, action, describeChanges(before, after), QString()});
 }

@@ -62,5 +62,5 @@ void writeActionLog(clsCurrentDb& db, const ActionLogEntry& entry);
 
 // The usual case: the record read before and after the change; the row is written with what
 // changed. Throws DbError.
-void logRecordChange(clsCurrentDb& db, const QString& table, qint64 id, const QString& action,
-                     const RowTexts& before, const RowTexts& after);
+void logRecordChange(clsCurrentDb& db, const QString& table, qint64 id, const QString& action, const RowTexts& before,
+                     const RowTexts& after);

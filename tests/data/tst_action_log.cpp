@@ -35,8 +35,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("before"); // column=text pairs; empty: no record
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QString>("described");
-        QTest::newRow("one column changed") << QStringList{"名称=甲", "电话=1"} << QStringList{"名称=乙", "电话=1"}
-                                            << "名称: \"甲\" -> \"乙\"";
+        QTest::newRow("one column changed")
+            << QStringList{"名称=甲", "电话=1"} << QStringList{"名称=乙", "电话=1"} << "名称: \"甲\" -> \"乙\"";
         QTest::newRow("added: the filled columns")
             << QStringList{} << QStringList{"名称=甲", "电话="} << "名称: \"\" -> \"甲\"";
         QTest::newRow("deleted") << QStringList{"名称=甲", "电话=1"} << QStringList{}
@@ -45,11 +45,10 @@ private Q_SLOTS:
         QTest::newRow("quotes and line breaks stay on one line")
             << QStringList{"备注=a"} << QStringList{"备注=说\"好\"\n第二行\\"}
             << "备注: \"a\" -> \"说\\\"好\\\"\\n第二行\\\\\"";
-        QTest::newRow("a password only changed")
-            << QStringList{"名称=甲", "密码=$argon2id$old"} << QStringList{"名称=甲", "密码=$argon2id$new"}
-            << "密码: (已修改)";
-        QTest::newRow("a new administrator's password") << QStringList{} << QStringList{"名称=甲", "密码=$argon2id$x"}
-                                                        << "名称: \"\" -> \"甲\"; 密码: (已修改)";
+        QTest::newRow("a password only changed") << QStringList{"名称=甲", "密码=$argon2id$old"}
+                                                 << QStringList{"名称=甲", "密码=$argon2id$new"} << "密码: (已修改)";
+        QTest::newRow("a new administrator's password")
+            << QStringList{} << QStringList{"名称=甲", "密码=$argon2id$x"} << "名称: \"\" -> \"甲\"; 密码: (已修改)";
     }
     void describingChanges()
     {

@@ -143,8 +143,7 @@ private Q_SLOTS:
         QVERIFY(rentOut(db, second).ok());
         const qint64 open = contractId(db, second.number);
         QStringList loaded;
-        const RecordSet rs = db.OpenRecordset(
-            QStringLiteral("select * from \"汽车租赁信息\" where \"ID\"=?"), {open});
+        const RecordSet rs = db.OpenRecordset(QStringLiteral("select * from \"汽车租赁信息\" where \"ID\"=?"), {open});
         for (const QString& column : contractWindowColumns())
             loaded << rs.text(0, column).trimmed();
         loaded[2] = QStringLiteral("someone else");

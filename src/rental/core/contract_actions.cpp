@@ -253,7 +253,8 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
         if (changed == 0)
             return contractProblem(db, contractId, notOpen);
         // The database sets the vehicle "正常" again.
-        logRecordChange(db, kContracts, contractId, actionlog::settled, before, readRowTexts(db, kContracts, contractId));
+        logRecordChange(db, kContracts, contractId, actionlog::settled, before,
+                        readRowTexts(db, kContracts, contractId));
         return {};
     });
 }

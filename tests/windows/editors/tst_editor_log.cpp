@@ -150,10 +150,9 @@ private Q_SLOTS:
         TestDatabase db(engine);
         PromptScript prompts;
         prompts.answer(vbYes); // delete the member type
-        const qint64 insurer =
-            insertRow(QStringLiteral("insert into \"保险公司信息\" (\"保险公司\",\"电话\",\"联系人\") values (?,?,?)"),
-                      {QStringLiteral("平安"), QStringLiteral("1"), QStringLiteral("李四")},
-                      QStringLiteral("保险公司信息"));
+        const qint64 insurer = insertRow(
+            QStringLiteral("insert into \"保险公司信息\" (\"保险公司\",\"电话\",\"联系人\") values (?,?,?)"),
+            {QStringLiteral("平安"), QStringLiteral("1"), QStringLiteral("李四")}, QStringLiteral("保险公司信息"));
         const qint64 memberType =
             insertRow(QStringLiteral("insert into \"会员类型信息\" (\"会员类型名称\",\"打折率\") values (?,?)"),
                       {QStringLiteral("金卡"), 0.9}, QStringLiteral("会员类型信息"));
