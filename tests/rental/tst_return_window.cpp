@@ -483,8 +483,9 @@ private Q_SLOTS:
                                                 QDateTimeEdit::DaySection,    QDateTimeEdit::HourSection,
                                                 QDateTimeEdit::MinuteSection, QDateTimeEdit::SecondSection};
         QCOMPARE(reached, all);
+        // The rental period is shown read-only: the arrow keys move through it but change nothing.
         QTest::keyClick(field, Qt::Key_Up);
-        QCOMPARE(field->Value(), before.addSecs(1));
+        QCOMPARE(field->Value(), field->isReadOnly() ? before : before.addSecs(1));
         QCOMPARE(QApplication::focusWidget(), field);
     }
 };

@@ -240,16 +240,19 @@ bool EditorWindow::isChkValuse()
 
     for (const EditorField& field : m_def.fields) {
         const QString text = controlText(field.column).trimmed();
+        const bool number = field.check == FieldCheck::Number;
         QString refusal;
+        if (number && !IsNumberText(text))
+            refusal = QStringLiteral("必须填写数字!");
+        // A number too large to store is told so, not that it is no number.
+        else if (const std::optional<QString> unstorable = unstorableValue(field.column, text, number))
+            refusal = *unstorable;
         // Number characters that make no number ("-", "+.", "1-2") would reach the database
         // and be refused there in its own words.
-        if (field.check == FieldCheck::Number &&
-            (!IsNumberText(text) || (!text.isEmpty() && !rental::readAmount(text))))
+        else if (number && !text.isEmpty() && !rental::readAmount(text))
             refusal = QStringLiteral("必须填写数字!");
         else if (field.check == FieldCheck::NonEmpty && text.isEmpty())
             refusal = QStringLiteral("必填项 ") + field.column + QStringLiteral(" 不能为空!");
-        else
-            refusal = unstorableValue(field.column, text, field.check == FieldCheck::Number).value_or(QString());
         if (!refusal.isEmpty()) {
             ShowMsg(refusal, vbInformation);
             controlOfColumn(field.column)->setFocus(Qt::OtherFocusReason);
