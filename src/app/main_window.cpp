@@ -116,6 +116,9 @@ void MainWindow::buildMenus()
             QAction* backup = menu->addAction(QStringLiteral("备份数据库"));
             backup->setObjectName(QStringLiteral("mnuBackup"));
             connect(backup, &QAction::triggered, this, &MainWindow::mnuBackup_Click);
+            QAction* log = menu->addAction(QStringLiteral("操作日志"));
+            log->setObjectName(QStringLiteral("mnuActionLogManage"));
+            connect(log, &QAction::triggered, this, [this] { showChild(QStringLiteral("frm操作日志Manage")); });
             QAction* again = menu->addAction(QStringLiteral("重新登陆(&R)"));
             again->setObjectName(QStringLiteral("mnu_LoginAgain"));
             connect(again, &QAction::triggered, this, &MainWindow::mnu_LoginAgain_Click);

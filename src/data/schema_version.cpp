@@ -1,5 +1,6 @@
 #include "data/schema_version.h"
 
+#include "data/action_log.h"
 #include "data/office_table.h"
 #include "data/schema_rules.h"
 #include "data/session.h"
@@ -24,6 +25,7 @@ const std::vector<UpgradeStep>& steps()
         {1, [](clsCurrentDb& db) { db.executeScript(contractRulesScript(db.engine())); }},
         {2, [](clsCurrentDb& db) { db.executeScript(signInFailuresTableDdl(db.engine())); }},
         {3, [](clsCurrentDb& db) { db.executeScript(officeTableScript(db.engine())); }},
+        {4, [](clsCurrentDb& db) { db.executeScript(actionLogTableScript(db.engine())); }},
     };
     return list;
 }

@@ -1,5 +1,6 @@
 #include "data/sign_in.h"
 
+#include "data/action_log.h"
 #include "data/password.h"
 #include "data/session.h"
 #include "data/sign_in_failures_table.h"
@@ -42,7 +43,14 @@ int waitInForce(clsCurrentDb& db, const QString& name)
     }
 }
 
-int recordFailure(clsCurrentDb& db, const QString& name)
+// The attempt's row in the log, in the transaction that keeps the failure count: both are
+// written for a known and an unknown name alike.
+void logAttempt(clsCurrentDb& db, const QString& name, std::optional<qint64> id, const QString& action)
+{
+    writeActionLog(db, ActionLogEntry{QStringLiteral("管理员信息"), id, action, QString(), name});
+}
+
+int recordFailure(clsCurrentDb& db, const QString& name, std::optional<qint64> id)
 {
     if (db.isReadOnly())
         return 0;
@@ -58,6 +66,7 @@ int recordFailure(clsCurrentDb& db, const QString& name)
         const int wait = signInWaitSeconds(static_cast<int>(rs.number(0, 0)));
         db.ExeSql(QStringLiteral("update %1 set \"等待到\"=? where \"名称\"=?").arg(table()),
                   {rs.number(0, 1) + wait, name});
+        logAttempt(db, name, id, actionlog::signInRefused);
         tx.commit();
         return wait;
     } catch (const DbError&) {
@@ -65,12 +74,15 @@ int recordFailure(clsCurrentDb& db, const QString& name)
     }
 }
 
-void clearFailures(clsCurrentDb& db, const QString& name)
+void clearFailures(clsCurrentDb& db, const QString& name, std::optional<qint64> id)
 {
     if (db.isReadOnly())
         return;
     try {
+        WriteTransaction tx(db);
         db.ExeSql(QStringLiteral("delete from %1 where \"名称\"=?").arg(table()), {name});
+        logAttempt(db, name, id, actionlog::signedIn);
+        tx.commit();
     } catch (const DbError&) {
     }
 }
@@ -106,12 +118,12 @@ SignInResult attemptSignIn(clsCurrentDb& db, const QString& name, const QString&
         }
     }
     if (verifyPasswordInConstantTime(stored, typed)) {
-        clearFailures(db, name);
+        clearFailures(db, name, id);
         result.outcome = SignInResult::Outcome::Accepted;
         result.adminId = id;
         return result;
     }
     result.outcome = SignInResult::Outcome::Refused;
-    result.waitSeconds = storable ? recordFailure(db, name) : 0;
+    result.waitSeconds = storable ? recordFailure(db, name, id) : 0;
     return result;
 }

@@ -598,6 +598,56 @@ backup_now() {
     wait_window_gone "$box" "^${CAPTION_TAG}\$"
 }
 
+# The action log's grid has no caption bar: its first row sits higher than the other lists'.
+ACTION_LOG_ROW1_Y=107
+
+# "系统设置(&F) > 操作日志" lists who did what: the run's own sign-in, additions, the customer's
+# correction, the rental and the settlement, each once, by admin on this workstation. The rows
+# are read only: a double-click opens nothing.
+read_action_log() {
+    step 'who did what (系统设置(&F) > 操作日志)'
+    local host me="admin"
+    host=$(hostname)
+    check_eq 'sign-ins accepted' "$(sql "select count(*) from \"操作日志\" where \"操作\"='登录成功' and \"管理员\"='$me'")" 1
+    [ "$(sql "select count(*) from \"操作日志\" where \"操作\"='登录失败' and \"管理员\"='$me'")" -ge 1 ] ||
+        fail "the refused sign-in left no row"
+    local table_key_value table key value id
+    for table_key_value in "保险公司信息|保险公司|$INS_NAME" "销售商信息|销售商|$DEA_NAME" "车库信息|车库名称|$GAR_NAME" \
+        "会员类型信息|会员类型名称|$MEM_NAME" "客户信息|客户名称|$CUS_NAME" "车辆信息|车牌号码|$VEH_PLATE"; do
+        IFS='|' read -r table key value <<<"$table_key_value"
+        id=$(sql "select \"ID\" from \"$table\" where \"$key\"='$value'")
+        check_eq "log of adding $value to $table (管理员|工作站)" \
+            "$(sql "select \"管理员\",\"工作站\" from \"操作日志\" where \"表名\"='$table' and \"记录ID\"=$id and \"操作\"='添加'")" \
+            "$me|$host"
+    done
+    check_eq "log of correcting the customer's identity card number" \
+        "$(sql "select \"修改内容\" from \"操作日志\" where \"表名\"='客户信息' and \"操作\"='保存'")" \
+        "身份证号: \"$CUS_IDCARD_AT_RENT\" -> \"$CUS_IDCARD\""
+    check_eq 'log of the contract (操作, oldest first)' \
+        "$(sql "select group_concat(\"操作\", '|') from (select \"操作\" from \"操作日志\" where \"表名\"='汽车租赁信息' and \"记录ID\"=$CONTRACT_ID order by \"ID\")")" \
+        '租车|还车'
+    menu_item 0 4
+    list_filter '操作' '还车'
+    grid_select_row "$ACTION_LOG_ROW1_Y"
+    local shown=() i changes
+    for i in 2 3 4 5 6; do shown+=("$(grid_cell "$i")"); done
+    check_eq 'action log, the settlement (管理员|工作站|表名|记录ID|操作)' "$(IFS='|'; echo "${shown[*]}")" \
+        "$me|$host|汽车租赁信息|$CONTRACT_ID|还车"
+    changes=$(grid_cell 7)
+    case "$changes" in
+    *'合同状态: "出租" -> "归还"'*"归还日期: \"\" -> \"$RETURN_AT\""*) log "ok: the settlement's changes: $changes" ;;
+    *) fail "the settlement's row says '$changes'" ;;
+    esac
+    # 返回(&S): every row again, the newest first.
+    keys alt+s Home
+    screenshot action-log "$MAIN_WINDOW"
+    double_click_at "$MAIN_WINDOW" "$GRID_COLUMN1_X" "$ACTION_LOG_ROW1_Y"
+    sleep 1
+    [ -z "$(find_window '^当前编辑记录')" ] || fail "a double-click in the action log opened an editor"
+    no_message_box
+    keys Escape
+}
+
 run_scenario() {
     sign_in
     due_list_after_sign_in
@@ -615,6 +665,7 @@ run_scenario() {
     return_vehicle
     print_query_window
     backup_now
+    read_action_log
 }
 
 # One stored row, its columns joined by "|", found by a column's value.

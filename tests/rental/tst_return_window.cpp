@@ -450,6 +450,7 @@ private Q_SLOTS:
                                                 QDateTimeEdit::DaySection,    QDateTimeEdit::HourSection,
                                                 QDateTimeEdit::MinuteSection, QDateTimeEdit::SecondSection};
         QCOMPARE(reached, all);
+        // The rental period is shown read-only: the arrow keys move through it but change nothing.
         QTest::keyClick(field, Qt::Key_Up);
         QCOMPARE(field->Value(), editable ? before.addSecs(1) : before);
         QCOMPARE(QApplication::focusWidget(), field);

@@ -14,6 +14,7 @@ struct Run
     qint64 doubles = 0; // vehicles on more than one open contract
     qint64 rented = 0;
     qint64 lost = 0;
+    qint64 logged = 0; // rent-out rows in the action log, one per contract; -1 when any is amiss
     QStringList errors;
     QStringList broken;
     qint64 ms = 0;
@@ -54,6 +55,15 @@ Run rentAll(const QString& engine, int processes, bool unguarded)
                                                      "group by \"车牌ID\" having count(*) > 1"),
                                       {status::contractOpen})
                       .RecordCount();
+    // Every row names a stored contract, and no contract has two.
+    const RecordSet log = check->OpenRecordset(
+        QStringLiteral("select count(*), count(distinct \"记录ID\") from \"操作日志\" where \"操作\"=? and "
+                       "\"记录ID\" in (select \"ID\" from \"汽车租赁信息\")"),
+        {QStringLiteral("租车")});
+    const RecordSet all = check->OpenRecordset(QStringLiteral("select count(*) from \"操作日志\""));
+    run.logged = log.number(0, 0) == log.number(0, 1) && log.number(0, 0) == all.number(0, 0)
+                     ? static_cast<qint64>(log.number(0, 0))
+                     : -1;
     run.broken = workers::brokenRules(*check);
     return run;
 }
@@ -93,6 +103,9 @@ private Q_SLOTS:
         QCOMPARE(run.rented, qint64(kFleet));
         QCOMPARE(run.doubles, qint64(0));
         QCOMPARE(run.broken, QStringList());
+        // One log row per contract stored, none for a rent-out refused because another
+        // workstation was quicker.
+        QCOMPARE(run.logged, qint64(kFleet));
     }
 
     // The same run with the program's state guard left out (read "正常", then store the contract

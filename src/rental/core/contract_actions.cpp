@@ -1,6 +1,7 @@
 #include "rental/core/contract_actions.h"
 
 #include "common/utilities.h"
+#include "data/action_log.h"
 #include "data/schema_names.h"
 #include "data/session.h"
 
@@ -9,6 +10,8 @@
 namespace rental {
 
 namespace {
+
+const QString kContracts = QStringLiteral("汽车租赁信息");
 
 ActionResult failure(ActionError error, const QString& message)
 {
@@ -95,8 +98,8 @@ ActionResult changedFailure(const QString& column)
 // The update (`assignments` set to `values`, fixed SQL of the caller) is guarded by the state
 // and vehicle just read, so a settlement or a change made meanwhile on another workstation is
 // never overwritten.
-ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QStringList& loaded, const QString& notOpenMessage,
-                                const QString& assignments, QVariantList values,
+ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QString& logAction, const QStringList& loaded,
+                                const QString& notOpenMessage, const QString& assignments, QVariantList values,
                                 const std::function<ActionResult(const StoredContract&)>& check = {})
 {
     return inTransaction(db, [&]() -> ActionResult {
@@ -111,6 +114,7 @@ ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QStringList& 
             if (ActionResult refused = check(stored); !refused.ok())
                 return refused;
         }
+        const RowTexts before = readRowTexts(db, kContracts, id);
         values << id << status::contractOpen << stored.plate;
         const int changed = db.ExeSql(QStringLiteral("update \"汽车租赁信息\" set %1 where \"ID\"=? and \"合同状态\"=? "
                                                      "and COALESCE(\"车牌ID\",'')=?")
@@ -118,6 +122,7 @@ ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QStringList& 
                                       values);
         if (changed == 0)
             return contractProblem(db, id, notOpenMessage);
+        logRecordChange(db, kContracts, id, logAction, before, readRowTexts(db, kContracts, id));
         return {};
     });
 }
@@ -190,13 +195,16 @@ ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
         ActionResult available = vehicleAvailable(db, c.plate);
         if (!available.ok())
             return available;
-        db.ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\","
-                                 "\"租车时间\",\"还车时间\",\"证件是否齐全\",\"租车费用\",\"实收押金费用\","
-                                 "\"合同状态\",\"备注\",\"超时时间\",\"罚单\",\"归还日期\",\"加油费\",\"其它费用\","
-                                 "\"维修费用\") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                  {c.number, c.plate, orNull(c.customer), orNull(c.mode), c.start, c.plannedReturn, orNull(c.papers),
-                   c.rent, c.received, status::contractOpen, noteOf(c.note), chargeOf(c.overtimeHours),
-                   chargeOf(c.fine), dateOf(c.returnDate), chargeOf(c.fuel), chargeOf(c.other), chargeOf(c.repair)});
+        const RecordSet added = db.OpenRecordset(
+            QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\","
+                           "\"租车时间\",\"还车时间\",\"证件是否齐全\",\"租车费用\",\"实收押金费用\","
+                           "\"合同状态\",\"备注\",\"超时时间\",\"罚单\",\"归还日期\",\"加油费\",\"其它费用\","
+                           "\"维修费用\") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) returning \"ID\""),
+            {c.number, c.plate, orNull(c.customer), orNull(c.mode), c.start, c.plannedReturn, orNull(c.papers), c.rent,
+             c.received, status::contractOpen, noteOf(c.note), chargeOf(c.overtimeHours), chargeOf(c.fine),
+             dateOf(c.returnDate), chargeOf(c.fuel), chargeOf(c.other), chargeOf(c.repair)});
+        const auto id = static_cast<qint64>(added.number(0, 0));
+        logRecordChange(db, kContracts, id, actionlog::rentedOut, {}, readRowTexts(db, kContracts, id));
         return {};
     });
 }
@@ -209,7 +217,7 @@ ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractVal
         return {};
     };
     // The database moves the vehicles' states with the contract's vehicle.
-    return changeOpenContract(db, contractId, loaded, QStringLiteral("该合同已经还车, 无法保存!"),
+    return changeOpenContract(db, contractId, actionlog::saved, loaded, QStringLiteral("该合同已经还车, 无法保存!"),
                               QStringLiteral("\"合同编号\"=?,\"车牌ID\"=?,\"客户ID\"=?,\"租赁模式\"=?,\"租车时间\"=?,"
                                              "\"还车时间\"=?,\"证件是否齐全\"=?,\"租车费用\"=?,\"实收押金费用\"=?"),
                               {c.number, c.plate, orNull(c.customer), orNull(c.mode), c.start, c.plannedReturn,
@@ -223,6 +231,7 @@ ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
         const StoredContract stored = readContract(db, contractId);
         if (!stored.found)
             return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
+        const RowTexts before = readRowTexts(db, kContracts, contractId);
         const int deleted = db.ExeSql(QStringLiteral("delete from \"汽车租赁信息\" where \"ID\"=? and "
                                                      "COALESCE(\"合同状态\",'')=? and COALESCE(\"车牌ID\",'')=?"),
                                       {contractId, stored.state, stored.plate});
@@ -233,6 +242,7 @@ ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
         }
         // The database frees the vehicle of an open contract; a settled contract's vehicle was
         // freed at the return and may be out again by now.
+        logRecordChange(db, kContracts, contractId, actionlog::deleted, before, {});
         return {};
     });
 }
@@ -241,7 +251,7 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
 {
     // The database sets the vehicle "正常" again.
     return changeOpenContract(
-        db, contractId, loaded, QStringLiteral("该合同已经还车, 不能重复结算!"),
+        db, contractId, actionlog::settled, loaded, QStringLiteral("该合同已经还车, 不能重复结算!"),
         QStringLiteral("\"实际租车费用\"=?,\"合同状态\"=?,\"客户ID\"=?,\"租赁模式\"=?,\"租车时间\"=?,\"还车时间\"=?,"
                        "\"证件是否齐全\"=?,\"归还日期\"=?,\"加油费\"=?,\"罚单\"=?,\"维修费用\"=?,\"超时时间\"=?,"
                        "\"其它费用\"=?,\"备注\"=?"),

@@ -2,6 +2,7 @@
 
 #include "common/prompts.h"
 #include "common/utilities.h"
+#include "data/action_log.h"
 #include "data/session.h"
 #include "data/value_checks.h"
 #include "rental/core/amounts.h"
@@ -167,7 +168,7 @@ bool EditorWindow::write(Action action, const QString& failurePrefix)
         }
         if (action == Action::Add) {
             marks.fill(QStringLiteral("?"), columns.size());
-            sql = QStringLiteral("insert into %1 (%2) values (%3)")
+            sql = QStringLiteral("insert into %1 (%2) values (%3) returning \"ID\"")
                       .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         } else {
             for (QString& c : columns)
@@ -189,9 +190,10 @@ bool EditorWindow::write(Action action, const QString& failurePrefix)
         // A save with nothing changed has nothing to write.
         const bool nothingToSave = action == Action::Save && params.size() == 1;
         if (!refusal && !nothingToSave) {
-            const int changed = db.ExeSql(sql, params);
-            if (action == Action::Save && changed == 0)
-                refusal = QStringLiteral("该记录已不存在,可能已被删除,未能保存!");
+            if (action == Action::Add)
+                logAdded(db, db.OpenRecordset(sql, params));
+            else
+                refusal = runLogged(db, action, sql, params);
         }
         if (!refusal)
             tx.commit();
@@ -208,6 +210,27 @@ bool EditorWindow::write(Action action, const QString& failurePrefix)
         return false;
     }
     return true;
+}
+
+void EditorWindow::logAdded(clsCurrentDb& db, const RecordSet& added)
+{
+    const auto id = static_cast<qint64>(added.number(0, 0));
+    logRecordChange(db, m_def.table, id, actionlog::added, {}, readRowTexts(db, m_def.table, id));
+}
+
+std::optional<QString> EditorWindow::runLogged(clsCurrentDb& db, Action action, const QString& sql,
+                                               const QVariantList& params)
+{
+    const RowTexts before = readRowTexts(db, m_def.table, *recordId());
+    const int changed = db.ExeSql(sql, params);
+    if (action == Action::Save && changed == 0)
+        return QStringLiteral("该记录已不存在,可能已被删除,未能保存!");
+    if (changed == 0)
+        return std::nullopt; // deleted elsewhere meanwhile: nothing was done here
+    const bool deleted = action == Action::Delete;
+    logRecordChange(db, m_def.table, *recordId(), deleted ? actionlog::deleted : actionlog::saved, before,
+                    deleted ? RowTexts() : readRowTexts(db, m_def.table, *recordId()));
+    return std::nullopt;
 }
 
 void EditorWindow::addNew()

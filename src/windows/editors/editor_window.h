@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <optional>
 
+class RecordSet;
 class clsCurrentDb;
 
 class EditorWindow : public RecordWindow
@@ -75,6 +76,11 @@ private:
     // Inside the save's transaction: why the record cannot be saved over (gone, or changed on
     // another workstation since it was loaded); nothing when it can.
     std::optional<QString> staleRecord(clsCurrentDb& db);
+    // Inside the action's transaction: the log row of a new record (the insert's returned key),
+    // and a save's or delete's statement with its log row. A refusal text when a save found no
+    // record.
+    void logAdded(clsCurrentDb& db, const RecordSet& added);
+    std::optional<QString> runLogged(clsCurrentDb& db, Action action, const QString& sql, const QVariantList& params);
 
     EditorDefinition m_def;
     QHash<QString, QString> m_values;

@@ -78,6 +78,12 @@ std::vector<ListWindowEntry> buildCatalogue()
     all.push_back(tableList("frm保险公司信息Manage", "保险公司信息管理", "保险公司信息", "frm保险公司信息Edit"));
     all.push_back(tableList("frm车库信息Manage", "车库信息管理", "车库信息", "frm车库信息Edit"));
 
+    // Who did what, the newest first. Read only: a double-click opens nothing.
+    ListWindowEntry log = tableList("frm操作日志Manage", "操作日志", "操作日志", "");
+    log.sql += QStringLiteral(" order by \"ID\" desc");
+    log.gridCaption = false;
+    all.push_back(log);
+
     ListWindowEntry find;
     find.name = QStringLiteral("frmFind");
     find.caption = QStringLiteral("信息查询");
