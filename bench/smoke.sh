@@ -6,6 +6,8 @@ set -euo pipefail
 bench=$1
 folder=$2
 rows=500
+# A database of its own each run: one left by an older build may be of an older schema.
+rm -rf "$folder"
 mkdir -p "$folder"
 
 check() {
