@@ -62,7 +62,9 @@ run() {
 }
 run "$work/root/usr/bin/carrental-db" create "$work/home/Data.db" --demo >/dev/null || fail "carrental-db create"
 [ -s "$work/home/Data.db" ] || fail "no database made"
-run "$work/root/usr/bin/carrental" >"$work/app.log" 2>&1 &
+# In a subshell that becomes the program, so that the pid kill is given is the program's own.
+(exec env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" \
+    QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/carrental") >"$work/app.log" 2>&1 &
 app_pid=$!
 sleep 2
 kill -0 "$app_pid" 2>/dev/null || { cat "$work/app.log" >&2; fail "carrental ended at start"; }
