@@ -91,13 +91,19 @@ env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/
     QT_QPA_PLATFORM=xcb "$work/root/usr/bin/carrental" >"$work/app.log" 2>&1 &
 app_pid=$!
 # Waits for a visible window whose title matches and which is not the one given; prints its id.
+# On a loaded machine a key can reach a window before it takes keys: while the window given
+# is still there, Enter is pressed in it again every few seconds (into that window only, so a
+# late first press never answers the next one).
 next_window() {
-    local pattern=$1 previous=${2:-} id
-    for _ in $(seq 150); do
+    local pattern=$1 previous=${2:-} id tries
+    for tries in $(seq 600); do
         kill -0 "$app_pid" 2>/dev/null || { cat "$work/app.log" >&2; fail "carrental ended waiting for '$pattern'"; }
         for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
             [ "$id" != "$previous" ] && { echo "$id"; return 0; }
         done
+        if [ -n "$previous" ] && [ $((tries % 40)) -eq 0 ] && xdotool getwindowname "$previous" >/dev/null 2>&1; then
+            answer "$previous"
+        fi
         sleep 0.1
     done
     fail "no window '$pattern'"
@@ -109,16 +115,16 @@ answer() { # window id: Enter in it
 }
 tag='^-设计制作Tavrel演示版本$'
 login=$(next_window '^用户登陆')
-answer "$login"                       # the preset admin/kelpo
-box=$(next_window "$tag")
-answer "$box"                         # the offered location ~/.local/share/carrental/Data.db
+answer "$login"                              # the preset admin/kelpo
+box=$(next_window "$tag" "$login")
+answer "$box"                                # the offered location ~/.local/share/carrental/Data.db
 box=$(next_window "$tag" "$box")
-answer "$box"                         # create a new database there? Yes
+answer "$box"                                # create a new database there? Yes
 box=$(next_window "$tag" "$box")
-answer "$box"                         # with the demo office? Yes
+answer "$box"                                # with the demo office? Yes
 box=$(next_window "$tag" "$box")
-answer "$box"                         # created: admin / kelpo
-next_window '^Code' >/dev/null        # signed in: the main window
+answer "$box"                                # created: admin / kelpo
+next_window '^Code' "$box" >/dev/null        # signed in: the main window
 made=$work/home/.local/share/carrental/Data.db
 [ -s "$made" ] || fail "no database at ~/.local/share/carrental/Data.db"
 if command -v sqlite3 >/dev/null; then
