@@ -11,38 +11,35 @@ namespace {
 
 const QString kGone = QStringLiteral("该记录已不存在,可能已被删除!");
 
+// Reads a stored contract's paper and prints it; a reading that fails or finds nothing is told.
+template <class Load, class Html> QString printStored(Load load, Html html, const QString& title, QWidget* parent)
+{
+    decltype(load(gCurrentDb())) paper;
+    try {
+        paper = load(gCurrentDb());
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取合同失败: ") + e.message(), vbInformation);
+        return QString();
+    }
+    if (!paper) {
+        ShowMsg(kGone, vbInformation);
+        return QString();
+    }
+    return printPaper(html(*paper), title + paper->contract.number, parent);
+}
+
 } // namespace
 
 QString printAgreement(qint64 contractId, QWidget* parent)
 {
-    std::optional<AgreementPaper> paper;
-    try {
-        paper = loadAgreementPaper(gCurrentDb(), contractId);
-    } catch (const DbError& e) {
-        ShowMsg(QStringLiteral("读取合同失败: ") + e.message(), vbInformation);
-        return QString();
-    }
-    if (!paper) {
-        ShowMsg(kGone, vbInformation);
-        return QString();
-    }
-    return printPaper(agreementHtml(*paper), QStringLiteral("租车合同 ") + paper->contract.number, parent);
+    return printStored([&](clsCurrentDb& db) { return loadAgreementPaper(db, contractId); },
+                       [](const AgreementPaper& p) { return agreementHtml(p); }, QStringLiteral("租车合同 "), parent);
 }
 
 QString printReceipt(qint64 contractId, QWidget* parent, const SettlementResult* settlement)
 {
-    std::optional<ReceiptPaper> paper;
-    try {
-        paper = loadReceiptPaper(gCurrentDb(), contractId, settlement);
-    } catch (const DbError& e) {
-        ShowMsg(QStringLiteral("读取合同失败: ") + e.message(), vbInformation);
-        return QString();
-    }
-    if (!paper) {
-        ShowMsg(kGone, vbInformation);
-        return QString();
-    }
-    return printPaper(receiptHtml(*paper), QStringLiteral("还车结算单 ") + paper->contract.number, parent);
+    return printStored([&](clsCurrentDb& db) { return loadReceiptPaper(db, contractId, settlement); },
+                       [](const ReceiptPaper& p) { return receiptHtml(p); }, QStringLiteral("还车结算单 "), parent);
 }
 
 void offerAgreement(const QString& number, QWidget* parent)

@@ -54,7 +54,7 @@ Row customerRow(clsCurrentDb& db, const QString& customerText)
         db.OpenRecordset(QStringLiteral("select * from \"客户信息\" where \"ID\"=?"), {m.captured(1).toLongLong()})};
 }
 
-ContractParty partyOf(clsCurrentDb& db, const Row& contract, Row* vehicleOut, Row* customerOut)
+ContractParty partyOf(clsCurrentDb& db, const Row& contract, Row* vehicleOut)
 {
     ContractParty p;
     p.number = contract.text("合同编号");
@@ -64,12 +64,12 @@ ContractParty partyOf(clsCurrentDb& db, const Row& contract, Row* vehicleOut, Ro
     p.start = contract.date("租车时间");
     p.plannedReturn = contract.date("还车时间");
     const QString customer = contract.text("客户ID");
-    *customerOut = customerRow(db, customer);
-    if (customerOut->found()) {
-        p.customerName = customerOut->text("客户名称");
-        p.idCard = customerOut->text("身份证号");
-        p.phone = customerOut->text("电话");
-        p.memberType = customerOut->text("会员类型");
+    const Row customerFound = customerRow(db, customer);
+    if (customerFound.found()) {
+        p.customerName = customerFound.text("客户名称");
+        p.idCard = customerFound.text("身份证号");
+        p.phone = customerFound.text("电话");
+        p.memberType = customerFound.text("会员类型");
     } else {
         p.customerName = customer; // a customer since removed: the name as the contract holds it
     }
@@ -169,6 +169,15 @@ QString partyTables(const ContractParty& c)
     return b;
 }
 
+// What every paper opens with: the office, the time of printing (the program's clock), the
+// contract and its customer; the vehicle's row goes to the caller for its rates.
+template <class Paper> void fillHead(clsCurrentDb& db, const Row& contract, Paper& p, Row* vehicle)
+{
+    p.office = readOfficeDetails(db);
+    p.printedAt = currentDateTime();
+    p.contract = partyOf(db, contract, vehicle);
+}
+
 } // namespace
 
 std::optional<AgreementPaper> loadAgreementPaper(clsCurrentDb& db, qint64 contractId)
@@ -177,10 +186,8 @@ std::optional<AgreementPaper> loadAgreementPaper(clsCurrentDb& db, qint64 contra
     if (!contract.found())
         return std::nullopt;
     AgreementPaper p;
-    p.office = readOfficeDetails(db);
-    p.printedAt = QDateTime::currentDateTime();
-    Row vehicle, customer;
-    p.contract = partyOf(db, contract, &vehicle, &customer);
+    Row vehicle;
+    fillHead(db, contract, p, &vehicle);
     p.deposit = vehicle.number("押金");
     p.dailyRate = vehicle.number("日租金");
     p.weekendRate = vehicle.number("周末租金");
@@ -204,10 +211,8 @@ std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId
     if (!contract.found())
         return std::nullopt;
     ReceiptPaper p;
-    p.office = readOfficeDetails(db);
-    p.printedAt = QDateTime::currentDateTime();
-    Row vehicle, customer;
-    p.contract = partyOf(db, contract, &vehicle, &customer);
+    Row vehicle;
+    fillHead(db, contract, p, &vehicle);
     p.returnDate = contract.date("归还日期");
     p.fuel = contract.number("加油费");
     p.fine = contract.number("罚单");
