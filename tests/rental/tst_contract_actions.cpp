@@ -13,22 +13,6 @@ using namespace fixture;
 
 namespace {
 
-SettlementValues settlement(const ContractValues& c, double actualFee)
-{
-    SettlementValues s;
-    s.actualFee = actualFee;
-    s.customer = c.customer;
-    s.mode = c.mode;
-    s.start = c.start;
-    s.plannedReturn = c.plannedReturn;
-    s.papers = c.papers;
-    s.returnDate = c.plannedReturn.addSecs(3600);
-    s.fuel = 150.5;
-    s.overtimeHours = 1;
-    s.note = QStringLiteral("油箱未满");
-    return s;
-}
-
 QString text(clsCurrentDb& db, qint64 id, const char* column)
 {
     const RecordSet rs = db.OpenRecordset(
@@ -126,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(rentOut(db, c).ok());
         const qint64 id = contractId(db, c.number);
 
-        QVERIFY(settleContract(db, id, settlement(c, 1000.5)).ok());
+        QVERIFY(settleContract(db, id, sampleSettlement(c, 1000.5)).ok());
         QCOMPARE(text(db, id, "合同状态"), QStringLiteral("归还"));
         QCOMPARE(text(db, id, "实际租车费用"), QStringLiteral("1000.5"));
         QCOMPARE(text(db, id, "归还日期"), QStringLiteral("2008-05-05 11:00:00"));
@@ -141,17 +125,17 @@ private Q_SLOTS:
 
         // A second workstation settles the same contract again: refused, nothing changed.
         std::unique_ptr<clsCurrentDb> other = t.connect();
-        const ActionResult again = settleContract(*other, id, settlement(c, 99));
+        const ActionResult again = settleContract(*other, id, sampleSettlement(c, 99));
         QCOMPARE(int(again.error), int(ActionError::ContractNotOpen));
         QCOMPARE(again.message, QStringLiteral("该合同已经还车, 不能重复结算!"));
         QCOMPARE(text(*other, id, "实际租车费用"), QStringLiteral("1000.5"));
 
         // Once the vehicle is out again, a late second settlement must not free it.
         QVERIFY(rentOut(db, sampleContract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
-        QCOMPARE(int(settleContract(*other, id, settlement(c, 99)).error), int(ActionError::ContractNotOpen));
+        QCOMPARE(int(settleContract(*other, id, sampleSettlement(c, 99)).error), int(ActionError::ContractNotOpen));
         QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("使用中"));
 
-        QCOMPARE(int(settleContract(db, id + 1000, settlement(c, 1)).error), int(ActionError::ContractNotFound));
+        QCOMPARE(int(settleContract(db, id + 1000, sampleSettlement(c, 1)).error), int(ActionError::ContractNotFound));
     }
 
     void deletingContract()
@@ -172,7 +156,7 @@ private Q_SLOTS:
         // contract leaves it out.
         QVERIFY(rentOut(db, c).ok());
         const qint64 settled = contractId(db, c.number);
-        QVERIFY(settleContract(db, settled, settlement(c, 810)).ok());
+        QVERIFY(settleContract(db, settled, sampleSettlement(c, 810)).ok());
         QVERIFY(rentOut(db, sampleContract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
         QVERIFY(deleteContract(db, settled).ok());
         QCOMPARE(contractCount(db), 1);
@@ -223,7 +207,7 @@ private Q_SLOTS:
         // A contract settled meanwhile on another workstation is not written over.
         c.plate = QStringLiteral("京B45678");
         std::unique_ptr<clsCurrentDb> other = t.connect();
-        QVERIFY(settleContract(*other, id, settlement(c, 2000)).ok());
+        QVERIFY(settleContract(*other, id, sampleSettlement(c, 2000)).ok());
         const ActionResult late = saveContract(db, id, c);
         QCOMPARE(int(late.error), int(ActionError::ContractNotOpen));
         QCOMPARE(late.message, QStringLiteral("该合同已经还车, 无法保存!"));

@@ -31,22 +31,6 @@ std::vector<LogRow> logRows(clsCurrentDb& db)
     return rows;
 }
 
-SettlementValues settlementOf(const ContractValues& c)
-{
-    SettlementValues s;
-    s.actualFee = 1000.5;
-    s.customer = c.customer;
-    s.mode = c.mode;
-    s.start = c.start;
-    s.plannedReturn = c.plannedReturn;
-    s.papers = c.papers;
-    s.returnDate = c.plannedReturn.addSecs(3600);
-    s.fuel = 150.5;
-    s.overtimeHours = 1;
-    s.note = QStringLiteral("油箱未满");
-    return s;
-}
-
 } // namespace
 
 class TestContractLog : public QObject
@@ -70,7 +54,7 @@ private Q_SLOTS:
         c.received = 6000;
         c.mode = QStringLiteral("周租");
         QVERIFY(saveContract(db, id, c).ok());
-        QVERIFY(settleContract(db, id, settlementOf(c)).ok());
+        QVERIFY(settleContract(db, id, sampleSettlement(c, 1000.5)).ok());
         QVERIFY(deleteContract(db, id).ok());
 
         const std::vector<LogRow> rows = logRows(db);
@@ -112,7 +96,7 @@ private Q_SLOTS:
         const ContractValues c = sampleContract(QStringLiteral("n1"), QStringLiteral("京A12345"), o.zhang);
         QVERIFY(rentOut(db, c).ok());
         const qint64 id = contractId(db, c.number);
-        QVERIFY(settleContract(db, id, settlementOf(c)).ok());
+        QVERIFY(settleContract(db, id, sampleSettlement(c, 1000.5)).ok());
         const size_t before = logRows(db).size();
         QCOMPARE(before, size_t(2));
 
@@ -125,7 +109,7 @@ private Q_SLOTS:
         noStart.start = QDateTime();
         QCOMPARE(int(rentOut(*other, noStart).error), int(ActionError::Database));
         // Settled already: no second settlement, no save; a contract that is gone.
-        QVERIFY(!settleContract(*other, id, settlementOf(c)).ok());
+        QVERIFY(!settleContract(*other, id, sampleSettlement(c, 1000.5)).ok());
         QVERIFY(!saveContract(*other, id, c).ok());
         QVERIFY(!deleteContract(*other, id + 1000).ok());
 
@@ -139,7 +123,7 @@ private Q_SLOTS:
             loaded << rs.text(0, column).trimmed();
         loaded[2] = QStringLiteral("someone else");
         QCOMPARE(int(saveContract(*other, open, second, loaded).error), int(ActionError::ContractChanged));
-        QCOMPARE(int(settleContract(*other, open, settlementOf(second), loaded).error),
+        QCOMPARE(int(settleContract(*other, open, sampleSettlement(second, 1000.5), loaded).error),
                  int(ActionError::ContractChanged));
 
         QCOMPARE(logRows(db).size(), before + 1); // the rent-out of n4 only

@@ -21,3 +21,21 @@ inline rental::ContractValues sampleContract(const QString& number, const QStrin
     c.received = 5810;
     return c;
 }
+
+// Its settlement: back an hour after the planned return, with 150.5 of fuel, one hour over and
+// a note; the actual fee as the test needs it.
+inline rental::SettlementValues sampleSettlement(const rental::ContractValues& c, double actualFee)
+{
+    rental::SettlementValues s;
+    s.actualFee = actualFee;
+    s.customer = c.customer;
+    s.mode = c.mode;
+    s.start = c.start;
+    s.plannedReturn = c.plannedReturn;
+    s.papers = c.papers;
+    s.returnDate = c.plannedReturn.addSecs(3600);
+    s.fuel = 150.5;
+    s.overtimeHours = 1;
+    s.note = QStringLiteral("油箱未满");
+    return s;
+}
