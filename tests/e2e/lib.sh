@@ -183,17 +183,24 @@ field_text() {
 
 message_box() { find_window "^${CAPTION_TAG}\$"; }
 
+# Puts the text of the focused message box BOX into MESSAGE_TEXT. The message text is
+# selectable (e2e.qss): click it, select all, copy.
+read_message_box() {
+    local box=$1
+    clip_clear
+    click_at "$box" 70 18
+    keys ctrl+a ctrl+c
+    MESSAGE_TEXT=$(clip_read)
+}
+
 # Waits for the next message box, checks its text and answers it with the given key
 # (Return: the default button, OK or 是; n: 否).
 expect_message() {
     local expected=$1 answer=${2:-Return} box text
     box=$(wait_window "^${CAPTION_TAG}\$")
     focus "$box"
-    # The message text is selectable (e2e.qss): click it, select all, copy.
-    clip_clear
-    click_at "$box" 70 18
-    keys ctrl+a ctrl+c
-    text=$(clip_read)
+    read_message_box "$box"
+    text=$MESSAGE_TEXT
     [ "$text" = "$expected" ] || fail "message box says '$text', expected '$expected'"
     log "message: $(printf '%s' "$text" | tr '\n' ' ')"
     LAST_MESSAGE_BOX=$box

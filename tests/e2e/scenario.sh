@@ -583,10 +583,8 @@ backup_now() {
     local box text copy
     box=$(wait_window "^${CAPTION_TAG}\$")
     focus "$box"
-    clip_clear
-    click_at "$box" 70 18
-    keys ctrl+a ctrl+c
-    text=$(clip_read)
+    read_message_box "$box"
+    text=$MESSAGE_TEXT
     log "message: $text"
     copy=${text#数据库已备份到 }
     [ "$copy" != "$text" ] || fail "the backup says '$text'"
