@@ -219,8 +219,7 @@ void fill(RowSink& sink, const BenchSize& size)
     std::vector<Vehicle> vehicles;
     vehicles.reserve(static_cast<size_t>(size.vehicles));
     std::fprintf(stderr, "bench: %d vehicles\n", size.vehicles);
-    sink.begin("车辆信息", "保险,车位,销售商,车牌号码,车辆类型,车辆名称,车辆颜色,汽车状态,押金,日租金,周末租金,"
-                           "周租金,月租金,超时费用");
+    std::vector<QVariantList> vehicleRows;
     for (int i = 0; i < size.vehicles; ++i) {
         Vehicle v;
         v.plate = p.provinces[i % p.provinces.size()] +
@@ -235,15 +234,20 @@ void fill(RowSink& sink, const BenchSize& size)
         v.place = QStringLiteral("%1区%2")
                       .arg(QChar(static_cast<char16_t>(u'A' + i % 26)))
                       .arg(i / 26 + 1, 3, 10, QLatin1Char('0'));
-        sink.row({QStringLiteral("平安产险"), v.place, QStringLiteral("北京运通汽车销售"), v.plate, type, pick(p.names),
-                  pick(p.colours), status::vehicleAvailable, v.deposit, v.daily, v.daily * 1.2, v.weekly, v.monthly,
-                  std::round(v.daily / 6)});
+        vehicleRows.push_back({QStringLiteral("平安产险"), v.place, QStringLiteral("北京运通汽车销售"), v.plate, type,
+                               pick(p.names), pick(p.colours), status::vehicleAvailable, v.deposit, v.daily,
+                               v.daily * 1.2, v.weekly, v.monthly, std::round(v.daily / 6)});
         vehicles.push_back(v);
     }
-    sink.end();
+    // The places first, free: each vehicle takes the one it names (the database books it).
     sink.begin("车库信息", "车库面积,车库名称,车牌号");
     for (const Vehicle& v : vehicles)
-        sink.row({QStringLiteral("15"), v.place, v.plate});
+        sink.row({QStringLiteral("15"), v.place, QString(QStringLiteral(""))});
+    sink.end();
+    sink.begin("车辆信息", "保险,车位,销售商,车牌号码,车辆类型,车辆名称,车辆颜色,汽车状态,押金,日租金,周末租金,"
+                           "周租金,月租金,超时费用");
+    for (const QVariantList& row : vehicleRows)
+        sink.row(row);
     sink.end();
 
     struct Customer

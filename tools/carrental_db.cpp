@@ -26,8 +26,9 @@ int usage()
                          "    An existing file is never overwritten.\n"
                          "  upgrade: brings a database made by an older program to the current version\n"
                          "    (each step in one transaction). Back the database up first.\n"
-                         "  check: lists every record that breaks a rule the contracts rely on, one line\n"
-                         "    each; exits 1 when there is any.\n"
+                         "  check: lists every rule, index or table of this version that is missing or\n"
+                         "    changed, and every record that breaks a rule, one line each; exits 1 when\n"
+                         "    there is any.\n"
                          "usage: carrental-db backup LOCATION DEST\n"
                          "  Copies the database to the new file DEST while workstations keep working\n"
                          "  (a PostgreSQL database through pg_dump, in its custom format).\n"
@@ -102,9 +103,14 @@ int upgrade(const QString& location)
 int check(const QString& location)
 {
     const auto db = openExisting(location);
+    const QStringList differences = findSchemaDifferences(*db);
     const QStringList broken = findBrokenRecords(*db);
+    printLines(differences, stdout);
     printLines(broken, stdout);
-    return broken.isEmpty() ? 0 : 1;
+    if (!differences.isEmpty())
+        std::fprintf(stderr, "carrental-db: the rules of %s are incomplete; carrental-db upgrade %s puts them back\n",
+                     qUtf8Printable(location), qUtf8Printable(location));
+    return broken.isEmpty() && differences.isEmpty() ? 0 : 1;
 }
 int backup(const QString& location, const QString& dest)
 {

@@ -33,9 +33,6 @@ inline const QString signedIn = QStringLiteral("登录成功");
 inline const QString signInRefused = QStringLiteral("登录失败");
 } // namespace actionlog
 
-// The table and the triggers that keep its rows as written, for the engine.
-QString actionLogTableScript(EngineKind engine);
-
 // One record's columns as stored, in table order: name and text (empty for null).
 using RowTexts = std::vector<std::pair<QString, QString>>;
 

@@ -2,7 +2,6 @@
 
 #include "common/utilities.h"
 #include "data/password.h"
-#include "data/schema.h"
 #include "data/schema_names.h"
 #include "data/schema_version.h"
 #include "data/session.h"
@@ -38,7 +37,6 @@ void createDatabase(const QString& location, const CreateOptions& options)
     }
     try {
         WriteTransaction tx(*db);
-        db->executeScript(schemaScript(db->engine()));
         makeNewestSchema(*db);
         for (const QString& mode : {modes::daily, modes::weekly, modes::monthly})
             db->ExeSql(QStringLiteral("insert into \"租赁模式\" (\"租赁模式\") values (?)"), {mode});

@@ -164,15 +164,15 @@ void fillDemoOffice(clsCurrentDb& db)
                   {m, discountOf(m.toUtf8().constData())});
     }
 
-    // Twenty-four places: one for every vehicle and four free ones.
+    // Twenty-four places: one for every vehicle and four free ones. Each vehicle added below
+    // takes its own (the database books the place a vehicle names).
     const int vehicleCount = static_cast<int>(std::size(kVehicles));
     for (int i = 0; i < 24; ++i) {
         const QString place = QStringLiteral("%1区%2")
                                   .arg(i < 12 ? QStringLiteral("A") : QStringLiteral("B"))
                                   .arg(i % 12 + 1, 2, 10, QLatin1Char('0'));
-        const QString plate = i < vehicleCount ? u(kVehicles[i].plate) : QString();
         db.ExeSql(QStringLiteral("insert into \"车库信息\" (\"车库面积\",\"车库名称\",\"车牌号\") values (?,?,?)"),
-                  {QStringLiteral("15"), place, plate});
+                  {QStringLiteral("15"), place, QString()});
     }
 
     // States: the first six are out on open contracts (their contracts, added below, set them

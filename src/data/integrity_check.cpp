@@ -3,6 +3,8 @@
 #include "data/schema.h"
 #include "data/session.h"
 
+#include <QHash>
+
 namespace {
 
 struct Probe
@@ -10,6 +12,26 @@ struct Probe
     const char* what; // the line's text, %1.. the query's columns
     QString sql;
 };
+
+// Values of one column that more than one row holds (an empty text names nothing).
+QString duplicates(const char* table, const char* column)
+{
+    const QString t = sqlName(QString::fromUtf8(table));
+    const QString c = sqlName(QString::fromUtf8(column));
+    return QStringLiteral("select %2, count(*) from %1 where coalesce(%2, '') <> '' group by %2 having count(*) > 1 "
+                          "order by %2")
+        .arg(t, c);
+}
+
+// Vehicles whose column names a row the parent table does not have.
+QString missingParent(const char* column, const char* parent, const char* parentColumn)
+{
+    const QString c = sqlName(QString::fromUtf8(column));
+    return QStringLiteral(
+               "select v.\"车牌号码\", v.\"ID\", v.%1 from \"车辆信息\" v where coalesce(v.%1, '') <> '' and "
+               "not exists (select 1 from %2 p where p.%3 = v.%1) order by v.\"ID\"")
+        .arg(c, sqlName(QString::fromUtf8(parent)), sqlName(QString::fromUtf8(parentColumn)));
+}
 
 QList<Probe> probes()
 {
@@ -22,7 +44,7 @@ QList<Probe> probes()
              .arg(open)},
         {"合同 %1 (ID %2, 出租): 客户 \"%3\" 不存在",
          QStringLiteral("select r.\"合同编号\", r.\"ID\", r.\"客户ID\" from \"汽车租赁信息\" r where %1 and not exists "
-                        "(select 1 from \"客户信息\" c where %2 = r.\"客户ID\") order by r.\"ID\"")
+                        "(select 1 from \"客户信息\" c where %2 = (r.\"客户ID\" || '')) order by r.\"ID\"")
              .arg(open, customer)},
         {"合同 %1 (ID %2, 出租): 租赁模式 \"%3\" 不存在",
          QStringLiteral(
@@ -48,6 +70,27 @@ QList<Probe> probes()
              "select g.\"车库名称\", g.\"ID\", g.\"车牌号\" from \"车库信息\" g where coalesce(g.\"车牌号\", "
              "'') <> '' and not exists (select 1 from \"车辆信息\" v where v.\"车牌号码\" = g.\"车牌号\") "
              "order by g.\"ID\"")},
+        {"合同 %1 (ID %2): 合同状态 \"%3\" 不是出租或归还",
+         QStringLiteral("select r.\"合同编号\", r.\"ID\", r.\"合同状态\" from \"汽车租赁信息\" r where "
+                        "coalesce(r.\"合同状态\", '') not in ('出租', '归还') order by r.\"ID\"")},
+        {"合同 %1 (ID %2, 归还): 没有归还日期",
+         QStringLiteral("select r.\"合同编号\", r.\"ID\" from \"汽车租赁信息\" r where r.\"合同状态\" = '归还' and "
+                        "r.\"归还日期\" is null order by r.\"ID\"")},
+        {"合同编号 \"%1\" 有 %2 份合同", duplicates("汽车租赁信息", "合同编号")},
+        {"车牌号码 \"%1\" 有 %2 辆车", duplicates("车辆信息", "车牌号码")},
+        {"车库名称 \"%1\" 有 %2 个车位", duplicates("车库信息", "车库名称")},
+        {"车位 \"%1\" 被 %2 辆车使用", duplicates("车辆信息", "车位")},
+        {"车牌 \"%1\" 停在 %2 个车位", duplicates("车库信息", "车牌号")},
+        {"车辆 \"%1\" (ID %2): 汽车状态 \"%3\" 不是正常、使用中或维修",
+         QStringLiteral("select v.\"车牌号码\", v.\"ID\", v.\"汽车状态\" from \"车辆信息\" v where v.\"汽车状态\" "
+                        "not in ('正常', '使用中', '维修') order by v.\"ID\"")},
+        {"车辆 \"%1\" (ID %2): 车位 \"%3\" 不存在", missingParent("车位", "车库信息", "车库名称")},
+        {"车辆 \"%1\" (ID %2): 保险公司 \"%3\" 不存在", missingParent("保险", "保险公司信息", "保险公司")},
+        {"车辆 \"%1\" (ID %2): 销售商 \"%3\" 不存在", missingParent("销售商", "销售商信息", "销售商")},
+        {"客户 \"%1\" (ID %2): 会员类型 \"%3\" 不存在",
+         QStringLiteral("select c.\"客户名称\", c.\"ID\", c.\"会员类型\" from \"客户信息\" c where "
+                        "coalesce(c.\"会员类型\", '') <> '' and not exists (select 1 from \"会员类型信息\" m where "
+                        "m.\"会员类型名称\" = c.\"会员类型\") order by c.\"ID\"")},
     };
 }
 
@@ -76,4 +119,177 @@ QStringList findBrokenRecords(clsCurrentDb& db)
         }
     }
     return lines;
+}
+
+namespace {
+
+QString typeName(SchemaObjectType type)
+{
+    switch (type) {
+    case SchemaObjectType::Table:
+        return QStringLiteral("表");
+    case SchemaObjectType::View:
+        return QStringLiteral("视图");
+    case SchemaObjectType::Index:
+        return QStringLiteral("索引");
+    case SchemaObjectType::Check:
+        return QStringLiteral("约束");
+    case SchemaObjectType::Function:
+        return QStringLiteral("函数");
+    case SchemaObjectType::Trigger:
+        return QStringLiteral("触发器");
+    }
+    return QString();
+}
+
+QString missing(const SchemaObject& o)
+{
+    return QStringLiteral("缺少%1 \"%2\"").arg(typeName(o.type), o.name);
+}
+
+QString altered(const SchemaObject& o)
+{
+    return QStringLiteral("%1 \"%2\" 已被修改").arg(typeName(o.type), o.name);
+}
+
+// What a catalog holds of one object: a few texts to compare, keyed by type and name.
+using Catalog = QHash<QString, QStringList>;
+
+QString keyOf(SchemaObjectType type, const QString& name)
+{
+    return QString::number(int(type)) + QLatin1Char(':') + name;
+}
+
+// The statement as SQLite keeps it (from its name on) and as a dump gives it back.
+QString normalised(QString sql)
+{
+    sql.replace(QLatin1String("IF NOT EXISTS "), QString());
+    sql = sql.simplified();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return sql;
+}
+
+void compareColumns(clsCurrentDb& db, const SchemaObject& table, const QString& sql, QStringList& lines)
+{
+    const RecordSet rs = db.OpenRecordset(sql, {table.name});
+    QStringList present;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        present << rs.text(r, 0);
+    for (const QString& column : table.columns) {
+        if (!present.contains(column))
+            lines << QStringLiteral("表 \"%1\" 缺少列 \"%2\"").arg(table.name, column);
+    }
+}
+
+QStringList sqliteDifferences(clsCurrentDb& db)
+{
+    Catalog catalog;
+    const RecordSet rs = db.OpenRecordset(QStringLiteral("select type, name, sql from sqlite_master"));
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        const QString type = rs.text(r, 0);
+        SchemaObjectType t = SchemaObjectType::Table;
+        if (type == QLatin1String("view"))
+            t = SchemaObjectType::View;
+        else if (type == QLatin1String("index"))
+            t = SchemaObjectType::Index;
+        else if (type == QLatin1String("trigger"))
+            t = SchemaObjectType::Trigger;
+        catalog.insert(keyOf(t, rs.text(r, 1)), {normalised(rs.text(r, 2))});
+    }
+    QStringList lines;
+    for (const SchemaObject& o : schemaObjects(EngineKind::Sqlite)) {
+        const auto found = catalog.constFind(keyOf(o.type, o.name));
+        if (found == catalog.constEnd()) {
+            lines << missing(o);
+        } else if (o.type == SchemaObjectType::Table) {
+            compareColumns(db, o, QStringLiteral("select name from pragma_table_info(?)"), lines);
+        } else if (found->value(0) != normalised(o.create)) {
+            lines << altered(o);
+        }
+    }
+    return lines;
+}
+
+QStringList postgresDifferences(clsCurrentDb& db)
+{
+    Catalog catalog;
+    const auto read = [&](SchemaObjectType type, const QString& sql) {
+        const RecordSet rs = db.OpenRecordset(sql);
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            QStringList values;
+            for (int c = 1; c < rs.fieldCount(); ++c)
+                values << rs.text(r, c);
+            catalog.insert(keyOf(type, rs.text(r, 0)), values);
+        }
+    };
+    const QString here = QStringLiteral("current_schema()::regnamespace");
+    read(SchemaObjectType::Table,
+         QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema() and "
+                        "table_type = 'BASE TABLE'"));
+    read(SchemaObjectType::View,
+         QStringLiteral("select table_name from information_schema.views where table_schema = current_schema()"));
+    read(SchemaObjectType::Index,
+         QStringLiteral("select c.relname, t.relname, case when i.indisunique then 'u' else '' end, case when "
+                        "i.indpred is null then '' else 'p' end, case when i.indisvalid then 'v' else '' end from "
+                        "pg_index i join pg_class c on c.oid = i.indexrelid join pg_class t on t.oid = i.indrelid "
+                        "where c.relnamespace = %1")
+             .arg(here));
+    read(SchemaObjectType::Check,
+         QStringLiteral("select k.conname, t.relname, case when k.convalidated then 'v' else '' end from pg_constraint "
+                        "k join pg_class t on t.oid = k.conrelid where k.contype = 'c' and k.connamespace = %1")
+             .arg(here));
+    read(SchemaObjectType::Function,
+         QStringLiteral("select proname, prosrc from pg_proc where pronamespace = %1").arg(here));
+    read(SchemaObjectType::Trigger,
+         QStringLiteral("select g.tgname, t.relname, p.proname, g.tgtype, g.tgenabled from pg_trigger g join pg_class "
+                        "t on t.oid = g.tgrelid join pg_proc p on p.oid = g.tgfoid where not g.tgisinternal and "
+                        "t.relnamespace = %1")
+             .arg(here));
+    QStringList lines;
+    for (const SchemaObject& o : schemaObjects(EngineKind::Postgres)) {
+        const auto found = catalog.constFind(keyOf(o.type, o.name));
+        if (found == catalog.constEnd()) {
+            lines << missing(o);
+            continue;
+        }
+        const QStringList& v = *found;
+        switch (o.type) {
+        case SchemaObjectType::Table:
+            compareColumns(db, o,
+                           QStringLiteral("select column_name from information_schema.columns where table_name = ? "
+                                          "and table_schema = current_schema()"),
+                           lines);
+            break;
+        case SchemaObjectType::View:
+            break;
+        case SchemaObjectType::Index:
+            if (v.value(0) != o.table || v.value(1) != (o.unique ? QStringLiteral("u") : QString()) ||
+                v.value(2) != (o.partial ? QStringLiteral("p") : QString()) || v.value(3) != QStringLiteral("v"))
+                lines << altered(o);
+            break;
+        case SchemaObjectType::Check:
+            if (v.value(0) != o.table || v.value(1) != QStringLiteral("v"))
+                lines << altered(o);
+            break;
+        case SchemaObjectType::Function:
+            if (v.value(0) != o.body)
+                lines << altered(o);
+            break;
+        case SchemaObjectType::Trigger:
+            if (v.value(0) != o.table || v.value(1) != o.function || v.value(2) != QString::number(o.triggerType))
+                lines << altered(o);
+            else if (v.value(3) != QStringLiteral("O") && v.value(3) != QStringLiteral("A"))
+                lines << QStringLiteral("触发器 \"%1\" 已被停用").arg(o.name);
+            break;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+QStringList findSchemaDifferences(clsCurrentDb& db)
+{
+    return db.engine() == EngineKind::Sqlite ? sqliteDifferences(db) : postgresDifferences(db);
 }

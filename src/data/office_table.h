@@ -15,9 +15,6 @@ inline const QString phone = QStringLiteral("电话");
 inline const QString terms = QStringLiteral("合同条款");
 } // namespace office
 
-// The CREATE TABLE statement for the engine.
-QString officeTableScript(EngineKind engine);
-
 struct OfficeDetails
 {
     QString name, address, phone, terms;

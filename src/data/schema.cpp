@@ -1,16 +1,20 @@
 #include "data/schema.h"
 
-#include <QStringList>
+#include "data/schema_rules.h"
 
 namespace {
 
 enum class Kind
 {
-    Key,
+    Key,     // the row's number, given by the database
+    TextKey, // a text that is the row's key
     Text,
     LongText,
-    Number,
-    Date
+    Number,  // an amount: checked to be a number
+    Date,    // a moment of the business: checked to be a real date and time
+    Integer, // a count, unchecked
+    Moment,  // seconds as a real number, unchecked
+    Stamp    // a date and time written by the program itself, unchecked
 };
 
 struct Column
@@ -18,17 +22,23 @@ struct Column
     const char* name;
     Kind kind;
     const char* defaultValue = nullptr;
+    bool notNull = false;
 };
 
 struct Table
 {
     const char* name;
+    const char* alias; // ASCII, for the names of the guards made for the table
     std::initializer_list<Column> columns;
+    // Whether SQLite's REPLACE is refused on it. The sign-in counts are written by an upsert,
+    // which runs the insert triggers, and nothing links to them.
+    bool guarded = true;
 };
 
 // Columns in the order the grids show them: key first, then the order the editors write them.
 const Table kTables[] = {
     {"车辆信息",
+     "vehicle",
      {{"ID", Kind::Key},
       {"保险", Kind::Text},
       {"车位", Kind::Text},
@@ -45,9 +55,10 @@ const Table kTables[] = {
       {"月租金", Kind::Number},
       {"超时费用", Kind::Number},
       {"车辆描述", Kind::LongText}}},
-    {"管理员信息", {{"ID", Kind::Key}, {"名称", Kind::Text}, {"密码", Kind::Text}}},
-    {"会员类型信息", {{"ID", Kind::Key}, {"会员类型名称", Kind::Text}, {"打折率", Kind::Number}}},
+    {"管理员信息", "administrator", {{"ID", Kind::Key}, {"名称", Kind::Text}, {"密码", Kind::Text}}},
+    {"会员类型信息", "member_type", {{"ID", Kind::Key}, {"会员类型名称", Kind::Text}, {"打折率", Kind::Number}}},
     {"客户信息",
+     "customer",
      {{"ID", Kind::Key},
       {"客户名称", Kind::Text},
       {"性别", Kind::Text},
@@ -60,6 +71,7 @@ const Table kTables[] = {
       {"EMAIL", Kind::Text},
       {"会员类型", Kind::Text}}},
     {"汽车租赁信息",
+     "contract",
      {{"ID", Kind::Key},
       {"合同编号", Kind::Text},
       {"车牌ID", Kind::Text},
@@ -80,6 +92,7 @@ const Table kTables[] = {
       {"其它费用", Kind::Number, "0"},
       {"备注", Kind::LongText}}},
     {"销售商信息",
+     "dealer",
      {{"ID", Kind::Key},
       {"联系地址", Kind::Text},
       {"联系人", Kind::Text},
@@ -87,6 +100,7 @@ const Table kTables[] = {
       {"销售商", Kind::Text},
       {"销售商所在地", Kind::Text}}},
     {"保险公司信息",
+     "insurer",
      {{"ID", Kind::Key},
       {"保险公司", Kind::Text},
       {"电话", Kind::Text},
@@ -94,15 +108,81 @@ const Table kTables[] = {
       {"联系人", Kind::Text},
       {"所在地", Kind::Text},
       {"信誉等级", Kind::Text}}},
-    {"车库信息", {{"ID", Kind::Key}, {"车库面积", Kind::Text}, {"车库名称", Kind::Text}, {"车牌号", Kind::Text, "''"}}},
-    {"租赁模式", {{"租赁模式", Kind::Text}}},
-    {"DataString", {{"别名", Kind::Text}}},
+    {"车库信息",
+     "garage",
+     {{"ID", Kind::Key}, {"车库面积", Kind::Text}, {"车库名称", Kind::Text}, {"车牌号", Kind::Text, "''"}}},
+    {"租赁模式", "mode", {{"租赁模式", Kind::Text}}},
+    {"DataString", "data_string", {{"别名", Kind::Text}}},
+    // "等待到": until when the next attempt of that name is refused, in seconds since 1970 by
+    // the database's clock, so that every workstation waits alike whatever its own clock says.
+    {"登录失败",
+     "sign_in_failures",
+     {{"名称", Kind::TextKey}, {"失败次数", Kind::Integer, "0", true}, {"等待到", Kind::Moment, "0", true}},
+     false},
+    // The office's own details, printed at the head of every agreement and receipt.
+    {"公司信息",
+     "office",
+     {{"ID", Kind::Key},
+      {"公司名称", Kind::Text},
+      {"地址", Kind::Text},
+      {"电话", Kind::Text},
+      {"合同条款", Kind::LongText}}},
+    // Who did what; the rules refuse every change and delete of it.
+    {"操作日志",
+     "action_log",
+     {{"ID", Kind::Key},
+      {"时间", Kind::Stamp},
+      {"管理员", Kind::Text},
+      {"工作站", Kind::Text},
+      {"表名", Kind::Text},
+      {"记录ID", Kind::Integer},
+      {"操作", Kind::Text},
+      {"修改内容", Kind::Text}}},
 };
 
-QString quoted(const char* name)
+struct Index
 {
-    return QLatin1Char('"') + QString::fromUtf8(name) + QLatin1Char('"');
-}
+    const char* name;
+    const char* table;
+    const char* columns; // the column list as SQL; a unique one on one column names it bare
+    bool unique = false;
+    const char* where = nullptr; // the rows it covers, %r standing for the row; all when null
+    // A unique one: whether the REPLACE guards refuse a duplicate too (a rule of its own may
+    // refuse it first, with a message of its own).
+    bool guarded = true;
+};
+
+// %c is the customer text over the row's own columns.
+const Index kIndexes[] = {
+    {"ux车辆信息_车牌号码", "车辆信息", "车牌号码", true},
+    {"ix车辆信息_汽车状态", "车辆信息", "汽车状态"},
+    // One vehicle per garage place.
+    {"ux车辆信息_车位", "车辆信息", "车位", true, "%r\"车位\" <> ''"},
+    {"ix车辆信息_保险", "车辆信息", "保险"},
+    {"ix车辆信息_销售商", "车辆信息", "销售商"},
+    {"ix汽车租赁信息_合同状态", "汽车租赁信息", "合同状态"},
+    {"ix汽车租赁信息_车牌ID", "汽车租赁信息", "车牌ID"},
+    {"ix汽车租赁信息_客户ID", "汽车租赁信息", "客户ID"},
+    {"ux汽车租赁信息_合同编号", "汽车租赁信息", "合同编号", true},
+    // The last word on one open contract per vehicle, also when two statements race.
+    {"ux汽车租赁信息_出租车辆", "汽车租赁信息", "车牌ID", true, "%r\"合同状态\" = '出租'", false},
+    {"ix车库信息_车牌号", "车库信息", "车牌号"},
+    // One place per vehicle.
+    {"ux车库信息_车牌号", "车库信息", "车牌号", true, "%r\"车牌号\" <> ''"},
+    {"ux车库信息_车库名称", "车库信息", "车库名称", true},
+    {"ix管理员信息_名称", "管理员信息", "名称"},
+    {"ix会员类型信息_名称", "会员类型信息", "会员类型名称"},
+    {"ix客户信息_客户信息", "客户信息", "(%c)"},
+    {"ix客户信息_会员类型", "客户信息", "会员类型"},
+    {"ix保险公司信息_保险公司", "保险公司信息", "保险公司"},
+    {"ix销售商信息_销售商", "销售商信息", "销售商"},
+};
+
+// Indexes an older version had; their rows are covered by a unique index now.
+const Index kRetiredIndexes[] = {
+    {"ix车辆信息_车牌号码", "车辆信息", "车牌号码"},
+    {"ix车库信息_车库名称", "车库信息", "车库名称"},
+};
 
 // SQLite stores what it is given; these checks make it refuse, as a typed engine would, a text
 // that is no number in a number column and a text that is no date in a date-time column. A
@@ -110,11 +190,13 @@ QString quoted(const char* name)
 // let pass: hence the COALESCE.
 QString sqliteColumn(const Column& c)
 {
-    const QString n = quoted(c.name);
+    const QString n = sqlName(QString::fromUtf8(c.name));
     QString def;
     switch (c.kind) {
     case Kind::Key:
         return n + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    case Kind::TextKey:
+        return n + QStringLiteral(" VARCHAR NOT NULL PRIMARY KEY");
     case Kind::Text:
         def = n + QStringLiteral(" VARCHAR");
         break;
@@ -130,7 +212,18 @@ QString sqliteColumn(const Column& c)
                                  " AND COALESCE(strftime('%Y-%m-%d %H:%M:%S', julianday(%1)) = %1, 0)))")
                       .arg(n);
         break;
+    case Kind::Integer:
+        def = n + QStringLiteral(" INTEGER");
+        break;
+    case Kind::Moment:
+        def = n + QStringLiteral(" REAL");
+        break;
+    case Kind::Stamp:
+        def = n + QStringLiteral(" DATETIME");
+        break;
     }
+    if (c.notNull)
+        def += QStringLiteral(" NOT NULL");
     if (c.defaultValue)
         def += QStringLiteral(" DEFAULT ") + QString::fromUtf8(c.defaultValue);
     return def;
@@ -138,11 +231,13 @@ QString sqliteColumn(const Column& c)
 
 QString postgresColumn(const Column& c)
 {
-    const QString n = quoted(c.name);
+    const QString n = sqlName(QString::fromUtf8(c.name));
     QString def;
     switch (c.kind) {
     case Kind::Key:
         return n + QStringLiteral(" INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    case Kind::TextKey:
+        return n + QStringLiteral(" VARCHAR NOT NULL PRIMARY KEY");
     case Kind::Text:
         def = n + QStringLiteral(" VARCHAR");
         break;
@@ -156,7 +251,18 @@ QString postgresColumn(const Column& c)
     case Kind::Date:
         def = n + QStringLiteral(" TIMESTAMP(0) WITHOUT TIME ZONE CHECK (isfinite(%1))").arg(n);
         break;
+    case Kind::Integer:
+        def = n + QStringLiteral(" INTEGER");
+        break;
+    case Kind::Moment:
+        def = n + QStringLiteral(" DOUBLE PRECISION");
+        break;
+    case Kind::Stamp:
+        def = n + QStringLiteral(" TIMESTAMP(0) WITHOUT TIME ZONE");
+        break;
     }
+    if (c.notNull)
+        def += QStringLiteral(" NOT NULL");
     if (c.defaultValue)
         def += QStringLiteral(" DEFAULT ") + QString::fromUtf8(c.defaultValue);
     return def;
@@ -166,29 +272,34 @@ QString postgresColumn(const Column& c)
 // customers with the same name and card number stay two. Contracts store this text.
 const char* kCustomerText =
     R"(COALESCE(c."客户名称",'') || ' ' || COALESCE(c."身份证号",'') || ' #' || CAST(c."ID" AS VARCHAR))";
-} // namespace
 
-QString customerTextOf(const QString& row)
+SchemaObject tableObject(const Table& t, EngineKind engine)
 {
-    QString text = QString::fromUtf8(kCustomerText);
-    text.replace(QLatin1String("c."), row + QLatin1Char('.'));
-    return text;
+    SchemaObject o;
+    o.type = SchemaObjectType::Table;
+    o.name = o.table = QString::fromUtf8(t.name);
+    QStringList columns;
+    for (const Column& c : t.columns) {
+        columns << (engine == EngineKind::Sqlite ? sqliteColumn(c) : postgresColumn(c));
+        o.columns << QString::fromUtf8(c.name);
+    }
+    o.create = QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(sqlName(o.name), columns.join(QStringLiteral(",\n  ")));
+    return o;
 }
 
-namespace {
+SchemaObject viewObject(const QString& name, const QString& create)
+{
+    SchemaObject o;
+    o.type = SchemaObjectType::View;
+    o.name = o.table = name;
+    o.create = create;
+    return o;
+}
 
-QString views(EngineKind engine)
+// The query view over every contract, open and returned, with its vehicle and its customer.
+QString findViewText(EngineKind)
 {
     const QString customer = QString::fromUtf8(kCustomerText);
-    // PostgreSQL types a joined text as TEXT, which reads as long text; it is a plain text.
-    const QString customerColumn =
-        engine == EngineKind::Postgres ? QStringLiteral("CAST(%1 AS VARCHAR)").arg(customer) : customer;
-    QString viw =
-        QStringLiteral("CREATE VIEW \"viw客户信息\" AS SELECT %1 AS \"客户信息\", c.\"会员类型\" AS \"会员类型\", "
-                       "(SELECT m.\"打折率\" FROM \"会员类型信息\" m WHERE m.\"会员类型名称\" = c.\"会员类型\" "
-                       "ORDER BY m.\"ID\" LIMIT 1) AS \"打折率\" FROM \"客户信息\" c;\n")
-            .arg(customerColumn);
-    // Every contract, open and returned, with its vehicle and its customer.
     const QString vehicle = QStringLiteral("(SELECT v.\"%1\" FROM \"车辆信息\" v WHERE v.\"车牌号码\" = r.\"车牌ID\" "
                                            "ORDER BY v.\"ID\" LIMIT 1) AS \"%1\"");
     const QString person = QStringLiteral("(SELECT c.\"%1\" FROM \"客户信息\" c WHERE %2 = (r.\"客户ID\" || '') "
@@ -207,41 +318,225 @@ QString views(EngineKind engine)
         "r.\"租车费用\" AS \"租车费用\", r.\"实收押金费用\" AS \"实收押金费用\", "
         "r.\"实际租车费用\" AS \"实际租车费用\", r.\"超时时间\" AS \"超时时间\", "
         "r.\"加油费\" AS \"加油费\", r.\"罚单\" AS \"罚单\", r.\"维修费用\" AS \"维修费用\", "
-        "r.\"其它费用\" AS \"其它费用\", r.\"备注\" AS \"备注\" FROM \"汽车租赁信息\" r;\n");
-    return viw + find;
+        "r.\"其它费用\" AS \"其它费用\", r.\"备注\" AS \"备注\" FROM \"汽车租赁信息\" r");
+    return find;
 }
 
-QString indexes()
+QString customerViewText(EngineKind engine)
 {
-    QString customer = QString::fromUtf8(kCustomerText);
-    customer.replace(QLatin1String("c."), QString());
-    return QStringLiteral("CREATE INDEX \"ix车辆信息_车牌号码\" ON \"车辆信息\" (\"车牌号码\");\n"
-                          "CREATE INDEX \"ix车辆信息_汽车状态\" ON \"车辆信息\" (\"汽车状态\");\n"
-                          "CREATE INDEX \"ix汽车租赁信息_合同状态\" ON \"汽车租赁信息\" (\"合同状态\");\n"
-                          "CREATE INDEX \"ix汽车租赁信息_车牌ID\" ON \"汽车租赁信息\" (\"车牌ID\");\n"
-                          "CREATE INDEX \"ix汽车租赁信息_客户ID\" ON \"汽车租赁信息\" (\"客户ID\");\n"
-                          "CREATE INDEX \"ix车库信息_车牌号\" ON \"车库信息\" (\"车牌号\");\n"
-                          "CREATE INDEX \"ix车库信息_车库名称\" ON \"车库信息\" (\"车库名称\");\n"
-                          "CREATE INDEX \"ix管理员信息_名称\" ON \"管理员信息\" (\"名称\");\n"
-                          "CREATE INDEX \"ix会员类型信息_名称\" ON \"会员类型信息\" (\"会员类型名称\");\n"
-                          "CREATE INDEX \"ix客户信息_客户信息\" ON \"客户信息\" ((%1));\n")
-        .arg(customer);
+    const QString customer = QString::fromUtf8(kCustomerText);
+    // PostgreSQL types a joined text as TEXT, which reads as long text; it is a plain text.
+    const QString customerColumn =
+        engine == EngineKind::Postgres ? QStringLiteral("CAST(%1 AS VARCHAR)").arg(customer) : customer;
+    return QStringLiteral("CREATE VIEW \"viw客户信息\" AS SELECT %1 AS \"客户信息\", c.\"会员类型\" AS \"会员类型\", "
+                          "(SELECT m.\"打折率\" FROM \"会员类型信息\" m WHERE m.\"会员类型名称\" = c.\"会员类型\" "
+                          "ORDER BY m.\"ID\" LIMIT 1) AS \"打折率\" FROM \"客户信息\" c")
+        .arg(customerColumn);
+}
+
+std::vector<SchemaObject> views(EngineKind engine)
+{
+    return {viewObject(QStringLiteral("viw客户信息"), customerViewText(engine)),
+            viewObject(QStringLiteral("vFind"), findViewText(engine))};
+}
+
+QString rowsOf(const Index& index, const QString& row)
+{
+    return QString::fromUtf8(index.where).replace(QLatin1String("%r"), row);
+}
+
+SchemaObject indexObject(const Index& index)
+{
+    SchemaObject o;
+    o.type = SchemaObjectType::Index;
+    o.name = QString::fromUtf8(index.name);
+    o.table = QString::fromUtf8(index.table);
+    o.unique = index.unique;
+    o.partial = index.where != nullptr;
+    QString columns = QString::fromUtf8(index.columns);
+    if (columns.contains(QLatin1String("%c"))) {
+        QString customer = QString::fromUtf8(kCustomerText);
+        customer.replace(QLatin1String("c."), QString());
+        columns.replace(QLatin1String("%c"), customer);
+    } else if (!columns.startsWith(QLatin1Char('('))) {
+        columns = sqlName(columns);
+    }
+    o.create =
+        QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+            .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), sqlName(o.name), sqlName(o.table), columns);
+    if (index.where)
+        o.create += QStringLiteral(" WHERE ") + rowsOf(index, QString());
+    return o;
+}
+
+// SQLite's REPLACE and UPDATE OR REPLACE delete the rows in the way of a key without running
+// their delete triggers: these refuse a new row or a change that would meet another row's key
+// or unique column, before anything is deleted.
+std::vector<SchemaObject> replaceGuards(const Table& t)
+{
+    const QString table = QString::fromUtf8(t.name);
+    QStringList keys, rows;
+    QString idColumn;
+    for (const Column& c : t.columns) {
+        if (c.kind == Kind::Key || c.kind == Kind::TextKey) {
+            idColumn = QString::fromUtf8(c.name);
+            keys << idColumn;
+            rows << QString();
+        }
+    }
+    for (const Index& index : kIndexes) {
+        if (index.unique && index.guarded && QString::fromUtf8(index.table) == table && index.columns[0] != '(') {
+            keys << QString::fromUtf8(index.columns);
+            rows << (index.where ? QStringLiteral(" AND %1 AND %2")
+                                       .arg(rowsOf(index, QStringLiteral("NEW.")), rowsOf(index, QStringLiteral("x.")))
+                                 : QString());
+        }
+    }
+    if (!t.guarded || keys.isEmpty() || idColumn.isEmpty())
+        return {};
+    const QString message = sqlText(QStringLiteral("%1 已有相同的记录, 不能覆盖!").arg(table));
+    QStringList onInsert, onUpdate;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString k = sqlName(keys[i]);
+        onInsert << QStringLiteral("(x.%1 = NEW.%1%2)").arg(k, rows[i]);
+        onUpdate << QStringLiteral("(x.%1 = NEW.%1 AND NEW.%1 IS NOT OLD.%1%2)").arg(k, rows[i]);
+    }
+    const QString id = sqlName(idColumn);
+    const auto guard = [&](const QString& suffix, const QString& moment, const QString& condition) {
+        SchemaObject o;
+        o.type = SchemaObjectType::Trigger;
+        o.name = QStringLiteral("cr_%1_no_replace_%2").arg(QString::fromUtf8(t.alias), suffix);
+        o.table = table;
+        o.create = QStringLiteral("CREATE TRIGGER \"%1\" %2 ON %3 BEGIN\n  SELECT RAISE(ABORT, %4) WHERE EXISTS "
+                                  "(SELECT 1 FROM %3 x WHERE %5);\nEND")
+                       .arg(o.name, moment, sqlName(table), message, condition);
+        return o;
+    };
+    return {guard(QStringLiteral("insert"), QStringLiteral("BEFORE INSERT"), onInsert.join(QStringLiteral(" OR "))),
+            guard(QStringLiteral("update"), QStringLiteral("BEFORE UPDATE"),
+                  QStringLiteral("x.%1 IS NOT OLD.%1 AND (%2)").arg(id, onUpdate.join(QStringLiteral(" OR "))))};
+}
+
+// PostgreSQL's TRUNCATE empties a table without its row triggers: refused on every table.
+std::vector<SchemaObject> truncateGuards()
+{
+    std::vector<SchemaObject> list;
+    SchemaObject f;
+    f.type = SchemaObjectType::Function;
+    f.name = QStringLiteral("cr_no_truncate");
+    f.body = QStringLiteral("\nBEGIN\n  RAISE EXCEPTION '%1 不能整表清空' , TG_TABLE_NAME USING ERRCODE = "
+                            "'check_violation';\nEND\n");
+    f.create = QStringLiteral("CREATE FUNCTION \"cr_no_truncate\"() RETURNS trigger LANGUAGE plpgsql AS $body$%1$body$")
+                   .arg(f.body);
+    list.push_back(f);
+    for (const Table& t : kTables) {
+        // The log has its own, which also refuses changes.
+        if (QString::fromUtf8(t.alias) == QLatin1String("action_log"))
+            continue;
+        SchemaObject o;
+        o.type = SchemaObjectType::Trigger;
+        o.name = QStringLiteral("cr_%1_no_truncate").arg(QString::fromUtf8(t.alias));
+        o.table = QString::fromUtf8(t.name);
+        o.function = f.name;
+        o.triggerType = postgresTriggerType(QStringLiteral("BEFORE TRUNCATE"), false);
+        o.create = QStringLiteral("CREATE TRIGGER \"%1\" BEFORE TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION "
+                                  "\"cr_no_truncate\"()")
+                       .arg(o.name, sqlName(o.table));
+        list.push_back(o);
+    }
+    return list;
+}
+
+std::vector<SchemaObject> describe(EngineKind engine)
+{
+    std::vector<SchemaObject> list;
+    for (const Table& t : kTables)
+        list.push_back(tableObject(t, engine));
+    for (SchemaObject& v : views(engine))
+        list.push_back(v);
+    for (const Index& index : kIndexes)
+        list.push_back(indexObject(index));
+    for (SchemaObject& rule : contractRules(engine))
+        list.push_back(rule);
+    if (engine == EngineKind::Sqlite) {
+        for (const Table& t : kTables) {
+            for (SchemaObject& guard : replaceGuards(t))
+                list.push_back(guard);
+        }
+    } else {
+        for (SchemaObject& guard : truncateGuards())
+            list.push_back(guard);
+    }
+    return list;
 }
 
 } // namespace
 
+QString sqlName(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString sqlText(const QString& text)
+{
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+QString customerTextOf(const QString& row)
+{
+    QString text = QString::fromUtf8(kCustomerText);
+    text.replace(QLatin1String("c."), row + QLatin1Char('.'));
+    return text;
+}
+
+const std::vector<SchemaObject>& schemaObjects(EngineKind engine)
+{
+    static const std::vector<SchemaObject> sqlite = describe(EngineKind::Sqlite);
+    static const std::vector<SchemaObject> postgres = describe(EngineKind::Postgres);
+    return engine == EngineKind::Sqlite ? sqlite : postgres;
+}
+
+QString dropStatement(const SchemaObject& o)
+{
+    switch (o.type) {
+    case SchemaObjectType::Table:
+        break;
+    case SchemaObjectType::View:
+        return QStringLiteral("DROP VIEW IF EXISTS %1").arg(sqlName(o.name));
+    case SchemaObjectType::Index:
+        return QStringLiteral("DROP INDEX IF EXISTS %1").arg(sqlName(o.name));
+    case SchemaObjectType::Check:
+        return QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT IF EXISTS %2").arg(sqlName(o.table), sqlName(o.name));
+    case SchemaObjectType::Function:
+        return QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(sqlName(o.name));
+    case SchemaObjectType::Trigger:
+        if (o.function.isEmpty())
+            return QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(sqlName(o.name));
+        return QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(sqlName(o.name), sqlName(o.table));
+    }
+    return QString();
+}
+
+std::vector<SchemaObject> retiredRules(EngineKind engine)
+{
+    std::vector<SchemaObject> list;
+    for (const Index& index : kRetiredIndexes)
+        list.push_back(indexObject(index));
+    for (SchemaObject& rule : retiredContractRules(engine))
+        list.push_back(rule);
+    return list;
+}
+
 QString schemaScript(EngineKind engine)
 {
     QString script;
-    for (const Table& t : kTables) {
-        QStringList columns;
-        for (const Column& c : t.columns)
-            columns << (engine == EngineKind::Sqlite ? sqliteColumn(c) : postgresColumn(c));
-        script +=
-            QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(quoted(t.name), columns.join(QStringLiteral(",\n  ")));
+    for (const SchemaObject& o : schemaObjects(engine)) {
+        if (o.type == SchemaObjectType::Table || o.type == SchemaObjectType::View)
+            script += o.create + QStringLiteral(";\n");
     }
-    // The office's details stand apart from the rental tables.
-    script += views(engine);
-    script += indexes();
     return script;
 }

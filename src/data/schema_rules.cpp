@@ -1,7 +1,5 @@
 #include "data/schema_rules.h"
 
-#include "data/schema.h"
-
 // The rules guard the money: a contract names its vehicle by the plate text and its customer by
 // the customer text, and the settlement looks both up by that text. They are checked by the
 // database itself, so that a second workstation, an older copy of the program or a statement
@@ -10,11 +8,13 @@
 // - A vehicle named by an open contract ("出租") is "使用中", and a vehicle "使用中" is named by
 //   one: opening, moving, settling or deleting a contract sets the vehicle's state; a statement
 //   that would set it by hand against the contracts is refused.
-// - A vehicle or a customer named by an open contract, and a member type that customers use,
-//   cannot be deleted.
-// - A new plate, customer name, identity card number or member type name is carried over to the
-//   contracts, customers and garage places that name the row by its old text; a deleted
-//   vehicle's garage places are free again.
+// - A text that names a record names one that exists when it is written; the record cannot be
+//   deleted while it is named. On PostgreSQL the check locks the row it found, so that a delete
+//   or a rename on another workstation waits for the writer and then sees what it wrote.
+// - A new plate, customer text, member type, garage place, insurer or dealer name is carried
+//   over to the rows that name the record by its old text; a rename onto a name in use is
+//   refused. A deleted vehicle's garage places are free again.
+// - A contract is "出租" or "归还"; it is closed only with its return date and never reopened.
 
 namespace {
 
@@ -26,8 +26,39 @@ const QString kStillRented = QStringLiteral("该车有未还车的合同, 汽车
 const QString kVehicleInUse = QStringLiteral("该车有未还车的合同, 不能删除!");
 const QString kCustomerInUse = QStringLiteral("该客户有未还车的合同, 不能删除!");
 const QString kMemberTypeInUse = QStringLiteral("该会员类型正被客户使用, 不能删除!");
+const QString kNoCustomer = QStringLiteral("没有这个客户, 不能出租!");
+const QString kNoMode = QStringLiteral("没有这个租赁模式, 不能出租!");
+const QString kContractWord = QStringLiteral("合同状态只能是出租或归还!");
+const QString kNoReturnDate = QStringLiteral("没有归还日期, 合同不能设为归还!");
+const QString kReopen = QStringLiteral("已归还的合同不能再设为出租!");
+const QString kVehicleWord = QStringLiteral("汽车状态只能是正常、使用中或维修!");
+const QString kNoMemberType = QStringLiteral("没有这个会员类型!");
+const QString kNoInsurer = QStringLiteral("没有这个保险公司!");
+const QString kNoDealer = QStringLiteral("没有这个销售商!");
+const QString kNoPlace = QStringLiteral("没有这个车位!");
+const QString kPlaceTaken = QStringLiteral("该车位已被其他车辆占用!");
+const QString kPlaceNoVehicle = QStringLiteral("没有这个车牌号码的车辆, 不能停入车位!");
+const QString kPlaceInUse = QStringLiteral("该车位正被车辆使用, 不能删除!");
+const QString kInsurerInUse = QStringLiteral("该保险公司正被车辆使用, 不能删除!");
+const QString kDealerInUse = QStringLiteral("该销售商正被车辆使用, 不能删除!");
+const QString kInsurerNameUsed = QStringLiteral("已有同名的保险公司, 不能改名!");
+const QString kDealerNameUsed = QStringLiteral("已有同名的销售商, 不能改名!");
+const QString kModeInUse = QStringLiteral("该租赁模式有未还车的合同, 不能删除或改名!");
 
-// Conditions shared by both engines; %1 is the row (NEW or OLD).
+const QString kContractWords = QStringLiteral("('出租', '归还')");
+const QString kVehicleWords = QStringLiteral("('正常', '使用中', '维修')");
+
+// One parent table: what names it, and by which column.
+struct Link
+{
+    QString table;  // the named table
+    QString column; // its naming column
+};
+const Link kInsurer{QStringLiteral("保险公司信息"), QStringLiteral("保险公司")};
+const Link kDealer{QStringLiteral("销售商信息"), QStringLiteral("销售商")};
+
+// Conditions shared by both engines. The plate lookups keep to the plate's index: on SQLite a
+// unary + keeps the state test from choosing the state index instead.
 QString openContractOn(const QString& plate, const QString& exceptId = QString())
 {
     QString sql = QStringLiteral("EXISTS (SELECT 1 FROM \"汽车租赁信息\" k WHERE k.\"合同状态\" = '出租' AND "
@@ -51,11 +82,28 @@ QString openContractFor(const QString& customerText)
         .arg(customerText);
 }
 
-QString literal(const QString& text)
+QString customerNamed(const QString& text)
 {
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+    return QStringLiteral("%1 = (%2 || '')").arg(customerTextOf(QStringLiteral("c")), text);
+}
+
+QString named(const Link& link, const QString& value, const QString& exceptId = QString())
+{
+    QString sql = QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.%2 = %3")
+                      .arg(sqlName(link.table), sqlName(link.column), value);
+    if (!exceptId.isEmpty())
+        sql += QStringLiteral(" AND p.\"ID\" <> %1").arg(exceptId);
+    return sql + QLatin1Char(')');
+}
+
+QString filled(const QString& value)
+{
+    return QStringLiteral("COALESCE(%1, '') <> ''").arg(value);
+}
+
+QString changed(const QString& column)
+{
+    return QStringLiteral("NEW.%1 IS DISTINCT FROM OLD.%1").arg(sqlName(column));
 }
 
 // Statements both engines run the same way when a row changes.
@@ -72,26 +120,31 @@ QString takeNewVehicle()
                           "COALESCE(\"汽车状态\", '') <> '使用中'");
 }
 
-// A plate rename: the vehicle's contracts and garage places follow, unless another vehicle
-// still has the old plate (then the old text still names a vehicle).
-QString carryPlate()
+QString bookPlace()
 {
-    const QString unique =
-        QStringLiteral("NOT EXISTS (SELECT 1 FROM \"车辆信息\" w WHERE w.\"车牌号码\" = OLD.\"车牌号码\")");
-    return QStringLiteral(
-               "UPDATE \"汽车租赁信息\" SET \"车牌ID\" = NEW.\"车牌号码\" WHERE \"车牌ID\" = OLD.\"车牌号码\" "
-               "AND %1;\n"
-               "UPDATE \"车库信息\" SET \"车牌号\" = NEW.\"车牌号码\" WHERE \"车牌号\" = OLD.\"车牌号码\" "
-               "AND OLD.\"车牌号码\" <> '' AND %1;\n")
-        .arg(unique);
+    return QStringLiteral("UPDATE \"车库信息\" SET \"车牌号\" = NEW.\"车牌号码\" WHERE \"车库名称\" = NEW.\"车位\" AND "
+                          "COALESCE(NEW.\"车位\", '') <> '' AND \"车牌号\" IS DISTINCT FROM NEW.\"车牌号码\";\n");
 }
 
-// A deleted vehicle's garage places are free again, unless another vehicle has its plate.
+// A plate or place change: the vehicle's contracts and garage places follow its plate, a place
+// it leaves is free, the place it names holds its plate.
+QString followVehicle()
+{
+    return QStringLiteral(
+               "UPDATE \"汽车租赁信息\" SET \"车牌ID\" = NEW.\"车牌号码\" WHERE \"车牌ID\" = OLD.\"车牌号码\" "
+               "AND OLD.\"车牌号码\" IS DISTINCT FROM NEW.\"车牌号码\";\n"
+               "UPDATE \"车库信息\" SET \"车牌号\" = '' WHERE \"车牌号\" IN (OLD.\"车牌号码\", NEW.\"车牌号码\") AND "
+               "\"车牌号\" <> '' AND \"车库名称\" IS DISTINCT FROM NEW.\"车位\" AND OLD.\"车位\" IS DISTINCT FROM "
+               "NEW.\"车位\";\n"
+               "UPDATE \"车库信息\" SET \"车牌号\" = NEW.\"车牌号码\" WHERE \"车牌号\" = OLD.\"车牌号码\" AND "
+               "OLD.\"车牌号码\" <> '' AND OLD.\"车牌号码\" IS DISTINCT FROM NEW.\"车牌号码\";\n") +
+           bookPlace();
+}
+
 QString freePlaces()
 {
     return QStringLiteral("UPDATE \"车库信息\" SET \"车牌号\" = '' WHERE \"车牌号\" = OLD.\"车牌号码\" AND "
-                          "OLD.\"车牌号码\" <> '' AND NOT EXISTS (SELECT 1 FROM \"车辆信息\" w WHERE "
-                          "w.\"车牌号码\" = OLD.\"车牌号码\");\n");
+                          "OLD.\"车牌号码\" <> '';\n");
 }
 
 QString carryCustomer()
@@ -100,12 +153,35 @@ QString carryCustomer()
         .arg(customerTextOf(QStringLiteral("NEW")), customerTextOf(QStringLiteral("OLD")));
 }
 
-QString carryMemberType()
+// A name shared by two rows still names the other one: nothing to carry or to refuse then.
+QString soleName(const Link& link)
 {
-    return QStringLiteral(
-        "UPDATE \"客户信息\" SET \"会员类型\" = NEW.\"会员类型名称\" WHERE \"会员类型\" = "
-        "OLD.\"会员类型名称\" AND OLD.\"会员类型名称\" <> '' AND NOT EXISTS (SELECT 1 FROM "
-        "\"会员类型信息\" m WHERE m.\"会员类型名称\" = OLD.\"会员类型名称\" AND m.\"ID\" <> OLD.\"ID\");\n");
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 m WHERE m.%2 = OLD.%2 AND m.\"ID\" <> OLD.\"ID\")")
+        .arg(sqlName(link.table), sqlName(link.column));
+}
+
+const Link kMemberType{QStringLiteral("会员类型信息"), QStringLiteral("会员类型名称")};
+const Link kPlace{QStringLiteral("车库信息"), QStringLiteral("车库名称")};
+const Link kMode{QStringLiteral("租赁模式"), QStringLiteral("租赁模式")};
+
+// Carries a parent's new name to the child column that names it.
+QString carryName(const Link& parent, const QString& childTable, const QString& childColumn, bool shared)
+{
+    return QStringLiteral("UPDATE %1 SET %2 = NEW.%3 WHERE %2 = OLD.%3 AND OLD.%3 <> ''%4;\n")
+        .arg(sqlName(childTable), sqlName(childColumn), sqlName(parent.column),
+             shared ? QStringLiteral(" AND ") + soleName(parent) : QString());
+}
+
+QString usedBy(const QString& childTable, const QString& childColumn, const QString& value)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 u WHERE u.%2 = %3)")
+        .arg(sqlName(childTable), sqlName(childColumn), value);
+}
+
+QString memberTypeInUse()
+{
+    return usedBy(QStringLiteral("客户信息"), QStringLiteral("会员类型"), QStringLiteral("OLD.\"会员类型名称\"")) +
+           QStringLiteral(" AND ") + soleName(kMemberType);
 }
 
 // A contract that opens, or an open contract moved to another plate, and the checks on it.
@@ -124,135 +200,359 @@ QString renameCondition()
            vehicleWith(QStringLiteral("OLD.\"车牌ID\""));
 }
 
-QString sqliteRules()
+// An open contract whose customer or mode is new or changed.
+QString linkChanged(bool update, const QString& column)
 {
-    const auto raise = [](const QString& message, const QString& when) {
-        return QStringLiteral("  SELECT RAISE(ABORT, %1) WHERE %2;\n").arg(literal(message), when);
-    };
+    if (!update)
+        return QStringLiteral("NEW.\"合同状态\" = '出租'");
+    return QStringLiteral("NEW.\"合同状态\" = '出租' AND (COALESCE(OLD.\"合同状态\", '') <> '出租' OR %1)")
+        .arg(changed(column));
+}
+
+QString closingWithoutDate(bool update)
+{
+    QString sql = QStringLiteral("NEW.\"合同状态\" = '归还' AND NEW.\"归还日期\" IS NULL");
+    if (update)
+        sql += QStringLiteral(" AND (%1 OR %2)")
+                   .arg(changed(QStringLiteral("合同状态")), changed(QStringLiteral("归还日期")));
+    return sql;
+}
+
+SchemaObject trigger(const QString& name, const QString& table, const QString& create)
+{
+    SchemaObject o;
+    o.type = SchemaObjectType::Trigger;
+    o.name = name;
+    o.table = table;
+    o.create = create;
+    return o;
+}
+
+// --- SQLite ---------------------------------------------------------------------------------
+
+QString sqliteIs(QString condition)
+{
+    // IS DISTINCT FROM is PostgreSQL's; SQLite says IS NOT.
+    return condition.replace(QLatin1String("IS DISTINCT FROM"), QLatin1String("IS NOT"));
+}
+
+// A lookup by plate and state keeps to the plate's index: the unary + stops SQLite from
+// choosing the state's index, which would read every rented car or open contract.
+QString sqlitePlateLookups(QString sql)
+{
+    sql.replace(QLatin1String("k.\"合同状态\" = '出租'"), QLatin1String("+k.\"合同状态\" = '出租'"));
+    sql.replace(QLatin1String("AND \"汽车状态\" = '使用中'"), QLatin1String("AND +\"汽车状态\" = '使用中'"));
+    return sql;
+}
+
+struct SqliteRules
+{
+    std::vector<SchemaObject> list;
+
+    static QString raise(const QString& message, const QString& when)
+    {
+        return QStringLiteral("  SELECT RAISE(ABORT, %1) WHERE %2;\n").arg(sqlText(message), when);
+    }
+    void add(const QString& name, const QString& moment, const QString& table, const QString& when, const QString& body)
+    {
+        QString sql = QStringLiteral("CREATE TRIGGER \"%1\" %2 ON %3").arg(name, moment, sqlName(table));
+        if (!when.isEmpty())
+            sql += QStringLiteral(" WHEN ") + when;
+        sql += QStringLiteral(" BEGIN\n") + body + QStringLiteral("END");
+        list.push_back(trigger(name, table, sqlitePlateLookups(sqliteIs(sql))));
+    }
+};
+
+QString sqliteContractChecks(bool update)
+{
+    const auto raise = &SqliteRules::raise;
     const QString newPlate = QStringLiteral("NEW.\"车牌ID\"");
     const QString notAvailable = QStringLiteral("COALESCE(w.\"汽车状态\", '') <> '正常'");
     QString s;
+    const QString word = QStringLiteral("(NEW.\"合同状态\" IS NULL OR NEW.\"合同状态\" NOT IN %1)").arg(kContractWords);
+    s += raise(kContractWord, update ? changed(QStringLiteral("合同状态")) + QStringLiteral(" AND ") + word : word);
+    if (update)
+        s += raise(kReopen, QStringLiteral("OLD.\"合同状态\" = '归还' AND NEW.\"合同状态\" = '出租'"));
+    s += raise(kNoReturnDate, closingWithoutDate(update));
+    const QString opening = openingCondition(update) + QStringLiteral(" AND ");
+    s += raise(kNoVehicle, opening + QStringLiteral("NOT ") + vehicleWith(newPlate));
+    s += raise(kSecondContract, opening + openContractOn(newPlate, update ? QStringLiteral("NEW.\"ID\"") : QString()));
+    s += raise(kNotAvailable,
+               opening + vehicleWith(newPlate, notAvailable) +
+                   (update ? QStringLiteral(" AND NOT (") + renameCondition() + QLatin1Char(')') : QString()));
+    s += raise(kNoCustomer, linkChanged(update, QStringLiteral("客户ID")) +
+                                QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM \"客户信息\" c WHERE %1)")
+                                    .arg(customerNamed(QStringLiteral("NEW.\"客户ID\""))));
+    s += raise(kNoMode, linkChanged(update, QStringLiteral("租赁模式")) + QStringLiteral(" AND NOT ") +
+                            named(kMode, QStringLiteral("NEW.\"租赁模式\"")));
+    return sqliteIs(s);
+}
+
+// The vehicle's insurer, dealer and place, when new or changed.
+QString sqliteVehicleLinks(bool update)
+{
+    const auto raise = &SqliteRules::raise;
+    const auto when = [update](const QString& column) {
+        const QString value = QStringLiteral("NEW.") + sqlName(column);
+        return update ? changed(column) + QStringLiteral(" AND ") + filled(value) : filled(value);
+    };
+    QString s;
+    s += raise(kNoInsurer, when(QStringLiteral("保险")) + QStringLiteral(" AND NOT ") +
+                               named(kInsurer, QStringLiteral("NEW.\"保险\"")));
+    s += raise(kNoDealer, when(QStringLiteral("销售商")) + QStringLiteral(" AND NOT ") +
+                              named(kDealer, QStringLiteral("NEW.\"销售商\"")));
+    s += raise(kNoPlace, when(QStringLiteral("车位")) + QStringLiteral(" AND NOT ") +
+                             named(kPlace, QStringLiteral("NEW.\"车位\"")));
+    const QString placeOrPlate = update ? QStringLiteral("(%1 OR %2) AND %3")
+                                              .arg(changed(QStringLiteral("车位")), changed(QStringLiteral("车牌号码")),
+                                                   filled(QStringLiteral("NEW.\"车位\"")))
+                                        : filled(QStringLiteral("NEW.\"车位\""));
+    s += raise(kPlaceTaken,
+               placeOrPlate + QStringLiteral(" AND EXISTS (SELECT 1 FROM \"车库信息\" g WHERE "
+                                             "g.\"车库名称\" = NEW.\"车位\" AND COALESCE(g.\"车牌号\", '') "
+                                             "NOT IN ('', COALESCE(NEW.\"车牌号码\", '')%1))")
+                                  .arg(update ? QStringLiteral(", COALESCE(OLD.\"车牌号码\", '')") : QString()));
+    return sqliteIs(s);
+}
+
+std::vector<SchemaObject> sqliteRules()
+{
+    SqliteRules r;
+    const auto raise = &SqliteRules::raise;
+    const QString contracts = QStringLiteral("汽车租赁信息");
+    const QString vehicles = QStringLiteral("车辆信息");
 
     // Contracts.
-    s += QStringLiteral("CREATE TRIGGER \"cr_contract_insert_check\" BEFORE INSERT ON \"汽车租赁信息\" WHEN %1 BEGIN\n")
-             .arg(openingCondition(false));
-    s += raise(kNoVehicle, QStringLiteral("NOT ") + vehicleWith(newPlate));
-    s += raise(kSecondContract, openContractOn(newPlate));
-    s += raise(kNotAvailable, vehicleWith(newPlate, notAvailable));
-    s += QStringLiteral("END;\n");
-    s += QStringLiteral("CREATE TRIGGER \"cr_contract_insert_take\" AFTER INSERT ON \"汽车租赁信息\" WHEN "
-                        "NEW.\"合同状态\" = '出租' BEGIN\n  %1;\nEND;\n")
-             .arg(takeNewVehicle());
-    s += QStringLiteral("CREATE TRIGGER \"cr_contract_update_check\" BEFORE UPDATE ON \"汽车租赁信息\" WHEN %1 BEGIN\n")
-             .arg(openingCondition(true));
-    s += raise(kNoVehicle, QStringLiteral("NOT ") + vehicleWith(newPlate));
-    s += raise(kSecondContract, openContractOn(newPlate, QStringLiteral("NEW.\"ID\"")));
-    s += raise(kNotAvailable, vehicleWith(newPlate, notAvailable) + QStringLiteral(" AND NOT (") + renameCondition() +
-                                  QLatin1Char(')'));
-    s += QStringLiteral("END;\n");
-    s += QStringLiteral("CREATE TRIGGER \"cr_contract_update_vehicle\" AFTER UPDATE ON \"汽车租赁信息\" WHEN "
-                        "COALESCE(OLD.\"合同状态\", '') IS NOT COALESCE(NEW.\"合同状态\", '') OR "
-                        "COALESCE(OLD.\"车牌ID\", '') IS NOT COALESCE(NEW.\"车牌ID\", '') BEGIN\n"
-                        "  %1 AND COALESCE(OLD.\"合同状态\", '') = '出租';\n"
-                        "  %2 AND NEW.\"合同状态\" = '出租';\nEND;\n")
-             .arg(freeOldVehicle(), takeNewVehicle());
-    s += QStringLiteral("CREATE TRIGGER \"cr_contract_delete_vehicle\" AFTER DELETE ON \"汽车租赁信息\" WHEN "
-                        "OLD.\"合同状态\" = '出租' BEGIN\n  %1;\nEND;\n")
-             .arg(freeOldVehicle());
+    r.add(QStringLiteral("cr_contract_insert_check"), QStringLiteral("BEFORE INSERT"), contracts, QString(),
+          sqliteContractChecks(false));
+    r.add(QStringLiteral("cr_contract_insert_take"), QStringLiteral("AFTER INSERT"), contracts,
+          QStringLiteral("NEW.\"合同状态\" = '出租'"), QStringLiteral("  %1;\n").arg(takeNewVehicle()));
+    r.add(QStringLiteral("cr_contract_update_check"), QStringLiteral("BEFORE UPDATE"), contracts, QString(),
+          sqliteContractChecks(true));
+    r.add(QStringLiteral("cr_contract_update_vehicle"), QStringLiteral("AFTER UPDATE"), contracts,
+          QStringLiteral("COALESCE(OLD.\"合同状态\", '') IS NOT COALESCE(NEW.\"合同状态\", '') OR "
+                         "COALESCE(OLD.\"车牌ID\", '') IS NOT COALESCE(NEW.\"车牌ID\", '')"),
+          QStringLiteral("  %1 AND COALESCE(OLD.\"合同状态\", '') = '出租';\n  %2 AND NEW.\"合同状态\" = '出租';\n")
+              .arg(freeOldVehicle(), takeNewVehicle()));
+    r.add(QStringLiteral("cr_contract_delete_vehicle"), QStringLiteral("AFTER DELETE"), contracts,
+          QStringLiteral("OLD.\"合同状态\" = '出租'"), QStringLiteral("  %1;\n").arg(freeOldVehicle()));
 
     // Vehicles.
     const QString rentedNew = QStringLiteral("NEW.\"汽车状态\" = '使用中'");
-    s += QStringLiteral("CREATE TRIGGER \"cr_vehicle_insert_check\" BEFORE INSERT ON \"车辆信息\" BEGIN\n");
-    s += raise(kRentedByHand,
-               rentedNew + QStringLiteral(" AND NOT ") + openContractOn(QStringLiteral("NEW.\"车牌号码\"")));
-    s += raise(kStillRented, QStringLiteral("COALESCE(NEW.\"汽车状态\", '') <> '使用中' AND ") +
-                                 openContractOn(QStringLiteral("NEW.\"车牌号码\"")));
-    s += QStringLiteral("END;\n");
-    s += QStringLiteral("CREATE TRIGGER \"cr_vehicle_update_check\" BEFORE UPDATE ON \"车辆信息\" WHEN "
-                        "COALESCE(OLD.\"汽车状态\", '') IS NOT COALESCE(NEW.\"汽车状态\", '') BEGIN\n");
-    s += raise(kRentedByHand,
-               rentedNew + QStringLiteral(" AND NOT ") + openContractOn(QStringLiteral("NEW.\"车牌号码\"")));
-    s += raise(kStillRented,
-               QStringLiteral("OLD.\"汽车状态\" = '使用中' AND ") + openContractOn(QStringLiteral("OLD.\"车牌号码\"")));
-    s += QStringLiteral("END;\n");
-    s += QStringLiteral("CREATE TRIGGER \"cr_vehicle_rename\" AFTER UPDATE ON \"车辆信息\" WHEN "
-                        "COALESCE(OLD.\"车牌号码\", '') IS NOT COALESCE(NEW.\"车牌号码\", '') BEGIN\n%1END;\n")
-             .arg(carryPlate());
-    s += QStringLiteral("CREATE TRIGGER \"cr_vehicle_delete_check\" BEFORE DELETE ON \"车辆信息\" BEGIN\n");
-    s += raise(kVehicleInUse, openContractOn(QStringLiteral("OLD.\"车牌号码\"")));
-    s += QStringLiteral("END;\n");
-    s += QStringLiteral("CREATE TRIGGER \"cr_vehicle_delete_free\" AFTER DELETE ON \"车辆信息\" BEGIN\n%1END;\n")
-             .arg(freePlaces());
+    const QString badWord =
+        QStringLiteral("NEW.\"汽车状态\" IS NOT NULL AND NEW.\"汽车状态\" NOT IN %1").arg(kVehicleWords);
+    r.add(QStringLiteral("cr_vehicle_insert_check"), QStringLiteral("BEFORE INSERT"), vehicles, QString(),
+          raise(kVehicleWord, badWord) +
+              raise(kRentedByHand,
+                    rentedNew + QStringLiteral(" AND NOT ") + openContractOn(QStringLiteral("NEW.\"车牌号码\""))) +
+              raise(kStillRented, QStringLiteral("COALESCE(NEW.\"汽车状态\", '') <> '使用中' AND ") +
+                                      openContractOn(QStringLiteral("NEW.\"车牌号码\""))) +
+              sqliteVehicleLinks(false));
+    r.add(QStringLiteral("cr_vehicle_update_check"), QStringLiteral("BEFORE UPDATE"), vehicles,
+          QStringLiteral("COALESCE(OLD.\"汽车状态\", '') IS NOT COALESCE(NEW.\"汽车状态\", '')"),
+          raise(kVehicleWord, badWord) +
+              raise(kRentedByHand,
+                    rentedNew + QStringLiteral(" AND NOT ") + openContractOn(QStringLiteral("NEW.\"车牌号码\""))) +
+              raise(kStillRented, QStringLiteral("OLD.\"汽车状态\" = '使用中' AND ") +
+                                      openContractOn(QStringLiteral("OLD.\"车牌号码\""))));
+    r.add(QStringLiteral("cr_vehicle_update_links"), QStringLiteral("BEFORE UPDATE"), vehicles,
+          sqliteIs(QStringLiteral("%1 OR %2 OR %3 OR %4")
+                       .arg(changed(QStringLiteral("保险")), changed(QStringLiteral("销售商")),
+                            changed(QStringLiteral("车位")), changed(QStringLiteral("车牌号码")))),
+          sqliteVehicleLinks(true));
+    r.add(QStringLiteral("cr_vehicle_insert_place"), QStringLiteral("AFTER INSERT"), vehicles, QString(), bookPlace());
+    r.add(QStringLiteral("cr_vehicle_rename"), QStringLiteral("AFTER UPDATE"), vehicles,
+          sqliteIs(changed(QStringLiteral("车牌号码")) + QStringLiteral(" OR ") + changed(QStringLiteral("车位"))),
+          sqliteIs(followVehicle()));
+    r.add(QStringLiteral("cr_vehicle_delete_check"), QStringLiteral("BEFORE DELETE"), vehicles, QString(),
+          raise(kVehicleInUse, openContractOn(QStringLiteral("OLD.\"车牌号码\""))));
+    r.add(QStringLiteral("cr_vehicle_delete_free"), QStringLiteral("AFTER DELETE"), vehicles, QString(), freePlaces());
 
-    // Customers and member types.
-    s += QStringLiteral("CREATE TRIGGER \"cr_customer_delete_check\" BEFORE DELETE ON \"客户信息\" BEGIN\n");
-    s += raise(kCustomerInUse, openContractFor(customerTextOf(QStringLiteral("OLD"))));
-    s += QStringLiteral("END;\n");
-    s += QStringLiteral("CREATE TRIGGER \"cr_customer_rename\" AFTER UPDATE ON \"客户信息\" WHEN %1 IS NOT %2 "
-                        "BEGIN\n%3END;\n")
-             .arg(customerTextOf(QStringLiteral("OLD")), customerTextOf(QStringLiteral("NEW")), carryCustomer());
-    s += QStringLiteral("CREATE TRIGGER \"cr_member_type_delete_check\" BEFORE DELETE ON \"会员类型信息\" BEGIN\n");
-    s += raise(kMemberTypeInUse,
-               QStringLiteral("EXISTS (SELECT 1 FROM \"客户信息\" c WHERE c.\"会员类型\" = OLD.\"会员类型名称\") AND "
-                              "NOT EXISTS (SELECT 1 FROM \"会员类型信息\" m WHERE m.\"会员类型名称\" = "
-                              "OLD.\"会员类型名称\" AND m.\"ID\" <> OLD.\"ID\")"));
-    s += QStringLiteral("END;\n");
-    s += QStringLiteral("CREATE TRIGGER \"cr_member_type_rename\" AFTER UPDATE ON \"会员类型信息\" WHEN "
-                        "COALESCE(OLD.\"会员类型名称\", '') IS NOT COALESCE(NEW.\"会员类型名称\", '') BEGIN\n%1END;\n")
-             .arg(carryMemberType());
+    // Garage places.
+    const QString places = QStringLiteral("车库信息");
+    const QString noVehicle = QStringLiteral("NOT ") + vehicleWith(QStringLiteral("NEW.\"车牌号\""));
+    r.add(QStringLiteral("cr_garage_insert_check"), QStringLiteral("BEFORE INSERT"), places, QString(),
+          raise(kPlaceNoVehicle, filled(QStringLiteral("NEW.\"车牌号\"")) + QStringLiteral(" AND ") + noVehicle));
+    r.add(QStringLiteral("cr_garage_update_check"), QStringLiteral("BEFORE UPDATE"), places,
+          sqliteIs(changed(QStringLiteral("车牌号"))),
+          raise(kPlaceNoVehicle, filled(QStringLiteral("NEW.\"车牌号\"")) + QStringLiteral(" AND ") + noVehicle));
+    r.add(QStringLiteral("cr_garage_rename"), QStringLiteral("AFTER UPDATE"), places,
+          sqliteIs(changed(QStringLiteral("车库名称"))), carryName(kPlace, vehicles, QStringLiteral("车位"), false));
+    r.add(QStringLiteral("cr_garage_delete_check"), QStringLiteral("BEFORE DELETE"), places, QString(),
+          raise(kPlaceInUse, filled(QStringLiteral("OLD.\"车库名称\"")) + QStringLiteral(" AND ") +
+                                 usedBy(vehicles, QStringLiteral("车位"), QStringLiteral("OLD.\"车库名称\""))));
+
+    // Insurers and dealers.
+    const auto nameOwner = [&](const QString& alias, const Link& link, const QString& vehicleColumn,
+                               const QString& inUse, const QString& nameUsed) {
+        const QString old = QStringLiteral("OLD.") + sqlName(link.column);
+        const QString now = QStringLiteral("NEW.") + sqlName(link.column);
+        r.add(QStringLiteral("cr_%1_delete_check").arg(alias), QStringLiteral("BEFORE DELETE"), link.table, QString(),
+              raise(inUse, filled(old) + QStringLiteral(" AND ") + usedBy(vehicles, vehicleColumn, old) +
+                               QStringLiteral(" AND ") + soleName(link)));
+        r.add(QStringLiteral("cr_%1_rename_check").arg(alias), QStringLiteral("BEFORE UPDATE"), link.table,
+              sqliteIs(changed(link.column)),
+              raise(nameUsed, filled(now) + QStringLiteral(" AND ") + named(link, now, QStringLiteral("OLD.\"ID\""))));
+        r.add(QStringLiteral("cr_%1_rename").arg(alias), QStringLiteral("AFTER UPDATE"), link.table,
+              sqliteIs(changed(link.column)), carryName(link, vehicles, vehicleColumn, true));
+    };
+    nameOwner(QStringLiteral("insurer"), kInsurer, QStringLiteral("保险"), kInsurerInUse, kInsurerNameUsed);
+    nameOwner(QStringLiteral("dealer"), kDealer, QStringLiteral("销售商"), kDealerInUse, kDealerNameUsed);
+
+    // Customers, member types and modes.
+    const QString customers = QStringLiteral("客户信息");
+    const QString noType = filled(QStringLiteral("NEW.\"会员类型\"")) + QStringLiteral(" AND NOT ") +
+                           named(kMemberType, QStringLiteral("NEW.\"会员类型\""));
+    r.add(QStringLiteral("cr_customer_insert_check"), QStringLiteral("BEFORE INSERT"), customers, QString(),
+          raise(kNoMemberType, noType));
+    r.add(QStringLiteral("cr_customer_update_check"), QStringLiteral("BEFORE UPDATE"), customers,
+          sqliteIs(changed(QStringLiteral("会员类型"))), raise(kNoMemberType, noType));
+    r.add(QStringLiteral("cr_customer_delete_check"), QStringLiteral("BEFORE DELETE"), customers, QString(),
+          raise(kCustomerInUse, openContractFor(customerTextOf(QStringLiteral("OLD")))));
+    r.add(QStringLiteral("cr_customer_rename"), QStringLiteral("AFTER UPDATE"), customers,
+          QStringLiteral("%1 IS NOT %2")
+              .arg(customerTextOf(QStringLiteral("OLD")), customerTextOf(QStringLiteral("NEW"))),
+          carryCustomer());
+    r.add(QStringLiteral("cr_member_type_delete_check"), QStringLiteral("BEFORE DELETE"), kMemberType.table, QString(),
+          raise(kMemberTypeInUse, memberTypeInUse()));
+    r.add(QStringLiteral("cr_member_type_rename"), QStringLiteral("AFTER UPDATE"), kMemberType.table,
+          QStringLiteral("COALESCE(OLD.\"会员类型名称\", '') IS NOT COALESCE(NEW.\"会员类型名称\", '')"),
+          carryName(kMemberType, customers, QStringLiteral("会员类型"), true));
+    const QString modeInUse = QStringLiteral("EXISTS (SELECT 1 FROM \"汽车租赁信息\" k WHERE k.\"合同状态\" = '出租' "
+                                             "AND k.\"租赁模式\" = OLD.\"租赁模式\")");
+    r.add(QStringLiteral("cr_mode_delete_check"), QStringLiteral("BEFORE DELETE"), kMode.table, QString(),
+          raise(kModeInUse, modeInUse));
+    r.add(QStringLiteral("cr_mode_rename_check"), QStringLiteral("BEFORE UPDATE"), kMode.table,
+          sqliteIs(changed(QStringLiteral("租赁模式"))), raise(kModeInUse, modeInUse));
+
+    // The operation log is written once and never changed.
+    const QString readOnly = QStringLiteral("  SELECT RAISE(ABORT, '操作日志不能修改或删除');\n");
+    r.add(QStringLiteral("cr_action_log_no_update"), QStringLiteral("BEFORE UPDATE"), QStringLiteral("操作日志"),
+          QString(), readOnly);
+    r.add(QStringLiteral("cr_action_log_no_delete"), QStringLiteral("BEFORE DELETE"), QStringLiteral("操作日志"),
+          QString(), readOnly);
+    return r.list;
+}
+
+// --- PostgreSQL -----------------------------------------------------------------------------
+
+struct PostgresRules
+{
+    std::vector<SchemaObject> list;
+
+    static QString raise(const QString& message, const QString& when)
+    {
+        return QStringLiteral("  IF %1 THEN RAISE EXCEPTION %2 USING ERRCODE = 'check_violation'; END IF;\n")
+            .arg(when, sqlText(message));
+    }
+    // Locks the rows the check relies on and refuses when there is none: another workstation's
+    // delete or rename of them waits for this transaction, and this one sees theirs.
+    static QString lockOrRaise(const QString& message, const QString& from, const QString& where, bool update = false)
+    {
+        return QStringLiteral("    PERFORM 1 FROM %1 WHERE %2 FOR %3;\n    IF NOT FOUND THEN RAISE EXCEPTION %4 "
+                              "USING ERRCODE = 'check_violation'; END IF;\n")
+            .arg(from, where, update ? QStringLiteral("UPDATE") : QStringLiteral("SHARE"), sqlText(message));
+    }
+    // One function and its trigger, both named name.
+    void add(const QString& name, const QString& moment, const QString& table, const QString& body,
+             const QString& result, const QString& declare = QString())
+    {
+        SchemaObject f;
+        f.type = SchemaObjectType::Function;
+        f.name = name;
+        f.table = table;
+        f.body = QStringLiteral("\n%1BEGIN\n%2  RETURN %3;\nEND\n")
+                     .arg(declare.isEmpty() ? QString() : QStringLiteral("DECLARE\n  ") + declare + QLatin1Char('\n'),
+                          body, result);
+        f.create = QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql AS $body$%2$body$")
+                       .arg(name, f.body);
+        list.push_back(f);
+        SchemaObject t = trigger(name, table,
+                                 QStringLiteral("CREATE TRIGGER \"%1\" %2 ON %3 FOR EACH ROW EXECUTE FUNCTION \"%1\"()")
+                                     .arg(name, moment, sqlName(table)));
+        t.function = name;
+        t.triggerType = postgresTriggerType(moment, true);
+        list.push_back(t);
+    }
+};
+
+QString postgresContractChecks(bool update)
+{
+    const auto raise = &PostgresRules::raise;
+    const auto lock = [](const auto&... a) { return PostgresRules::lockOrRaise(a...); };
+    const QString newPlate = QStringLiteral("NEW.\"车牌ID\"");
+    const QString notAvailable = QStringLiteral("COALESCE(w.\"汽车状态\", '') <> '正常'");
+    QString s;
+    if (update)
+        s += raise(kReopen, QStringLiteral("OLD.\"合同状态\" = '归还' AND NEW.\"合同状态\" = '出租'"));
+    s += raise(kNoReturnDate, closingWithoutDate(update));
+    s += QStringLiteral("  IF %1 THEN\n").arg(openingCondition(update));
+    // The vehicle row is locked for the change of its state that follows.
+    s += lock(kNoVehicle, QStringLiteral("\"车辆信息\""), QStringLiteral("\"车牌号码\" = NEW.\"车牌ID\""), true);
+    s += raise(kSecondContract, openContractOn(newPlate, update ? QStringLiteral("NEW.\"ID\"") : QString()));
+    s += raise(kNotAvailable,
+               vehicleWith(newPlate, notAvailable) +
+                   (update ? QStringLiteral(" AND NOT (") + renameCondition() + QLatin1Char(')') : QString()));
+    s += QStringLiteral("  END IF;\n");
+    s += QStringLiteral("  IF %1 THEN\n").arg(linkChanged(update, QStringLiteral("客户ID")));
+    s += lock(kNoCustomer, QStringLiteral("\"客户信息\" c"), customerNamed(QStringLiteral("NEW.\"客户ID\"")));
+    s += QStringLiteral("  END IF;\n");
+    s += QStringLiteral("  IF %1 THEN\n").arg(linkChanged(update, QStringLiteral("租赁模式")));
+    s += lock(kNoMode, QStringLiteral("\"租赁模式\""), QStringLiteral("\"租赁模式\" = NEW.\"租赁模式\""));
+    s += QStringLiteral("  END IF;\n");
     return s;
 }
 
-// PostgreSQL: one function per table and moment. The checks lock the vehicle row first, so that
-// two workstations renting one car at the same moment follow one another.
-QString postgresRules()
+QString postgresVehicleLinks(bool update)
 {
-    const auto raise = [](const QString& message, const QString& when) {
-        return QStringLiteral("  IF %1 THEN RAISE EXCEPTION %2 USING ERRCODE = 'check_violation'; END IF;\n")
-            .arg(when, literal(message));
+    const auto lock = [](const auto&... a) { return PostgresRules::lockOrRaise(a...); };
+    const auto when = [update](const QString& column) {
+        const QString value = QStringLiteral("NEW.") + sqlName(column);
+        return update ? changed(column) + QStringLiteral(" AND ") + filled(value) : filled(value);
     };
-    const auto function = [](const QString& name, const QString& body, const QString& result) {
-        return QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql AS $body$\nBEGIN\n%2"
-                              "  RETURN %3;\nEND\n$body$;\n")
-            .arg(name, body, result);
-    };
-    const auto trigger = [](const QString& name, const QString& moment, const QString& table) {
-        return QStringLiteral("CREATE TRIGGER \"%1\" %2 ON \"%3\" FOR EACH ROW EXECUTE FUNCTION \"%1\"();\n")
-            .arg(name, moment, table);
-    };
-    const QString newPlate = QStringLiteral("NEW.\"车牌ID\"");
-    const QString notAvailable = QStringLiteral("COALESCE(w.\"汽车状态\", '') <> '正常'");
-    const QString lockVehicle =
-        QStringLiteral("    PERFORM 1 FROM \"车辆信息\" WHERE \"车牌号码\" = NEW.\"车牌ID\" FOR UPDATE;\n");
     QString s;
+    s += QStringLiteral("  IF %1 THEN\n").arg(when(QStringLiteral("保险")));
+    s += lock(kNoInsurer, QStringLiteral("\"保险公司信息\""), QStringLiteral("\"保险公司\" = NEW.\"保险\""));
+    s += QStringLiteral("  END IF;\n  IF %1 THEN\n").arg(when(QStringLiteral("销售商")));
+    s += lock(kNoDealer, QStringLiteral("\"销售商信息\""), QStringLiteral("\"销售商\" = NEW.\"销售商\""));
+    const QString placeOrPlate = update ? QStringLiteral("(%1 OR %2) AND %3")
+                                              .arg(changed(QStringLiteral("车位")), changed(QStringLiteral("车牌号码")),
+                                                   filled(QStringLiteral("NEW.\"车位\"")))
+                                        : filled(QStringLiteral("NEW.\"车位\""));
+    // The place row is locked for the booking that follows.
+    s += QStringLiteral("  END IF;\n  IF %1 THEN\n").arg(placeOrPlate);
+    s += QStringLiteral("    SELECT COALESCE(\"车牌号\", '') INTO held FROM \"车库信息\" WHERE \"车库名称\" = "
+                        "NEW.\"车位\" FOR UPDATE;\n");
+    s += QStringLiteral("    IF NOT FOUND THEN RAISE EXCEPTION %1 USING ERRCODE = 'check_violation'; END IF;\n")
+             .arg(sqlText(kNoPlace));
+    s += QStringLiteral("    IF held NOT IN ('', COALESCE(NEW.\"车牌号码\", '')%1) THEN RAISE EXCEPTION %2 USING "
+                        "ERRCODE = 'check_violation'; END IF;\n")
+             .arg(update ? QStringLiteral(", COALESCE(OLD.\"车牌号码\", '')") : QString(), sqlText(kPlaceTaken));
+    s += QStringLiteral("  END IF;\n");
+    return s;
+}
+
+std::vector<SchemaObject> postgresRules()
+{
+    PostgresRules r;
+    const auto raise = &PostgresRules::raise;
+    const auto lock = [](const auto&... a) { return PostgresRules::lockOrRaise(a...); };
+    const QString contracts = QStringLiteral("汽车租赁信息");
+    const QString vehicles = QStringLiteral("车辆信息");
 
     // Contracts.
-    QString check = QStringLiteral("  IF TG_OP = 'INSERT' THEN\n    IF %1 THEN\n").arg(openingCondition(false));
-    check += lockVehicle;
-    check += raise(kNoVehicle, QStringLiteral("NOT ") + vehicleWith(newPlate));
-    check += raise(kSecondContract, openContractOn(newPlate));
-    check += raise(kNotAvailable, vehicleWith(newPlate, notAvailable));
-    check += QStringLiteral("    END IF;\n  ELSIF %1 THEN\n").arg(openingCondition(true));
-    check += lockVehicle;
-    check += raise(kNoVehicle, QStringLiteral("NOT ") + vehicleWith(newPlate));
-    check += raise(kSecondContract, openContractOn(newPlate, QStringLiteral("NEW.\"ID\"")));
-    check += raise(kNotAvailable, vehicleWith(newPlate, notAvailable) + QStringLiteral(" AND NOT (") +
-                                      renameCondition() + QLatin1Char(')'));
-    check += QStringLiteral("  END IF;\n");
-    s += function(QStringLiteral("cr_contract_check"), check, QStringLiteral("NEW"));
-    s += trigger(QStringLiteral("cr_contract_check"), QStringLiteral("BEFORE INSERT OR UPDATE"),
-                 QStringLiteral("汽车租赁信息"));
-
-    QString vehicle =
-        QStringLiteral(
-            "  IF TG_OP IN ('UPDATE', 'DELETE') AND COALESCE(OLD.\"合同状态\", '') = '出租' AND (TG_OP = 'DELETE' OR "
-            "COALESCE(NEW.\"合同状态\", '') <> '出租' OR COALESCE(OLD.\"车牌ID\", '') <> COALESCE(NEW.\"车牌ID\", '')) "
-            "THEN\n    %1;\n  END IF;\n"
-            "  IF TG_OP IN ('INSERT', 'UPDATE') AND NEW.\"合同状态\" = '出租' THEN\n    %2;\n  END IF;\n")
-            .arg(freeOldVehicle(), takeNewVehicle());
-    s += function(QStringLiteral("cr_contract_vehicle"), vehicle, QStringLiteral("NULL"));
-    s += trigger(QStringLiteral("cr_contract_vehicle"), QStringLiteral("AFTER INSERT OR UPDATE OR DELETE"),
-                 QStringLiteral("汽车租赁信息"));
+    r.add(QStringLiteral("cr_contract_check"), QStringLiteral("BEFORE INSERT OR UPDATE"), contracts,
+          QStringLiteral("  IF TG_OP = 'INSERT' THEN\n%1  ELSE\n%2  END IF;\n")
+              .arg(postgresContractChecks(false), postgresContractChecks(true)),
+          QStringLiteral("NEW"));
+    r.add(QStringLiteral("cr_contract_vehicle"), QStringLiteral("AFTER INSERT OR UPDATE OR DELETE"), contracts,
+          QStringLiteral(
+              "  IF TG_OP IN ('UPDATE', 'DELETE') AND COALESCE(OLD.\"合同状态\", '') = '出租' AND (TG_OP = 'DELETE' OR "
+              "COALESCE(NEW.\"合同状态\", '') <> '出租' OR COALESCE(OLD.\"车牌ID\", '') <> COALESCE(NEW.\"车牌ID\", "
+              "'')) THEN\n    %1;\n  END IF;\n"
+              "  IF TG_OP IN ('INSERT', 'UPDATE') AND NEW.\"合同状态\" = '出租' THEN\n    %2;\n  END IF;\n")
+              .arg(freeOldVehicle(), takeNewVehicle()),
+          QStringLiteral("NULL"));
 
     // Vehicles.
     const QString rentedNew = QStringLiteral("NEW.\"汽车状态\" = '使用中'");
@@ -264,60 +564,158 @@ QString postgresRules()
                     rentedNew + QStringLiteral(" AND NOT ") + openContractOn(QStringLiteral("NEW.\"车牌号码\"")));
     vcheck += raise(kStillRented, QStringLiteral("COALESCE(NEW.\"汽车状态\", '') <> '使用中' AND ") +
                                       openContractOn(QStringLiteral("NEW.\"车牌号码\"")));
-    vcheck += QStringLiteral("  ELSIF OLD.\"汽车状态\" IS DISTINCT FROM NEW.\"汽车状态\" THEN\n");
+    vcheck += postgresVehicleLinks(false);
+    vcheck += QStringLiteral("  ELSE\n    IF OLD.\"汽车状态\" IS DISTINCT FROM NEW.\"汽车状态\" THEN\n");
     vcheck += raise(kRentedByHand,
                     rentedNew + QStringLiteral(" AND NOT ") + openContractOn(QStringLiteral("NEW.\"车牌号码\"")));
     vcheck += raise(kStillRented, QStringLiteral("OLD.\"汽车状态\" = '使用中' AND ") +
                                       openContractOn(QStringLiteral("OLD.\"车牌号码\"")));
+    vcheck += QStringLiteral("    END IF;\n");
+    vcheck += postgresVehicleLinks(true);
     vcheck += QStringLiteral("  END IF;\n");
-    s += function(QStringLiteral("cr_vehicle_check"), vcheck, QStringLiteral("NEW"));
-    s += trigger(QStringLiteral("cr_vehicle_check"), QStringLiteral("BEFORE INSERT OR UPDATE OR DELETE"),
-                 QStringLiteral("车辆信息"));
-    s += function(QStringLiteral("cr_vehicle_rename"),
-                  QStringLiteral("  IF TG_OP = 'DELETE' THEN\n%1  ELSIF OLD.\"车牌号码\" IS DISTINCT FROM "
-                                 "NEW.\"车牌号码\" THEN\n%2  END IF;\n")
-                      .arg(freePlaces(), carryPlate()),
-                  QStringLiteral("NULL"));
-    s += trigger(QStringLiteral("cr_vehicle_rename"), QStringLiteral("AFTER UPDATE OR DELETE"),
-                 QStringLiteral("车辆信息"));
+    r.add(QStringLiteral("cr_vehicle_check"), QStringLiteral("BEFORE INSERT OR UPDATE OR DELETE"), vehicles, vcheck,
+          QStringLiteral("NEW"), QStringLiteral("held VARCHAR;"));
+    r.add(QStringLiteral("cr_vehicle_rename"), QStringLiteral("AFTER INSERT OR UPDATE OR DELETE"), vehicles,
+          QStringLiteral("  IF TG_OP = 'DELETE' THEN\n%1  ELSIF TG_OP = 'INSERT' THEN\n%2  ELSIF %3 OR %4 THEN\n%5"
+                         "  END IF;\n")
+              .arg(freePlaces(), bookPlace(), changed(QStringLiteral("车牌号码")), changed(QStringLiteral("车位")),
+                   followVehicle()),
+          QStringLiteral("NULL"));
 
-    // Customers and member types.
-    s += function(QStringLiteral("cr_customer_delete_check"),
-                  raise(kCustomerInUse, openContractFor(customerTextOf(QStringLiteral("OLD")))), QStringLiteral("OLD"));
-    s += trigger(QStringLiteral("cr_customer_delete_check"), QStringLiteral("BEFORE DELETE"),
-                 QStringLiteral("客户信息"));
-    s += function(
-        QStringLiteral("cr_customer_rename"),
-        QStringLiteral("  IF %1 IS DISTINCT FROM %2 THEN\n    %3  END IF;\n")
-            .arg(customerTextOf(QStringLiteral("OLD")), customerTextOf(QStringLiteral("NEW")), carryCustomer()),
-        QStringLiteral("NULL"));
-    s += trigger(QStringLiteral("cr_customer_rename"), QStringLiteral("AFTER UPDATE"), QStringLiteral("客户信息"));
-    s += function(
-        QStringLiteral("cr_member_type_delete_check"),
-        raise(kMemberTypeInUse,
-              QStringLiteral("EXISTS (SELECT 1 FROM \"客户信息\" c WHERE c.\"会员类型\" = OLD.\"会员类型名称\") AND "
-                             "NOT EXISTS (SELECT 1 FROM \"会员类型信息\" m WHERE m.\"会员类型名称\" = "
-                             "OLD.\"会员类型名称\" AND m.\"ID\" <> OLD.\"ID\")")),
-        QStringLiteral("OLD"));
-    s += trigger(QStringLiteral("cr_member_type_delete_check"), QStringLiteral("BEFORE DELETE"),
-                 QStringLiteral("会员类型信息"));
-    s += function(
-        QStringLiteral("cr_member_type_rename"),
-        QStringLiteral("  IF OLD.\"会员类型名称\" IS DISTINCT FROM NEW.\"会员类型名称\" THEN\n    %1  END IF;\n")
-            .arg(carryMemberType()),
-        QStringLiteral("NULL"));
-    s += trigger(QStringLiteral("cr_member_type_rename"), QStringLiteral("AFTER UPDATE"),
-                 QStringLiteral("会员类型信息"));
-    return s;
+    // Garage places.
+    const QString places = QStringLiteral("车库信息");
+    QString gcheck = QStringLiteral("  IF TG_OP = 'DELETE' THEN\n");
+    gcheck += raise(kPlaceInUse, filled(QStringLiteral("OLD.\"车库名称\"")) + QStringLiteral(" AND ") +
+                                     usedBy(vehicles, QStringLiteral("车位"), QStringLiteral("OLD.\"车库名称\"")));
+    gcheck += QStringLiteral("    RETURN OLD;\n  END IF;\n");
+    gcheck += QStringLiteral("  IF %1 AND (TG_OP = 'INSERT' OR NEW.\"车牌号\" IS DISTINCT FROM OLD.\"车牌号\") THEN\n")
+                  .arg(filled(QStringLiteral("NEW.\"车牌号\"")));
+    gcheck += lock(kPlaceNoVehicle, QStringLiteral("\"车辆信息\""), QStringLiteral("\"车牌号码\" = NEW.\"车牌号\""));
+    gcheck += QStringLiteral("  END IF;\n");
+    r.add(QStringLiteral("cr_garage_check"), QStringLiteral("BEFORE INSERT OR UPDATE OR DELETE"), places, gcheck,
+          QStringLiteral("NEW"));
+    r.add(QStringLiteral("cr_garage_rename"), QStringLiteral("AFTER UPDATE"), places,
+          QStringLiteral("  IF %1 THEN\n    %2  END IF;\n")
+              .arg(changed(QStringLiteral("车库名称")), carryName(kPlace, vehicles, QStringLiteral("车位"), false)),
+          QStringLiteral("NULL"));
+
+    // Insurers and dealers.
+    const auto nameOwner = [&](const QString& alias, const Link& link, const QString& vehicleColumn,
+                               const QString& inUse, const QString& nameUsed) {
+        const QString old = QStringLiteral("OLD.") + sqlName(link.column);
+        const QString now = QStringLiteral("NEW.") + sqlName(link.column);
+        QString check = QStringLiteral("  IF TG_OP = 'DELETE' THEN\n");
+        check += raise(inUse, filled(old) + QStringLiteral(" AND ") + usedBy(vehicles, vehicleColumn, old) +
+                                  QStringLiteral(" AND ") + soleName(link));
+        check += QStringLiteral("    RETURN OLD;\n  END IF;\n");
+        check += raise(nameUsed, changed(link.column) + QStringLiteral(" AND ") + filled(now) +
+                                     QStringLiteral(" AND ") + named(link, now, QStringLiteral("OLD.\"ID\"")));
+        r.add(QStringLiteral("cr_%1_check").arg(alias), QStringLiteral("BEFORE UPDATE OR DELETE"), link.table, check,
+              QStringLiteral("NEW"));
+        r.add(QStringLiteral("cr_%1_rename").arg(alias), QStringLiteral("AFTER UPDATE"), link.table,
+              QStringLiteral("  IF %1 THEN\n    %2  END IF;\n")
+                  .arg(changed(link.column), carryName(link, vehicles, vehicleColumn, true)),
+              QStringLiteral("NULL"));
+    };
+    nameOwner(QStringLiteral("insurer"), kInsurer, QStringLiteral("保险"), kInsurerInUse, kInsurerNameUsed);
+    nameOwner(QStringLiteral("dealer"), kDealer, QStringLiteral("销售商"), kDealerInUse, kDealerNameUsed);
+
+    // Customers, member types and modes.
+    const QString customers = QStringLiteral("客户信息");
+    r.add(QStringLiteral("cr_customer_check"), QStringLiteral("BEFORE INSERT OR UPDATE"), customers,
+          QStringLiteral("  IF %1 AND (TG_OP = 'INSERT' OR NEW.\"会员类型\" IS DISTINCT FROM OLD.\"会员类型\") THEN\n%2"
+                         "  END IF;\n")
+              .arg(filled(QStringLiteral("NEW.\"会员类型\"")),
+                   lock(kNoMemberType, QStringLiteral("\"会员类型信息\""),
+                        QStringLiteral("\"会员类型名称\" = NEW.\"会员类型\""))),
+          QStringLiteral("NEW"));
+    r.add(QStringLiteral("cr_customer_delete_check"), QStringLiteral("BEFORE DELETE"), customers,
+          raise(kCustomerInUse, openContractFor(customerTextOf(QStringLiteral("OLD")))), QStringLiteral("OLD"));
+    r.add(QStringLiteral("cr_customer_rename"), QStringLiteral("AFTER UPDATE"), customers,
+          QStringLiteral("  IF %1 IS DISTINCT FROM %2 THEN\n    %3  END IF;\n")
+              .arg(customerTextOf(QStringLiteral("OLD")), customerTextOf(QStringLiteral("NEW")), carryCustomer()),
+          QStringLiteral("NULL"));
+    r.add(QStringLiteral("cr_member_type_delete_check"), QStringLiteral("BEFORE DELETE"), kMemberType.table,
+          raise(kMemberTypeInUse, memberTypeInUse()), QStringLiteral("OLD"));
+    r.add(QStringLiteral("cr_member_type_rename"), QStringLiteral("AFTER UPDATE"), kMemberType.table,
+          QStringLiteral("  IF OLD.\"会员类型名称\" IS DISTINCT FROM NEW.\"会员类型名称\" THEN\n    %1  END IF;\n")
+              .arg(carryName(kMemberType, customers, QStringLiteral("会员类型"), true)),
+          QStringLiteral("NULL"));
+    r.add(QStringLiteral("cr_mode_check"), QStringLiteral("BEFORE UPDATE OR DELETE"), kMode.table,
+          QStringLiteral("  IF TG_OP = 'DELETE' OR %1 THEN\n%2  END IF;\n  IF TG_OP = 'DELETE' THEN\n    RETURN OLD;\n"
+                         "  END IF;\n")
+              .arg(changed(QStringLiteral("租赁模式")),
+                   raise(kModeInUse, QStringLiteral("EXISTS (SELECT 1 FROM \"汽车租赁信息\" k WHERE k.\"合同状态\" = "
+                                                    "'出租' AND k.\"租赁模式\" = OLD.\"租赁模式\")"))),
+          QStringLiteral("NEW"));
+
+    // The operation log is written once and never changed.
+    SchemaObject f;
+    f.type = SchemaObjectType::Function;
+    f.name = QStringLiteral("cr_action_log_read_only");
+    f.table = QStringLiteral("操作日志");
+    f.body =
+        QStringLiteral("\nBEGIN\n  RAISE EXCEPTION '操作日志不能修改或删除' USING ERRCODE = 'check_violation';\nEND\n");
+    f.create = QStringLiteral("CREATE FUNCTION \"cr_action_log_read_only\"() RETURNS trigger LANGUAGE plpgsql AS "
+                              "$body$%1$body$")
+                   .arg(f.body);
+    r.list.push_back(f);
+    SchemaObject t =
+        trigger(f.name, f.table,
+                QStringLiteral("CREATE TRIGGER \"cr_action_log_read_only\" BEFORE UPDATE OR DELETE ON "
+                               "\"操作日志\" FOR EACH ROW EXECUTE FUNCTION \"cr_action_log_read_only\"()"));
+    t.function = f.name;
+    t.triggerType = postgresTriggerType(QStringLiteral("BEFORE UPDATE OR DELETE"), true);
+    r.list.push_back(t);
+    SchemaObject truncate = trigger(QStringLiteral("cr_action_log_no_truncate"), f.table,
+                                    QStringLiteral("CREATE TRIGGER \"cr_action_log_no_truncate\" BEFORE TRUNCATE ON "
+                                                   "\"操作日志\" FOR EACH STATEMENT EXECUTE FUNCTION "
+                                                   "\"cr_action_log_read_only\"()"));
+    truncate.function = f.name;
+    truncate.triggerType = postgresTriggerType(QStringLiteral("BEFORE TRUNCATE"), false);
+    r.list.push_back(truncate);
+
+    // The words of the two states, kept by the server itself.
+    const auto check = [&](const QString& name, const QString& table, const QString& condition) {
+        SchemaObject c;
+        c.type = SchemaObjectType::Check;
+        c.name = name;
+        c.table = table;
+        c.create =
+            QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 CHECK (%3)").arg(sqlName(table), sqlName(name), condition);
+        r.list.insert(r.list.begin(), c);
+    };
+    check(QStringLiteral("ck汽车租赁信息_合同状态"), contracts,
+          QStringLiteral("COALESCE(\"合同状态\", '') IN %1").arg(kContractWords));
+    check(QStringLiteral("ck车辆信息_汽车状态"), vehicles,
+          QStringLiteral("\"汽车状态\" IS NULL OR \"汽车状态\" IN %1").arg(kVehicleWords));
+    return r.list;
 }
 
 } // namespace
 
-QString contractRulesScript(EngineKind engine)
+int postgresTriggerType(const QString& moment, bool forEachRow)
 {
-    // The last word on one open contract per vehicle, also when two statements race.
-    const QString oneOpenContract =
-        QStringLiteral("CREATE UNIQUE INDEX \"ux汽车租赁信息_出租车辆\" ON \"汽车租赁信息\" (\"车牌ID\") "
-                       "WHERE \"合同状态\" = '出租';\n");
-    return (engine == EngineKind::Sqlite ? sqliteRules() : postgresRules()) + oneOpenContract;
+    int type = forEachRow ? 1 : 0;
+    if (moment.contains(QLatin1String("BEFORE")))
+        type |= 2;
+    if (moment.contains(QLatin1String("INSERT")))
+        type |= 4;
+    if (moment.contains(QLatin1String("DELETE")))
+        type |= 8;
+    if (moment.contains(QLatin1String("UPDATE")))
+        type |= 16;
+    if (moment.contains(QLatin1String("TRUNCATE")))
+        type |= 32;
+    return type;
+}
+
+std::vector<SchemaObject> contractRules(EngineKind engine)
+{
+    return engine == EngineKind::Sqlite ? sqliteRules() : postgresRules();
+}
+
+std::vector<SchemaObject> retiredContractRules(EngineKind)
+{
+    return {};
 }

@@ -1,34 +1,17 @@
 #include "data/schema_version.h"
 
-#include "data/action_log.h"
-#include "data/office_table.h"
-#include "data/schema_rules.h"
+#include "data/integrity_check.h"
+#include "data/schema.h"
 #include "data/session.h"
-#include "data/sign_in_failures_table.h"
 
-#include <functional>
+#include <QStringList>
 
 namespace {
 
 constexpr int kFirstVersion = 1;
-
-struct UpgradeStep
-{
-    int from; // the version the step starts from; it makes from + 1
-    std::function<void(clsCurrentDb&)> run;
-};
-
-// In order. A new step is appended here, and nothing else changes.
-const std::vector<UpgradeStep>& steps()
-{
-    static const std::vector<UpgradeStep> list = {
-        {1, [](clsCurrentDb& db) { db.executeScript(contractRulesScript(db.engine())); }},
-        {2, [](clsCurrentDb& db) { db.executeScript(signInFailuresTableDdl(db.engine())); }},
-        {3, [](clsCurrentDb& db) { db.executeScript(officeTableScript(db.engine())); }},
-        {4, [](clsCurrentDb& db) { db.executeScript(actionLogTableScript(db.engine())); }},
-    };
-    return list;
-}
+// 2: the contract rules; 3: 登录失败; 4: 公司信息; 5: 操作日志; 6: every link held by the
+// database, the rules checked against the description.
+constexpr int kNewestVersion = 6;
 
 void storeVersion(clsCurrentDb& db, int version)
 {
@@ -42,11 +25,44 @@ void storeVersion(clsCurrentDb& db, int version)
     db.ExeSql(QStringLiteral("insert into \"数据库版本\" (\"版本\") values (?)"), {version});
 }
 
+bool tableExists(clsCurrentDb& db, const QString& table)
+{
+    const RecordSet rs =
+        db.engine() == EngineKind::Sqlite
+            ? db.OpenRecordset(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ?"),
+                               {table})
+            : db.OpenRecordset(QStringLiteral("select count(*) from information_schema.tables where table_name = ? "
+                                              "and table_schema = current_schema()"),
+                               {table});
+    return rs.number(0, 0) > 0;
+}
+
+// Every table that is missing, then every rule afresh: the rules of an older version, and one
+// dropped or changed by hand, are replaced by the described ones.
+void applyDescription(clsCurrentDb& db)
+{
+    const std::vector<SchemaObject>& objects = schemaObjects(db.engine());
+    for (const SchemaObject& o : objects) {
+        if (o.type == SchemaObjectType::Table && !tableExists(db, o.name))
+            db.executeScript(o.create);
+    }
+    for (const SchemaObject& o : retiredRules(db.engine()))
+        db.executeScript(dropStatement(o));
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        if (isRule(*it))
+            db.executeScript(dropStatement(*it));
+    }
+    for (const SchemaObject& o : objects) {
+        if (isRule(o))
+            db.executeScript(o.create);
+    }
+}
+
 } // namespace
 
 int newestSchemaVersion()
 {
-    return kFirstVersion + static_cast<int>(steps().size());
+    return kNewestVersion;
 }
 
 int schemaVersion(clsCurrentDb& db)
@@ -54,45 +70,41 @@ int schemaVersion(clsCurrentDb& db)
     int version = 0;
     if (db.engine() == EngineKind::Sqlite) {
         version = static_cast<int>(db.OpenRecordset(QStringLiteral("PRAGMA user_version")).number(0, 0));
-    } else {
-        const RecordSet table =
-            db.OpenRecordset(QStringLiteral("select count(*) from information_schema.tables where table_name = ? "
-                                            "and table_schema = current_schema()"),
-                             {QStringLiteral("数据库版本")});
-        if (table.number(0, 0) > 0) {
-            const RecordSet rs = db.OpenRecordset(QStringLiteral("select max(\"版本\") from \"数据库版本\""));
-            if (rs.RecordCount() > 0 && !rs.isNull(0, 0))
-                version = static_cast<int>(rs.number(0, 0));
-        }
+    } else if (tableExists(db, QStringLiteral("数据库版本"))) {
+        const RecordSet rs = db.OpenRecordset(QStringLiteral("select max(\"版本\") from \"数据库版本\""));
+        if (rs.RecordCount() > 0 && !rs.isNull(0, 0))
+            version = static_cast<int>(rs.number(0, 0));
     }
     return version <= 0 ? kFirstVersion : version;
 }
 
 int upgradeSchema(clsCurrentDb& db)
 {
-    int version = schemaVersion(db);
-    for (const UpgradeStep& step : steps()) {
-        if (step.from != version)
-            continue;
-        WriteTransaction tx(db);
-        // Read again inside the transaction: another workstation may have upgraded meanwhile.
-        if (schemaVersion(db) != version) {
-            version = schemaVersion(db);
-            continue;
-        }
-        step.run(db);
-        storeVersion(db, version + 1);
+    const int from = schemaVersion(db);
+    if (from > kNewestVersion)
+        return from;
+    if (from == kNewestVersion && findSchemaDifferences(db).isEmpty())
+        return from;
+    WriteTransaction tx(db);
+    // Read again inside the transaction: another workstation may have upgraded meanwhile. A
+    // reloaded copy has this version's tables and rules and only lost its number.
+    if (findSchemaDifferences(db).isEmpty()) {
+        if (schemaVersion(db) != kNewestVersion)
+            storeVersion(db, kNewestVersion);
         tx.commit();
-        ++version;
+        return kNewestVersion;
     }
-    return version;
+    applyDescription(db);
+    storeVersion(db, kNewestVersion);
+    tx.commit();
+    return kNewestVersion;
 }
 
 void makeNewestSchema(clsCurrentDb& db)
 {
-    for (const UpgradeStep& step : steps())
-        step.run(db);
-    storeVersion(db, newestSchemaVersion());
+    for (const SchemaObject& o : schemaObjects(db.engine()))
+        db.executeScript(o.create);
+    storeVersion(db, kNewestVersion);
 }
 
 QString schemaVersionProblem(int version, const QString& location)
@@ -109,4 +121,16 @@ QString schemaVersionProblem(int version, const QString& location)
             .arg(version)
             .arg(newestSchemaVersion());
     return QString();
+}
+
+QString schemaRulesProblem(const QStringList& differences, const QString& location)
+{
+    if (differences.isEmpty())
+        return QString();
+    QStringList shown = differences.mid(0, 5);
+    if (differences.size() > shown.size())
+        shown << QStringLiteral("等 %1 处").arg(differences.size());
+    return QStringLiteral("数据库 %1 的规则不完整 (%2)。请先备份数据库, 再运行 carrental-db upgrade %1 "
+                          "恢复规则, 然后重新登录。")
+        .arg(location, shown.join(QStringLiteral("; ")));
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The version of a database's schema, and bringing an older one up to date. SQLite keeps the
 // number in PRAGMA user_version, PostgreSQL in the one-row table "数据库版本". A database
-// without a number is one made before the numbers came in: version 1.
+// without a number is one made before the numbers came in (version 1), or a reloaded copy
+// that lost it.
 //
-// Each step brings one version to the next, in one transaction; a new rule is one more entry
-// in the list of steps (schema_version.cpp). A new database is made at the newest version.
+// Upgrading reads the one description of the schema (schema.h): it makes every table that is
+// missing, drops every rule and makes it again as described, and stores the newest number, all
+// in one transaction. The same puts back a rule that was dropped or changed by hand.
 #include <QString>
 
 class clsCurrentDb;
@@ -12,11 +14,16 @@ class clsCurrentDb;
 int newestSchemaVersion();
 // Throws DbError.
 int schemaVersion(clsCurrentDb& db);
-// Runs every step from the stored version on, each in its own transaction; returns the version
-// reached. Throws DbError (the failing step is undone, the ones before it stay).
+// Brings the database to the newest version and its rules to the description, in one
+// transaction; returns the version reached (a newer database is left alone and its version
+// returned). A database that already matches the description only has its number set. Throws
+// DbError (nothing is changed then).
 int upgradeSchema(clsCurrentDb& db);
-// Inside the creating transaction: the steps' scripts over a new version-1 schema, and the
+// Inside the creating transaction of a new, empty database: everything described, and the
 // newest version number.
 void makeNewestSchema(clsCurrentDb& db);
 // Why the program cannot work on a database of this version; empty when it can.
 QString schemaVersionProblem(int version, const QString& location);
+// Why the program cannot work on a database whose rules differ from the description (see
+// findSchemaDifferences); empty when they match.
+QString schemaRulesProblem(const QStringList& differences, const QString& location);

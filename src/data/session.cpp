@@ -1,6 +1,7 @@
 #include "data/session.h"
 
 #include "common/prompts.h"
+#include "data/integrity_check.h"
 #include "data/location.h"
 #include "data/schema_version.h"
 #include "data/sqlite_file_check.h"
@@ -80,6 +81,9 @@ void clsCurrentDb::open(const QString& location, SchemaCheck check)
     if (check == SchemaCheck::Required) {
         try {
             m_error = schemaVersionProblem(schemaVersion(*this), location);
+            // A rule dropped or switched off by hand would let records break unseen.
+            if (m_error.isEmpty())
+                m_error = schemaRulesProblem(findSchemaDifferences(*this), location);
         } catch (const DbError& e) {
             m_error = e.message();
         }

@@ -84,7 +84,8 @@ private Q_SLOTS:
         QCOMPARE(rs.text(0, QStringLiteral("会员类型名称")), name);
         QCOMPARE(rs.number(0, rs.fieldIndex(QStringLiteral("打折率"))), 0.85);
         QCOMPARE(rs.text(0, QStringLiteral("打折率")), QStringLiteral("0.85"));
-        gCurrentDb().ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\", \"租车时间\") values (?, ?)"),
+        gCurrentDb().ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\", \"租车时间\", \"合同状态\", "
+                                           "\"归还日期\") values (?, ?, '归还', '2008-05-02 10:00:00')"),
                             {QStringLiteral("1"), QStringLiteral("2008-05-01 14:05:09")});
         QCOMPARE(db.text(QStringLiteral("select \"租车时间\" from \"汽车租赁信息\" where \"合同编号\"=?"),
                          {QStringLiteral("1")}),
@@ -117,15 +118,21 @@ private Q_SLOTS:
         TestDatabase db(engine);
         bool ok = true;
         try {
-            gCurrentDb().ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"%1\") values (?)").arg(column),
-                                {value});
+            gCurrentDb().ExeSql(
+                QStringLiteral("insert into \"汽车租赁信息\" (\"%1\", \"合同状态\", \"归还日期\") values (?, '归还', "
+                               "'2024-03-01 10:00:00')")
+                    .arg(column),
+                {value});
         } catch (const DbError& e) {
             ok = false;
             QVERIFY(!e.message().isEmpty());
         }
         QCOMPARE(ok, accepted);
-        gCurrentDb().ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"%1\") values (?)").arg(column),
-                            {QVariant()});
+        gCurrentDb().ExeSql(
+            QStringLiteral("insert into \"汽车租赁信息\" (\"%1\", \"合同状态\", \"归还日期\") values (?, '归还', "
+                           "'2024-03-01 10:00:00')")
+                .arg(column),
+            {QVariant()});
     }
 };
 

@@ -96,8 +96,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("relation");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("value");
-        QTest::newRow("contract") << QStringLiteral("汽车租赁信息") << QStringLiteral("合同编号")
-                                  << QStringLiteral("1");
+        // Columns and values separated by "|": a contract is stored with a state.
+        QTest::newRow("contract") << QStringLiteral("汽车租赁信息") << QStringLiteral("合同编号|合同状态|归还日期")
+                                  << QStringLiteral("1|归还|2024-03-15 10:30:05");
         QTest::newRow("garage") << QStringLiteral("车库信息") << QStringLiteral("车库名称") << QStringLiteral("A-01");
         QTest::newRow("vehicle") << QStringLiteral("车辆信息") << QStringLiteral("车牌号码")
                                  << QStringLiteral("沪A0001");
@@ -111,8 +112,14 @@ private Q_SLOTS:
         QList<QStringList> rows;
         for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
             TestDatabase db(engine);
-            gCurrentDb().ExeSql(QStringLiteral("insert into \"%1\" (\"%2\") values (?)").arg(relation, column),
-                                {value});
+            const QStringList columns = column.split(QLatin1Char('|'));
+            QVariantList values;
+            for (const QString& v : value.split(QLatin1Char('|')))
+                values << v;
+            gCurrentDb().ExeSql(QStringLiteral("insert into \"%1\" (\"%2\") values (%3)")
+                                    .arg(relation, columns.join(QStringLiteral("\",\"")),
+                                         QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                                values);
             const RecordSet rs = gCurrentDb().OpenRecordset(QStringLiteral("select * from \"%1\"").arg(relation));
             QCOMPARE(rs.RecordCount(), 1);
             rows << describe(rs) + rowTexts(rs, 0);
@@ -133,7 +140,7 @@ private Q_SLOTS:
                 QStringLiteral(
                     "insert into \"客户信息\" (\"客户名称\", \"身份证号\", \"会员类型\") values (?, ?, ?), (?, ?, ?)"),
                 {QStringLiteral("李四"), QStringLiteral("110101199001011234"), QStringLiteral("金卡"),
-                 QStringLiteral("王五"), QVariant(), QStringLiteral("无此类型")});
+                 QStringLiteral("王五"), QVariant(), QVariant()});
             const RecordSet rs = gCurrentDb().OpenRecordset(
                 QStringLiteral("select \"客户信息\", \"会员类型\", \"打折率\" from \"viw客户信息\" order by 1"));
             QCOMPARE(rs.RecordCount(), 2);

@@ -223,6 +223,8 @@ private Q_SLOTS:
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
         addVehicle(db, QStringLiteral("京N00000"), status::vehicleAvailable, 3000.0, QVariant());
+        // A member type without a discount (the database keeps every customer on a type that exists).
+        addMemberType(db, QStringLiteral("无此类型"), QVariant());
         const QString noRate = addCustomer(db, QStringLiteral("李娜"), QStringLiteral("1"), QStringLiteral("无此类型"));
 
         DbFeeLookup shared;

@@ -37,8 +37,9 @@ void addContract(clsCurrentDb& db, const QString& number, const QString& plate, 
 {
     db.ExeSql(
         QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"租车时间\","
-                       "\"还车时间\",\"合同状态\") values (?,?,?,?,?,?,?)"),
-        {number, plate, customer, modes::daily, planned.addDays(-2), planned, state});
+                       "\"还车时间\",\"合同状态\",\"归还日期\") values (?,?,?,?,?,?,?,?)"),
+        {number, plate, customer, modes::daily, planned.addDays(-2), planned, state,
+         state == status::contractOpen ? QVariant() : QVariant(planned)});
 }
 
 // Contracts due on both sides of the night from 31 January to 1 February.

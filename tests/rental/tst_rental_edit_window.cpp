@@ -284,6 +284,8 @@ private Q_SLOTS:
         QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         addOffice(gCurrentDb());
+        // A member type without a discount (the database keeps every customer on a type that exists).
+        addMemberType(gCurrentDb(), QStringLiteral("无此类型"), QVariant());
         const QString noRate =
             addCustomer(gCurrentDb(), QStringLiteral("李娜"), QStringLiteral("1101"), QStringLiteral("无此类型"));
         PromptScript prompts;

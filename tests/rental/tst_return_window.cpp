@@ -368,9 +368,12 @@ private Q_SLOTS:
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
         const qint64 id = rentedOut(o, 5810);
-        // As an older program left it: the contract names a customer that is gone.
-        gCurrentDb().ExeSql(QStringLiteral("update \"汽车租赁信息\" set \"客户ID\"=? where \"ID\"=?"),
-                            {QStringLiteral("张伟 1 #9"), id});
+        // As an older program left it: the contract names a customer that is gone. The rule
+        // that refuses it comes back with the upgrade, the record stays as it was.
+        writeWithoutRules(gCurrentDb(), [&] {
+            gCurrentDb().ExeSql(QStringLiteral("update \"汽车租赁信息\" set \"客户ID\"=? where \"ID\"=?"),
+                                {QStringLiteral("张伟 1 #9"), id});
+        });
         fixClock(kMonday);
         PromptScript prompts;
         auto w = openWindow<ReturnWindow>(condition(id));

@@ -1,6 +1,8 @@
 #include "test_database.h"
 
 #include "data/database_builder.h"
+#include "data/schema.h"
+#include "data/schema_version.h"
 #include "data/session.h"
 
 #include <QAtomicInt>
@@ -115,4 +117,14 @@ QString TestDatabase::text(const QString& sql, const QVariantList& params) const
 {
     const RecordSet rs = connect()->OpenRecordset(sql, params);
     return rs.RecordCount() == 0 ? QString() : rs.text(0, 0);
+}
+
+void writeWithoutRules(clsCurrentDb& db, const std::function<void()>& write)
+{
+    for (const SchemaObject& o : schemaObjects(db.engine())) {
+        if (o.type == SchemaObjectType::Trigger || o.type == SchemaObjectType::Check)
+            db.executeScript(dropStatement(o));
+    }
+    write();
+    upgradeSchema(db);
 }

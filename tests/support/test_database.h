@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 class clsCurrentDb;
@@ -35,6 +36,10 @@ private:
     EngineKind m_engine = EngineKind::Sqlite;
     bool m_installed = false;
 };
+
+// Runs write as an older program or a hand-typed statement could before the database kept its
+// rules: every rule off, then put back by the upgrade; the records written stay as they are.
+void writeWithoutRules(clsCurrentDb& db, const std::function<void()>& write);
 
 // The global "engine" column, one row per available engine: call from initTestCase_data(), so
 // every test function runs once per engine and takes it with QFETCH_GLOBAL(QString, engine).

@@ -267,9 +267,10 @@ std::optional<QString> officeStep(clsCurrentDb& db, const Options& o, std::mt199
             // A rent-out written statement by statement without a transaction, as an older
             // program did: the contract, a pause, then the vehicle's state. The database sets
             // the state with the contract, so a kill in the pause leaves nothing half-written.
-            db.ExeSql(
-                QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"合同状态\") values (?,?,?)"),
-                {c.number, c.plate, status::contractOpen});
+            db.ExeSql(QStringLiteral(
+                          "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"合同状态\") "
+                          "values (?,?,?,?,?)"),
+                      {c.number, c.plate, c.customer, c.mode, status::contractOpen});
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             db.ExeSql(QStringLiteral("update \"车辆信息\" set \"汽车状态\"=? where \"车牌号码\"=?"),
                       {status::vehicleRented, c.plate});

@@ -162,6 +162,8 @@ inline void addOffice(clsCurrentDb& db, int vehicles, int freePlaces = 0)
     WriteTransaction tx(db);
     db.ExeSql(QStringLiteral("insert into \"会员类型信息\" (\"会员类型名称\",\"打折率\") values (?,?)"),
               {QStringLiteral("普通会员"), 1.0});
+    db.ExeSql(QStringLiteral("insert into \"保险公司信息\" (\"保险公司\") values (?)"), {QStringLiteral("人保")});
+    db.ExeSql(QStringLiteral("insert into \"销售商信息\" (\"销售商\") values (?)"), {QStringLiteral("运通")});
     db.ExeSql(
         QStringLiteral("insert into \"客户信息\" (\"客户名称\",\"性别\",\"身份证号\",\"会员类型\") values (?,?,?,?)"),
         {QStringLiteral("张伟"), QStringLiteral("男"), QStringLiteral("310101198001011234"),
@@ -169,14 +171,15 @@ inline void addOffice(clsCurrentDb& db, int vehicles, int freePlaces = 0)
     for (int i = 1; i <= vehicles; ++i) {
         const QString plate = QStringLiteral("沪A%1").arg(i, 5, 10, QLatin1Char('0'));
         const QString place = QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
+        // The place first, free: the vehicle that names it takes it.
+        db.ExeSql(QStringLiteral("insert into \"车库信息\" (\"车库面积\",\"车库名称\",\"车牌号\") values (?,?,?)"),
+                  {QStringLiteral("12"), place, QStringLiteral("")});
         db.ExeSql(QStringLiteral("insert into \"车辆信息\" (\"保险\",\"车位\",\"销售商\",\"车牌号码\",\"车辆类型\","
                                  "\"车辆名称\",\"车辆颜色\",\"汽车状态\",\"押金\",\"日租金\",\"周末租金\",\"周租金\","
                                  "\"月租金\",\"超时费用\",\"车辆描述\") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                   {QStringLiteral("人保"), place, QStringLiteral("运通"), plate, QStringLiteral("轿车"),
                    QStringLiteral("桑塔纳"), QStringLiteral("白"), status::vehicleAvailable, 2000.0, 150.0, 180.0,
                    900.0, 3000.0, 20.0, QStringLiteral("")});
-        db.ExeSql(QStringLiteral("insert into \"车库信息\" (\"车库面积\",\"车库名称\",\"车牌号\") values (?,?,?)"),
-                  {QStringLiteral("12"), place, plate});
     }
     for (int i = 1; i <= freePlaces; ++i)
         db.ExeSql(QStringLiteral("insert into \"车库信息\" (\"车库面积\",\"车库名称\",\"车牌号\") values (?,?,?)"),

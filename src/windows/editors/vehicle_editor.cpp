@@ -24,52 +24,48 @@ bool VehicleEditor::plateTaken(const QString& plate)
     return found && !found->toString().isEmpty();
 }
 
-void VehicleEditor::bookPlace(clsCurrentDb& db, const QString& plate, const QString& place)
+// The place is free, or already this vehicle's: read inside the saving transaction, so that a
+// place another workstation booked since the window opened is not booked twice.
+bool VehicleEditor::placeTaken(clsCurrentDb& db, const QString& place, const QStringList& ownPlates)
 {
-    db.ExeSql(QStringLiteral("update \"车库信息\" set \"车牌号\"=? where \"车库名称\"=?"), {plate, place});
+    if (place.isEmpty())
+        return false;
+    const RecordSet rs =
+        db.OpenRecordset(QStringLiteral("select \"车牌号\" from \"车库信息\" where \"车库名称\"=?"), {place});
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        const QString held = rs.isNull(r, 0) ? QString() : rs.text(r, 0);
+        if (!held.isEmpty() && !ownPlates.contains(held))
+            return true;
+    }
+    return false;
 }
 
-void VehicleEditor::freePlacesOf(clsCurrentDb& db, const QString& plate)
-{
-    if (plate.isEmpty())
-        return;
-    db.ExeSql(QStringLiteral("update \"车库信息\" set \"车牌号\"=? where \"车牌号\"=? and not exists "
-                             "(select 1 from \"车辆信息\" where \"车牌号码\"=? and \"ID\"<>?)"),
-              {QStringLiteral(""), plate, plate, *recordId()});
-}
-
+// The database books the place a vehicle names and frees the one it leaves, in the same
+// statement as the vehicle's row (see schema_rules.cpp); the editor only refuses early, with a
+// message, a plate or a place that is taken.
 std::optional<QString> VehicleEditor::beforeWrite(Action action, clsCurrentDb& db)
 {
     const QString refusal = QStringLiteral("车牌号不能重复!,请重新录入");
+    const QString placeTakenRefusal = QStringLiteral("该车位已被其他车辆占用, 请另选车位!");
     const QString plate = value(kPlate);
     switch (action) {
     case Action::Add:
         if (plateTaken(plate))
             return refusal;
-        bookPlace(db, plate, value(kPlace));
+        if (placeTaken(db, value(kPlace), {plate}))
+            return placeTakenRefusal;
         break;
     case Action::Save:
         // An unchanged plate is the vehicle's own: no lookup.
         if (tagOf(controlOfColumn(kPlate)) != plate && plateTaken(plate))
             return refusal;
-        // The garage places are left alone unless the plate or the place was changed.
         if (!isChanged(kPlate) && !isChanged(kPlace))
             break;
-        // The place of the old plate is given up as well, or it would stay taken by a plate
-        // that no vehicle has any more.
-        if (m_loadedPlate)
-            freePlacesOf(db, *m_loadedPlate);
-        db.ExeSql(QStringLiteral("update \"车库信息\" set \"车牌号\"=? where \"车牌号\"=?"),
-                  {QStringLiteral(""), plate});
-        bookPlace(db, plate, value(kPlace));
+        if (placeTaken(db, value(kPlace), {plate, m_loadedPlate.value_or(QString())}))
+            return placeTakenRefusal;
         break;
-    case Action::Delete: {
-        const std::optional<QVariant> stored =
-            GetSqlValue(QStringLiteral("select \"车牌号码\" from \"车辆信息\" where \"ID\"=?"), {*recordId()});
-        if (stored && stored->isValid())
-            freePlacesOf(db, stored->toString());
+    case Action::Delete:
         break;
-    }
     }
     return std::nullopt;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The vehicle editor: the framework editor plus the unique plate and the garage place. The
 // plate field's Tag holds the loaded plate in edit mode, against which a save decides whether
-// the plate was changed. A vehicle's place is the garage row whose 车牌号 holds its plate.
+// the plate was changed. A vehicle's place is the garage row its 车位 names, whose 车牌号 the
+// database keeps holding its plate.
 #include "windows/editors/editor_window.h"
 
 class VehicleEditor : public EditorWindow
@@ -18,9 +19,8 @@ protected:
 private:
     // Whether another vehicle has this plate (an empty plate never counts).
     static bool plateTaken(const QString& plate);
-    static void bookPlace(clsCurrentDb& db, const QString& plate, const QString& place);
-    // Frees the places holding the plate, unless another vehicle than this one has it.
-    void freePlacesOf(clsCurrentDb& db, const QString& plate);
+    // Whether the place holds a plate other than these.
+    static bool placeTaken(clsCurrentDb& db, const QString& place, const QStringList& ownPlates);
 
     std::optional<QString> m_loadedPlate;
 };

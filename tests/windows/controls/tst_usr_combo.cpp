@@ -237,6 +237,7 @@ private Q_SLOTS:
         QCOMPARE(combo->checkText(), QStringLiteral("A区|B区|"));
         QCOMPARE(combo->Text(), QStringLiteral("手写"));
 
+        s.ExeSql(QStringLiteral("insert into \"车辆信息\" (\"车牌号码\") values ('X')")); // a place holds a vehicle
         s.ExeSql(QStringLiteral("update \"车库信息\" set \"车牌号\"='X' where \"车库名称\"='A区'"));
         window.hide();
         window.show();

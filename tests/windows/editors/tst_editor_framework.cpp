@@ -180,12 +180,15 @@ private Q_SLOTS:
         QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         PromptScript prompts;
-        const qint64 id =
-            insertRow(QStringLiteral("insert into \"客户信息\" (\"客户名称\",\"性别\",\"年龄\",\"身份证号\","
-                                     "\"电话\",\"工作单位\",\"会员类型\") values (?,?,?,?,?,?,?)"),
-                      {QStringLiteral("  张三 "), QStringLiteral("不详"), QStringLiteral("35"), QStringLiteral("110"),
-                       QStringLiteral("139"), QVariant(), QStringLiteral("旧类型")},
-                      QStringLiteral("客户信息"));
+        qint64 id = 0;
+        // A member type no longer in the list, as an older program left it.
+        writeWithoutRules(gCurrentDb(), [&] {
+            id = insertRow(QStringLiteral("insert into \"客户信息\" (\"客户名称\",\"性别\",\"年龄\",\"身份证号\","
+                                          "\"电话\",\"工作单位\",\"会员类型\") values (?,?,?,?,?,?,?)"),
+                           {QStringLiteral("  张三 "), QStringLiteral("不详"), QStringLiteral("35"),
+                            QStringLiteral("110"), QStringLiteral("139"), QVariant(), QStringLiteral("旧类型")},
+                           QStringLiteral("客户信息"));
+        });
         auto editor = openEditorWindow(QStringLiteral("frm客户信息Edit"), condition(id));
         QVERIFY(editor->isEditMode());
         QVERIFY(button(editor.get(), "cmdSave")->isEnabled());
@@ -517,6 +520,7 @@ private Q_SLOTS:
         QFETCH_GLOBAL(QString, engine);
         TestDatabase db(engine);
         PromptScript prompts;
+        gCurrentDb().ExeSql(QStringLiteral("insert into \"车辆信息\" (\"车牌号码\") values ('京A1')"));
         const qint64 id =
             insertRow(QStringLiteral(
                           "insert into \"车库信息\" (\"车库面积\",\"车库名称\",\"车牌号\") values ('20','B01','京A1')"),

@@ -85,8 +85,13 @@ private Q_SLOTS:
         editor->setControlText(column, QStringLiteral("99"));
         if (vehicle)
             rentOutElsewhere(*other, kFree);
-        else
+        else {
+            // The vehicle moves onto this place: its own place is given up first.
+            WriteTransaction tx(*other);
+            other->ExeSql(QStringLiteral("update \"车库信息\" set \"车牌号\"='' where \"车牌号\"=?"), {kFree});
             other->ExeSql(QStringLiteral("update \"车库信息\" set \"车牌号\"=? where \"ID\"=?"), {kFree, id});
+            tx.commit();
+        }
 
         QTest::mouseClick(button(editor.get(), "cmdSave"), Qt::LeftButton);
         QCOMPARE(prompts.count(), 1);
@@ -164,7 +169,10 @@ private Q_SLOTS:
         PromptScript prompts;
         const QString insurer = vehicleColumn(kFree, "保险");
         const QString place = vehicleColumn(kFree, "车位");
-        gCurrentDb().ExeSql(QStringLiteral("delete from \"保险公司信息\" where \"保险公司\"=?"), {insurer});
+        // As an older program left it.
+        writeWithoutRules(gCurrentDb(), [&] {
+            gCurrentDb().ExeSql(QStringLiteral("delete from \"保险公司信息\" where \"保险公司\"=?"), {insurer});
+        });
         const qint64 id = vehicleId(kFree);
         auto w = openEditorWindow(kVehicle, condition(id));
         auto* box = qobject_cast<usrCombo*>(w->control(QStringLiteral("usrCombo1")));

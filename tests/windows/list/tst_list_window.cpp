@@ -391,10 +391,12 @@ private Q_SLOTS:
         // An open contract rents a vehicle that is there and available.
         const QStringList freePlates{QStringLiteral("京C33445"), QStringLiteral("京C44556")};
         int next = 0;
+        const QString customer = db.text(QStringLiteral("select \"客户信息\" from \"viw客户信息\" order by 1 limit 1"));
         for (const char* at : {"2008-05-01 00:00:00", "2008-05-01 14:05:09"}) {
             gCurrentDb().ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"租车时间\",\"合同状态\","
-                                               "\"车牌ID\") values (?,?,?,?)"),
-                                {QStringLiteral("T") + u(at), u(at), status::contractOpen, freePlates[next++]});
+                                               "\"车牌ID\",\"客户ID\",\"租赁模式\") values (?,?,?,?,?,?)"),
+                                {QStringLiteral("T") + u(at), u(at), status::contractOpen, freePlates[next++], customer,
+                                 QStringLiteral("日租")});
         }
         const Opened o = openFromMenu(action.toUtf8().constData());
         QVERIFY(o.window);
@@ -594,8 +596,9 @@ private Q_SLOTS:
         const int before = back.rows();
         const QString id = back.grid()->model()->index(0, 0).data().toString();
         editorAction = [](const QString& tag) {
-            gCurrentDb().ExeSql(QStringLiteral("update \"汽车租赁信息\" set \"合同状态\"=? where \"ID\"=?"),
-                                {status::contractReturned, tag.section(QLatin1Char('='), 1).toInt()});
+            gCurrentDb().ExeSql(
+                QStringLiteral("update \"汽车租赁信息\" set \"合同状态\"=?, \"归还日期\"=\"还车时间\" where \"ID\"=?"),
+                {status::contractReturned, tag.section(QLatin1Char('='), 1).toInt()});
         };
         back.doubleClick(0, 2);
         QCOMPARE(visits.size(), 1);
