@@ -1,0 +1,403 @@
+// Every link between records held by the database: when two workstations act at the same
+// moment (the first holds its transaction open while the second acts), when a statement takes
+// a road the row triggers do not watch, and when a rule itself is dropped or switched off. The
+// check then finds nothing broken and every rule in place.
+#include "data/integrity_check.h"
+#include "data/schema_names.h"
+#include "data/schema_version.h"
+#include "data/session.h"
+#include "support/test_database.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <thread>
+
+namespace {
+
+// In the demo office 京A12345 is out on an open contract of customer 2 (王芳); 京C33445 is
+// available and parked on a place; member type 金卡会员 is used by customers.
+const char* kFree = "京C33445";
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString customerText(const TestDatabase& db, int id)
+{
+    return db.text(u("select \"客户信息\" from \"viw客户信息\" where \"客户信息\" like ?"),
+                   {QStringLiteral("%#") + QString::number(id)});
+}
+
+// Replaced in the statements of the cases: %free the free car, %c2 customer 2's text, %c9 the
+// text of customer 9 (who has no open contract).
+QString filled(QString sql, const TestDatabase& db)
+{
+    sql.replace(u("%free"), u(kFree));
+    sql.replace(u("%c2"), customerText(db, 2));
+    sql.replace(u("%c9"), customerText(db, 9));
+    return sql;
+}
+
+QString refusalOf(clsCurrentDb& db, const QString& sql)
+{
+    try {
+        db.ExeSql(sql);
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// Nothing broken and no rule missing.
+QStringList checkLines(clsCurrentDb& db)
+{
+    return findSchemaDifferences(db) + findBrokenRecords(db);
+}
+
+const char* kOpenContract =
+    "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"合同状态\") "
+    "values ('T%1', '%free', '%c', '日租', '出租')";
+
+QString openContractFor(const char* customer)
+{
+    return u(kOpenContract).arg(QStringLiteral("1")).replace(u("'%c'"), u("'%1'").arg(u(customer)));
+}
+
+} // namespace
+
+class TestSchemaLinks : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+
+    // The first workstation writes and holds its transaction; the second acts meanwhile, waits
+    // for the first, and is refused (or, for a rename, carries the new text over).
+    void concurrentWritersKeepTheLinks_data()
+    {
+        QTest::addColumn<QString>("prepare");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("after"); // a query whose one value must be "1"
+        const auto row = [](const char* tag, const char* prepare, const QString& first, const char* second,
+                            const char* refusal, const char* after) {
+            QTest::newRow(tag) << u(prepare) << first << u(second) << u(refusal) << u(after);
+        };
+        const char* none = "";
+        row("contract, then its customer deleted", none, openContractFor("%c9"),
+            "delete from \"客户信息\" where \"ID\" = 9", "该客户有未还车的合同, 不能删除!",
+            "select count(*) from \"客户信息\" where \"ID\" = 9");
+        row("customer deleted, then a contract for them", none, u("delete from \"客户信息\" where \"ID\" = 9"),
+            "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"合同状态\") values ('T2', "
+            "'%free', '%c9', '日租', '出租')",
+            "没有这个客户, 不能出租!", "select count(*) + 1 from \"汽车租赁信息\" where \"合同编号\" = 'T2'");
+        row("contract, then its customer renamed", none, openContractFor("%c9"),
+            "update \"客户信息\" set \"客户名称\" = '新名字' where \"ID\" = 9", "",
+            "select count(*) from \"汽车租赁信息\" where \"合同编号\" = 'T1' and \"客户ID\" like '新名字 %'");
+        row("customer on a member type, then the type deleted",
+            "insert into \"会员类型信息\" (\"会员类型名称\",\"打折率\") values ('TEMP', 1)",
+            u("insert into \"客户信息\" (\"客户名称\",\"会员类型\") values ('甲', 'TEMP')"),
+            "delete from \"会员类型信息\" where \"会员类型名称\" = 'TEMP'", "该会员类型正被客户使用, 不能删除!",
+            "select count(*) from \"会员类型信息\" where \"会员类型名称\" = 'TEMP'");
+        row("member type deleted, then a customer on it",
+            "insert into \"会员类型信息\" (\"会员类型名称\",\"打折率\") values ('TEMP', 1)",
+            u("delete from \"会员类型信息\" where \"会员类型名称\" = 'TEMP'"),
+            "insert into \"客户信息\" (\"客户名称\",\"会员类型\") values ('甲', 'TEMP')", "没有这个会员类型!",
+            "select count(*) + 1 from \"客户信息\" where \"客户名称\" = '甲'");
+        row("one free place chosen by two vehicles",
+            "insert into \"车库信息\" (\"车库面积\",\"车库名称\",\"车牌号\") values ('15', 'Z01', '')",
+            u("insert into \"车辆信息\" (\"车牌号码\",\"车位\") values ('京Z1', 'Z01')"),
+            "insert into \"车辆信息\" (\"车牌号码\",\"车位\") values ('京Z2', 'Z01')", "该车位已被其他车辆占用!",
+            "select count(*) from \"车库信息\" where \"车库名称\" = 'Z01' and \"车牌号\" = '京Z1'");
+        row("vehicle on an insurer, then the insurer deleted",
+            "insert into \"保险公司信息\" (\"保险公司\") values ('新保险')",
+            u("insert into \"车辆信息\" (\"车牌号码\",\"保险\") values ('京Z1', '新保险')"),
+            "delete from \"保险公司信息\" where \"保险公司\" = '新保险'", "该保险公司正被车辆使用, 不能删除!",
+            "select count(*) from \"保险公司信息\" where \"保险公司\" = '新保险'");
+        row("dealer deleted, then a vehicle of it", "insert into \"销售商信息\" (\"销售商\") values ('新车行')",
+            u("delete from \"销售商信息\" where \"销售商\" = '新车行'"),
+            "insert into \"车辆信息\" (\"车牌号码\",\"销售商\") values ('京Z1', '新车行')", "没有这个销售商!",
+            "select count(*) + 1 from \"车辆信息\" where \"车牌号码\" = '京Z1'");
+        row("two contracts on one car", none, openContractFor("%c9"),
+            "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"合同状态\") values ('T2', "
+            "'%free', '%c2', '日租', '出租')",
+            "该车已有未还车的合同, 不能再次出租!",
+            "select count(*) from \"汽车租赁信息\" where \"车牌ID\" = '%free' and \"合同状态\" = '出租'");
+    }
+    void concurrentWritersKeepTheLinks()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, prepare);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, refusal);
+        QFETCH(QString, after);
+        TestDatabase db(engine, true);
+        if (!prepare.isEmpty())
+            gCurrentDb().ExeSql(prepare);
+        const auto a = db.connect();
+        a->beginWrite();
+        a->ExeSql(filled(first, db));
+
+        // The second workstation, on a thread of its own (a connection stays on its thread).
+        const QString secondSql = filled(second, db);
+        QString secondRefusal = QStringLiteral("<not run>");
+        std::atomic<bool> done{false};
+        std::thread b([&] {
+            const auto other = db.connect();
+            secondRefusal = refusalOf(*other, secondSql);
+            done = true;
+        });
+        QTest::qWait(400);
+        const bool waited = !done;
+        a->commit();
+        b.join();
+        QVERIFY2(waited, "the second workstation did not wait for the first");
+        QCOMPARE(secondRefusal, refusal);
+        QCOMPARE(db.text(filled(after, db)), QStringLiteral("1"));
+        QCOMPARE(checkLines(gCurrentDb()), QStringList());
+    }
+
+    // Statements that take a road the row triggers do not watch, or break a rule of the words.
+    void plainStatementsRefused_data()
+    {
+        QTest::addColumn<QString>("only"); // the engine the road exists on; empty: both
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("refusal"); // a part of the message, "|" between alternatives
+        const auto row = [](const char* tag, const char* only, const char* sql, const char* refusal) {
+            QTest::newRow(tag) << u(only) << u(sql) << u(refusal);
+        };
+        row("REPLACE a customer with an open contract", "sqlite",
+            "replace into \"客户信息\" (\"ID\", \"客户名称\") values (2, '别人')", "已有相同的记录");
+        row("REPLACE a member type in use", "sqlite",
+            "replace into \"会员类型信息\" (\"ID\", \"会员类型名称\", \"打折率\") values (1, 'x', 1)",
+            "已有相同的记录");
+        row("REPLACE onto a rented car's plate", "sqlite",
+            "replace into \"车辆信息\" (\"车牌号码\") values ('京A12345')", "已有相同的记录");
+        row("UPDATE OR REPLACE onto a rented car's plate", "sqlite",
+            "update or replace \"车辆信息\" set \"车牌号码\" = '京A12345' where \"车牌号码\" = '京C33445'",
+            "已有相同的记录");
+        row("REPLACE a log row", "sqlite",
+            "replace into \"操作日志\" (\"ID\", \"操作\") select \"ID\", 'x' from \"操作日志\" limit 1",
+            "已有相同的记录|操作日志");
+        row("TRUNCATE customers", "postgres", "truncate \"客户信息\"", "不能整表清空");
+        row("TRUNCATE contracts", "postgres", "truncate \"汽车租赁信息\"", "不能整表清空");
+        row("TRUNCATE the log", "postgres", "truncate \"操作日志\"", "操作日志不能修改或删除");
+        row("a state with a blank", "",
+            "update \"汽车租赁信息\" set \"合同状态\" = '出租 ' where \"合同状态\" = '出租' and \"车牌ID\" = "
+            "'京A12345'",
+            "合同状态只能是出租或归还|ck汽车租赁信息_合同状态");
+        row("no state", "",
+            "update \"汽车租赁信息\" set \"合同状态\" = null where \"合同状态\" = '出租' and \"车牌ID\" = '京A12345'",
+            "合同状态只能是出租或归还|ck汽车租赁信息_合同状态");
+        row("closed without a return date", "",
+            "update \"汽车租赁信息\" set \"合同状态\" = '归还' where \"合同状态\" = '出租' and \"车牌ID\" = '京A12345'",
+            "没有归还日期");
+        row("a settled contract reopened", "",
+            "update \"汽车租赁信息\" set \"合同状态\" = '出租' where \"ID\" = (select min(\"ID\") from "
+            "\"汽车租赁信息\" "
+            "where \"合同状态\" = '归还')",
+            "已归还的合同不能再设为出租!");
+        row("a contract number twice", "",
+            "insert into \"汽车租赁信息\" (\"合同编号\", \"合同状态\", \"归还日期\") select \"合同编号\", '归还', "
+            "\"租车时间\" from \"汽车租赁信息\" limit 1",
+            "已有相同的记录|ux汽车租赁信息_合同编号");
+        row("a plate twice", "", "insert into \"车辆信息\" (\"车牌号码\") values ('京C33445')",
+            "已有相同的记录|ux车辆信息_车牌号码");
+        row("a rented car renamed onto a free car's plate", "",
+            "update \"车辆信息\" set \"车牌号码\" = '京C33445' where \"车牌号码\" = '京A12345'",
+            "已有相同的记录|ux车辆信息_车牌号码");
+        row("a place renamed onto a used name", "",
+            "update \"车库信息\" set \"车库名称\" = 'A区01' where \"车库名称\" = 'A区02'",
+            "已有相同的记录|ux车库信息_车库名称");
+        row("an insurer renamed onto a used name", "",
+            "update \"保险公司信息\" set \"保险公司\" = (select max(\"保险公司\") from \"保险公司信息\") where "
+            "\"保险公司\" = (select min(\"保险公司\") from \"保险公司信息\")",
+            "已有同名的保险公司, 不能改名!");
+        row("a garage place given a plate no vehicle has", "",
+            "update \"车库信息\" set \"车牌号\" = '京X0' where \"车牌号\" = ''", "没有这个车牌号码的车辆");
+        row("a vehicle state that is no word of the office", "",
+            "update \"车辆信息\" set \"汽车状态\" = '坏了' where \"车牌号码\" = '京C33445'",
+            "汽车状态只能是正常、使用中或维修|ck车辆信息_汽车状态");
+        row("a garage place named by a vehicle deleted", "", "delete from \"车库信息\" where \"车牌号\" = '京C33445'",
+            "该车位正被车辆使用, 不能删除!");
+    }
+    void plainStatementsRefused()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, only);
+        QFETCH(QString, sql);
+        QFETCH(QString, refusal);
+        if (!only.isEmpty() && only != engine)
+            QSKIP("a road of the other engine");
+        TestDatabase db(engine, true);
+        gCurrentDb().ExeSql(QStringLiteral("insert into \"操作日志\" (\"操作\") values ('登录成功')"));
+        const auto other = db.connect();
+        const QString before = db.text(QStringLiteral("select count(*) from \"客户信息\"")) +
+                               db.text(QStringLiteral("select count(*) from \"汽车租赁信息\""));
+        const QString message = refusalOf(*other, sql);
+        bool matched = false;
+        for (const QString& part : refusal.split(QLatin1Char('|')))
+            matched = matched || message.contains(part);
+        QVERIFY2(matched, qPrintable(message.isEmpty() ? QStringLiteral("<accepted>") : message));
+        QCOMPARE(db.text(QStringLiteral("select count(*) from \"客户信息\"")) +
+                     db.text(QStringLiteral("select count(*) from \"汽车租赁信息\"")),
+                 before);
+        QCOMPARE(checkLines(gCurrentDb()), QStringList());
+    }
+
+    // Renames carried over to the vehicles in the same statement.
+    void renamesCarriedToVehicles_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("vehicleColumn");
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("garage place")
+            << u("update \"车库信息\" set \"车库名称\" = 'C区99' where \"车牌号\" = '京C33445'") << u("车位")
+            << u("C区99");
+        QTest::newRow("insurer")
+            << u("update \"保险公司信息\" set \"保险公司\" = '新保险' where \"保险公司\" = (select "
+                 "\"保险\" from \"车辆信息\" where \"车牌号码\" = '京C33445')")
+            << u("保险") << u("新保险");
+        QTest::newRow("dealer") << u("update \"销售商信息\" set \"销售商\" = '新车行' where \"销售商\" = (select "
+                                     "\"销售商\" from \"车辆信息\" where \"车牌号码\" = '京C33445')")
+                                << u("销售商") << u("新车行");
+    }
+    void renamesCarriedToVehicles()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, sql);
+        QFETCH(QString, vehicleColumn);
+        QFETCH(QString, newName);
+        TestDatabase db(engine, true);
+        QCOMPARE(db.connect()->ExeSql(sql), 1);
+        QCOMPARE(db.text(QStringLiteral("select \"%1\" from \"车辆信息\" where \"车牌号码\" = ?").arg(vehicleColumn),
+                         {u(kFree)}),
+                 newName);
+        QCOMPARE(checkLines(gCurrentDb()), QStringList());
+        // A later plate change keeps the renamed place.
+        db.connect()->ExeSql(QStringLiteral("update \"车辆信息\" set \"车牌号码\" = '京C99999' where \"车牌号码\" = ?"),
+                             {u(kFree)});
+        QCOMPARE(checkLines(gCurrentDb()), QStringList());
+    }
+
+    // A rule taken away by hand: found by the check, refused at sign-in, put back by upgrade.
+    void droppedRuleFoundAndPutBack_data()
+    {
+        QTest::addColumn<QString>("only");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("line");
+        const auto row = [](const char* tag, const char* only, const char* sql, const char* line) {
+            QTest::newRow(tag) << u(only) << u(sql) << u(line);
+        };
+        row("DROP TRIGGER", "sqlite", "drop trigger \"cr_customer_delete_check\"",
+            "缺少触发器 \"cr_customer_delete_check\"");
+        row("DROP TRIGGER", "postgres", "drop trigger \"cr_customer_delete_check\" on \"客户信息\"",
+            "缺少触发器 \"cr_customer_delete_check\"");
+        row("DROP FUNCTION CASCADE", "postgres", "drop function \"cr_contract_check\"() cascade",
+            "缺少函数 \"cr_contract_check\"");
+        row("a function's body changed", "postgres",
+            "create or replace function \"cr_customer_check\"() returns trigger language plpgsql as $$ begin return "
+            "new; end $$",
+            "函数 \"cr_customer_check\" 已被修改");
+        row("DISABLE TRIGGER", "postgres", "alter table \"汽车租赁信息\" disable trigger \"cr_contract_check\"",
+            "触发器 \"cr_contract_check\" 已被停用");
+        row("DROP INDEX of one open contract", "", "drop index \"ux汽车租赁信息_出租车辆\"",
+            "缺少索引 \"ux汽车租赁信息_出租车辆\"");
+        row("DROP CONSTRAINT", "postgres", "alter table \"车辆信息\" drop constraint \"ck车辆信息_汽车状态\"",
+            "缺少约束 \"ck车辆信息_汽车状态\"");
+        row("a trigger made again otherwise", "sqlite",
+            "drop trigger \"cr_vehicle_delete_check\"; create trigger \"cr_vehicle_delete_check\" before delete on "
+            "\"车辆信息\" begin select 1; end",
+            "触发器 \"cr_vehicle_delete_check\" 已被修改");
+    }
+    void droppedRuleFoundAndPutBack()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, only);
+        QFETCH(QString, sql);
+        QFETCH(QString, line);
+        if (!only.isEmpty() && only != engine)
+            QSKIP("a rule of the other engine");
+        TestDatabase db(engine, true, false);
+        {
+            clsCurrentDb hand(db.location(), clsCurrentDb::SchemaCheck::TablesOnly);
+            hand.executeScript(sql);
+            QVERIFY2(findSchemaDifferences(hand).contains(line), qPrintable(findSchemaDifferences(hand).join('\n')));
+        }
+        {
+            clsCurrentDb refused(db.location());
+            QVERIFY(!refused.isOpen());
+            QVERIFY2(refused.openError().contains(QStringLiteral("carrental-db upgrade ") + db.location()),
+                     qPrintable(refused.openError()));
+            QVERIFY(refused.openError().contains(line));
+        }
+        {
+            clsCurrentDb old(db.location(), clsCurrentDb::SchemaCheck::TablesOnly);
+            QCOMPARE(upgradeSchema(old), newestSchemaVersion());
+            QCOMPARE(checkLines(old), QStringList());
+        }
+        QVERIFY(clsCurrentDb(db.location()).isOpen());
+    }
+
+    // The check lists what the rules would refuse, in a database written before them.
+    void checkListsRecordsTheRulesRefuse()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine, true);
+        clsCurrentDb& here = gCurrentDb();
+        writeWithoutRules(here, [&] {
+            here.ExeSql(QStringLiteral("update \"客户信息\" set \"会员类型\" = '已删除' where \"ID\" = 3"));
+            here.ExeSql(QStringLiteral("update \"汽车租赁信息\" set \"归还日期\" = null where \"ID\" = (select "
+                                       "min(\"ID\") from \"汽车租赁信息\" where \"合同状态\" = '归还')"));
+            here.ExeSql(QStringLiteral("update \"车辆信息\" set \"保险\" = '无此保险' where \"车牌号码\" = ?"),
+                        {u(kFree)});
+        });
+        const QStringList lines = checkLines(here);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.filter(QStringLiteral("会员类型 \"已删除\" 不存在")).size() == 1, qPrintable(lines.join('\n')));
+        QVERIFY2(lines.filter(QStringLiteral("没有归还日期")).size() == 1, qPrintable(lines.join('\n')));
+        QVERIFY2(lines.filter(QStringLiteral("保险公司 \"无此保险\" 不存在")).size() == 1,
+                 qPrintable(lines.join('\n')));
+    }
+
+    // sqlite3 .dump into a new file keeps tables and rules and loses the version number: the
+    // upgrade recognises it and sets the number.
+    void reloadedDumpUpgraded()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("a dump of the server keeps its version table");
+        TestDatabase db(engine, true, false);
+        const QString copy = QFileInfo(db.location()).absolutePath() + QStringLiteral("/new.db");
+        QProcess dump;
+        dump.setStandardOutputFile(copy + QStringLiteral(".sql"));
+        dump.start(QStringLiteral("sqlite3"), {db.location(), QStringLiteral(".dump")});
+        if (!dump.waitForStarted())
+            QSKIP("no sqlite3 command");
+        QVERIFY(dump.waitForFinished());
+        QProcess load;
+        load.setStandardInputFile(copy + QStringLiteral(".sql"));
+        load.start(QStringLiteral("sqlite3"), {copy});
+        QVERIFY(load.waitForFinished());
+        QCOMPARE(load.exitCode(), 0);
+        {
+            clsCurrentDb reloaded(copy, clsCurrentDb::SchemaCheck::TablesOnly);
+            QCOMPARE(schemaVersion(reloaded), 1);
+            QCOMPARE(findSchemaDifferences(reloaded), QStringList());
+        }
+        QVERIFY(!clsCurrentDb(copy).isOpen());
+        {
+            clsCurrentDb reloaded(copy, clsCurrentDb::SchemaCheck::TablesOnly);
+            QCOMPARE(upgradeSchema(reloaded), newestSchemaVersion());
+            QCOMPARE(checkLines(reloaded), QStringList());
+        }
+        QVERIFY(clsCurrentDb(copy).isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchemaLinks)
+#include "tst_schema_links.moc"
