@@ -30,9 +30,10 @@ inline QDateTime at(int year, int month, int day, int hour, int minute = 0)
 
 inline void addVehicle(clsCurrentDb& db, const QString& plate, const QString& name, const QString& type)
 {
-    db.ExeSql(QStringLiteral("insert into \"车辆信息\" (\"车牌号码\",\"车辆名称\",\"车辆类型\",\"汽车状态\",\"押金\","
-                             "\"日租金\",\"周末租金\",\"周租金\",\"月租金\",\"超时费用\") values (?,?,?,?,?,?,?,?,?,?)"),
-              {plate, name, type, status::vehicleAvailable, 1000.0, 260.0, 320.0, 1500.0, 5200.0, 40.0});
+    db.ExeSql(
+        QStringLiteral("insert into \"车辆信息\" (\"车牌号码\",\"车辆名称\",\"车辆类型\",\"汽车状态\",\"押金\","
+                       "\"日租金\",\"周末租金\",\"周租金\",\"月租金\",\"超时费用\") values (?,?,?,?,?,?,?,?,?,?)"),
+        {plate, name, type, status::vehicleAvailable, 1000.0, 260.0, 320.0, 1500.0, 5200.0, 40.0});
 }
 
 struct Customers
@@ -89,8 +90,8 @@ inline void addOffice(clsCurrentDb& db)
                                    QStringLiteral("普通会员"));
     c.wang = fixture::addCustomer(db, QStringLiteral("王芳"), QStringLiteral("110102199506152345"),
                                   QStringLiteral("普通会员"));
-    c.li =
-        fixture::addCustomer(db, QStringLiteral("李娜"), QStringLiteral("110103199001013456"), QStringLiteral("普通会员"));
+    c.li = fixture::addCustomer(db, QStringLiteral("李娜"), QStringLiteral("110103199001013456"),
+                                QStringLiteral("普通会员"));
     const QString a = QStringLiteral("京A00001"), b = QStringLiteral("京B00002"), d = QStringLiteral("京D00004");
     const QString wang = QStringLiteral("小王"), li = QStringLiteral("小李");
     rent(db, wang, b, c.wang, at(2026, 11, 28, 8), 100);

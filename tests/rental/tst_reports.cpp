@@ -94,29 +94,34 @@ private Q_SLOTS:
         QTest::newRow("daily: two rent-outs by two clerks on the year's last evening")
             << ReportKind::Daily << dec31 << dec31 << Bucket::Day << QString()
             << dailyHeader +
-                   lines({"2026-12-31 20:00:00\t2026123120000000\t张伟 110101198903071234 #1\t京B00002\t租车收款\t2000\t小王",
-                          "2026-12-31 22:00:00\t2026123122000000\t李娜 110103199001013456 #3\t京A00001\t租车收款\t60\t小李"}) +
+                   lines({"2026-12-31 20:00:00\t2026123120000000\t张伟 110101198903071234 "
+                          "#1\t京B00002\t租车收款\t2000\t小王",
+                          "2026-12-31 22:00:00\t2026123122000000\t李娜 110103199001013456 "
+                          "#3\t京A00001\t租车收款\t60\t小李"}) +
                    totalsHeader + lines({"小李\t60\t0\t0\t60", "小王\t2000\t0\t0\t2000", "合计\t2060\t0\t0\t2060"});
         QTest::newRow("daily: one clerk only")
             << ReportKind::Daily << dec31 << dec31 << Bucket::Day << QStringLiteral("小李")
             << dailyHeader +
-                   lines({"2026-12-31 22:00:00\t2026123122000000\t李娜 110103199001013456 #3\t京A00001\t租车收款\t60\t小李"}) +
+                   lines({"2026-12-31 22:00:00\t2026123122000000\t李娜 110103199001013456 "
+                          "#3\t京A00001\t租车收款\t60\t小李"}) +
                    totalsHeader + lines({"小李\t60\t0\t0\t60", "合计\t60\t0\t0\t60"});
         // K1 went out on 11-30 and came back after midnight: its change is on 12-01; K5 came back
         // at 00:00 exactly with nothing to give or take.
         QTest::newRow("daily: change given back after a night across the month's end")
             << ReportKind::Daily << dec1 << dec1 << Bucket::Day << QString()
             << dailyHeader +
-                   lines({"2026-12-01 10:00:00\t2026113022000000\t张伟 110101198903071234 #1\t京A00001\t还车退款\t-699.75\t小李"}) +
+                   lines({"2026-12-01 10:00:00\t2026113022000000\t张伟 110101198903071234 "
+                          "#1\t京A00001\t还车退款\t-699.75\t小李"}) +
                    totalsHeader + lines({"小李\t0\t0\t699.75\t-699.75", "合计\t0\t0\t699.75\t-699.75"});
         QTest::newRow("daily: a balance taken")
             << ReportKind::Daily << QDate(2026, 12, 16) << QDate(2026, 12, 16) << Bucket::Day << QString()
             << dailyHeader +
-                   lines({"2026-12-16 09:30:00\t2026121509300000\t王芳 110102199506152345 #2\t京A00001\t还车补收\t300.1\t小王"}) +
+                   lines({"2026-12-16 09:30:00\t2026121509300000\t王芳 110102199506152345 "
+                          "#2\t京A00001\t还车补收\t300.1\t小王"}) +
                    totalsHeader + lines({"小王\t0\t300.1\t0\t300.1", "合计\t0\t300.1\t0\t300.1"});
-        QTest::newRow("daily: nothing moved") << ReportKind::Daily << QDate(2026, 12, 5) << QDate(2026, 12, 5)
-                                               << Bucket::Day << QString()
-                                               << dailyHeader + totalsHeader + lines({"合计\t0\t0\t0\t0"});
+        QTest::newRow("daily: nothing moved")
+            << ReportKind::Daily << QDate(2026, 12, 5) << QDate(2026, 12, 5) << Bucket::Day << QString()
+            << dailyHeader + totalsHeader + lines({"合计\t0\t0\t0\t0"});
 
         const QString revenueHeader = QStringLiteral("期间\t合同数\t营业额\n");
         // K5 back at 12-01 00:00 counts in December; K6 back at 01-01 00:00 does not.
@@ -189,9 +194,10 @@ private Q_SLOTS:
         // so it is asked only where no contract is still out at the period's end.
         if (kind == ReportKind::Utilisation && to >= QDate(2026, 12, 20))
             return;
-        QStringList args{QStringLiteral("report"), QString::fromLatin1(kindName(kind)),
-                         m_offices[engine].database->location(), QStringLiteral("--from"),
-                         from.toString(Qt::ISODate), QStringLiteral("--to"), to.toString(Qt::ISODate)};
+        QStringList args{
+            QStringLiteral("report"), QString::fromLatin1(kindName(kind)), m_offices[engine].database->location(),
+            QStringLiteral("--from"), from.toString(Qt::ISODate),          QStringLiteral("--to"),
+            to.toString(Qt::ISODate)};
         if (kind == ReportKind::Revenue)
             args << QStringLiteral("--by") << QString::fromLatin1(bucketName(by));
         if (!clerk.isEmpty())
@@ -217,8 +223,8 @@ private Q_SLOTS:
         QTest::newRow("backwards") << QStringList{"customers", "@", "--from", "2026-12-31", "--to", "2026-12-01"}
                                    << "结束日期 2026-12-01 早于开始日期 2026-12-31";
         QTest::newRow("no end") << QStringList{"revenue", "@", "--from", "2026-12-01"} << "需要 --from 和 --to";
-        QTest::newRow("bad bucket") << QStringList{"revenue", "@", "--from", "2026-12-01", "--to", "2026-12-31", "--by",
-                                                   "year"}
+        QTest::newRow("bad bucket") << QStringList{"revenue", "@",          "--from", "2026-12-01",
+                                                   "--to",    "2026-12-31", "--by",   "year"}
                                     << "--by 只能是 day, week 或 month: year";
         QTest::newRow("bucket of another report")
             << QStringList{"daily", "@", "--from", "2026-12-01", "--by", "day"} << "--by 只用于 revenue";

@@ -144,8 +144,9 @@ std::vector<Movement> dayMovements(clsCurrentDb& db, const Dialect& d, const Per
     QVariantList params = rentClerk.params;
     params << p.start.toString(QStringLiteral("yyyyMMdd")) << p.end.toString(QStringLiteral("yyyyMMdd"));
     const RecordSet made = db.OpenRecordset(
-        QStringLiteral("SELECT r.\"合同编号\", r.\"租车时间\", r.\"客户ID\", r.\"车牌ID\", %1, %2 FROM \"汽车租赁信息\" r "
-                       "WHERE r.\"合同编号\" >= ? AND r.\"合同编号\" < ?")
+        QStringLiteral(
+            "SELECT r.\"合同编号\", r.\"租车时间\", r.\"客户ID\", r.\"车牌ID\", %1, %2 FROM \"汽车租赁信息\" r "
+            "WHERE r.\"合同编号\" >= ? AND r.\"合同编号\" < ?")
             .arg(d.cents(QStringLiteral("r.\"实收押金费用\"")), rentClerk.sql),
         params);
     for (int r = 0; r < made.RecordCount(); ++r) {
@@ -166,8 +167,9 @@ std::vector<Movement> dayMovements(clsCurrentDb& db, const Dialect& d, const Per
     params = settleClerk.params;
     params << status::contractReturned << p.start << p.end;
     const RecordSet settled = db.OpenRecordset(
-        QStringLiteral("SELECT r.\"合同编号\", r.\"归还日期\", r.\"客户ID\", r.\"车牌ID\", %1, %2, %3 "
-                       "FROM \"汽车租赁信息\" r WHERE r.\"合同状态\" = ? AND r.\"归还日期\" >= %4 AND r.\"归还日期\" < %4")
+        QStringLiteral(
+            "SELECT r.\"合同编号\", r.\"归还日期\", r.\"客户ID\", r.\"车牌ID\", %1, %2, %3 "
+            "FROM \"汽车租赁信息\" r WHERE r.\"合同状态\" = ? AND r.\"归还日期\" >= %4 AND r.\"归还日期\" < %4")
             .arg(d.cents(QStringLiteral("r.\"实收押金费用\"")), d.cents(QStringLiteral("r.\"实际租车费用\"")),
                  settleClerk.sql, d.time()),
         params);
@@ -302,11 +304,11 @@ std::vector<ReportTable> revenueReport(clsCurrentDb& db, const Dialect& d, const
 {
     const Period p = periodOf(o);
     const QString bucket = d.bucketStart(QStringLiteral("r.\"归还日期\""), o.by);
-    const RecordSet found = db.OpenRecordset(
-        QStringLiteral("SELECT %1, COUNT(*), SUM(%2) FROM \"汽车租赁信息\" r WHERE r.\"合同状态\" = ? "
-                       "AND r.\"归还日期\" >= %3 AND r.\"归还日期\" < %3 GROUP BY %1")
-            .arg(bucket, d.cents(QStringLiteral("r.\"实际租车费用\"")), d.time()),
-        {status::contractReturned, p.start, p.end});
+    const RecordSet found =
+        db.OpenRecordset(QStringLiteral("SELECT %1, COUNT(*), SUM(%2) FROM \"汽车租赁信息\" r WHERE r.\"合同状态\" = ? "
+                                        "AND r.\"归还日期\" >= %3 AND r.\"归还日期\" < %3 GROUP BY %1")
+                             .arg(bucket, d.cents(QStringLiteral("r.\"实际租车费用\"")), d.time()),
+                         {status::contractReturned, p.start, p.end});
     std::map<QDate, std::pair<qint64, qint64>> byStart; // contracts, cents
     for (int r = 0; r < found.RecordCount(); ++r) {
         const QDate start = QDate::fromString(found.text(r, 0), QStringLiteral("yyyy-MM-dd"));
@@ -355,9 +357,10 @@ std::vector<ReportTable> utilisationReport(clsCurrentDb& db, const Dialect& d, c
                                         "WHERE r.\"合同状态\" = ? AND r.\"租车时间\" < %2")
                              .arg(d.secondsBetween(d.least(t, t), d.greatest(QStringLiteral("r.\"租车时间\""), t)), t);
     const RecordSet found = db.OpenRecordset(
-        QStringLiteral("SELECT v.\"车牌号码\", v.\"车辆名称\", v.\"车辆类型\", COALESCE(u.secs, 0), COALESCE(u.cents, 0) "
-                       "FROM \"车辆信息\" v LEFT JOIN (SELECT plate, SUM(secs) AS secs, SUM(cents) AS cents "
-                       "FROM (%1 UNION ALL %2) w GROUP BY plate) u ON u.plate = v.\"车牌号码\"")
+        QStringLiteral(
+            "SELECT v.\"车牌号码\", v.\"车辆名称\", v.\"车辆类型\", COALESCE(u.secs, 0), COALESCE(u.cents, 0) "
+            "FROM \"车辆信息\" v LEFT JOIN (SELECT plate, SUM(secs) AS secs, SUM(cents) AS cents "
+            "FROM (%1 UNION ALL %2) w GROUP BY plate) u ON u.plate = v.\"车牌号码\"")
             .arg(returned, open),
         {p.end, p.start, p.end, status::contractReturned, p.start, p.end, //
          now, p.end, p.start, status::contractOpen, p.end});

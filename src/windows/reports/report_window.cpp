@@ -154,6 +154,10 @@ ReportWindow::ReportWindow(ReportKind kind, QWidget* parent) : QWidget(parent), 
         splitter->addWidget(second);
     }
 
+    splitter->setStretchFactor(0, 3);
+    for (int i = 1; i < splitter->count(); ++i)
+        splitter->setStretchFactor(i, 2);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(period);
     layout->addWidget(splitter, 1);
@@ -214,9 +218,8 @@ void ReportWindow::cmdRefresh_Click()
     }
     if (m_chart) {
         QChart* old = m_chart->chart();
-        m_chart->setChart(
-            makeBarChart(chartBarsOf(m_kind, m_tables.front().records),
-                         QStringLiteral("%1 %2").arg(reports::reportCaption(m_kind), periodText())));
+        m_chart->setChart(makeBarChart(chartBarsOf(m_kind, m_tables.front().records),
+                                       QStringLiteral("%1 %2").arg(reports::reportCaption(m_kind), periodText())));
         delete old;
     }
 }
@@ -263,7 +266,7 @@ void ReportWindow::cmdPrintChart_Click()
         QChartView view(makeBarChart(chartBarsOf(m_kind, m_tables.front().records),
                                      QStringLiteral("%1 %2").arg(reports::reportCaption(m_kind), periodText())));
         view.setRenderHint(QPainter::Antialiasing);
-        view.resize(1200, 675);
+        view.resize(800, 450);
         images.append({kChartImage, view.grab().toImage()});
     }
     printPaper(chartPageHtml(), reports::reportCaption(m_kind), this, images);
