@@ -353,9 +353,10 @@ std::vector<ReportTable> utilisationReport(clsCurrentDb& db, const Dialect& d, c
             .arg(d.secondsBetween(d.least(QStringLiteral("r.\"归还日期\""), t),
                                   d.greatest(QStringLiteral("r.\"租车时间\""), t)),
                  t, d.cents(QStringLiteral("r.\"实际租车费用\"")));
-    const QString open = QStringLiteral("SELECT r.\"车牌ID\", %1, 0 FROM \"汽车租赁信息\" r "
-                                        "WHERE r.\"合同状态\" = ? AND r.\"租车时间\" < %2")
-                             .arg(d.secondsBetween(d.least(t, t), d.greatest(QStringLiteral("r.\"租车时间\""), t)), t);
+    // Found by their state alone (few are out at once): one that starts after the period
+    // counts no second there.
+    const QString open = QStringLiteral("SELECT r.\"车牌ID\", %1, 0 FROM \"汽车租赁信息\" r WHERE r.\"合同状态\" = ?")
+                             .arg(d.secondsBetween(d.least(t, t), d.greatest(QStringLiteral("r.\"租车时间\""), t)));
     const RecordSet found = db.OpenRecordset(
         QStringLiteral(
             "SELECT v.\"车牌号码\", v.\"车辆名称\", v.\"车辆类型\", COALESCE(u.secs, 0), COALESCE(u.cents, 0) "
@@ -363,7 +364,7 @@ std::vector<ReportTable> utilisationReport(clsCurrentDb& db, const Dialect& d, c
             "FROM (%1 UNION ALL %2) w GROUP BY plate) u ON u.plate = v.\"车牌号码\"")
             .arg(returned, open),
         {p.end, p.start, p.end, status::contractReturned, p.start, p.end, //
-         now, p.end, p.start, status::contractOpen, p.end});
+         now, p.end, p.start, status::contractOpen});
     std::vector<VehicleUse> cars;
     cars.reserve(static_cast<size_t>(found.RecordCount()));
     for (int r = 0; r < found.RecordCount(); ++r)
