@@ -100,7 +100,7 @@ ReportWindow::ReportWindow(ReportKind kind, QWidget* parent) : QWidget(parent), 
         const QDate first(today.year(), today.month(), 1);
         m_from = makeDatePicker(this, "dtpFrom", first);
         m_to = makeDatePicker(this, "dtpTo", first.addMonths(1).addDays(-1));
-        auto* fromLabel = new QLabel(QStringLiteral("从(&F)"), this);
+        auto* fromLabel = new QLabel(QStringLiteral("从(&M)"), this);
         fromLabel->setBuddy(m_from);
         auto* toLabel = new QLabel(QStringLiteral("到(&O)"), this);
         toLabel->setBuddy(m_to);
