@@ -9,6 +9,7 @@
 #include "support/prompt_script.h"
 #include "support/test_database.h"
 #include "windows/list/print_recordset.h"
+#include "windows/reports/report_chart.h"
 #include "windows/reports/report_window.h"
 
 #include <QAbstractBarSeries>
@@ -79,6 +80,32 @@ private Q_SLOTS:
     void initTestCase_data() { addEngineRows(); }
     void initTestCase() { registerAllWindows(); }
     void cleanup() { setClock({}); }
+
+    // A fleet too large to draw every car: the busiest half at the top, the least used (the idle
+    // ones) at the bottom.
+    void manyCars()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("no database involved");
+        RecordSet table;
+        const int plate = table.addField(reports::column::plate, FieldKind::Text);
+        const int share = table.addField(reports::column::utilisation, FieldKind::Text);
+        const int cars = kMaxVehicleBars + 41;
+        for (int i = 0; i < cars; ++i) {
+            table.appendText(plate, QStringLiteral("京A%1").arg(i, 5, 10, QLatin1Char('0')));
+            table.appendText(share, QString::number(std::max(0, 90 - i)) + QStringLiteral(".0"));
+            table.endRow();
+        }
+        const ChartBars bars = chartBarsOf(ReportKind::Utilisation, table);
+        QCOMPARE(bars.values.size(), kMaxVehicleBars);
+        QCOMPARE(bars.labels.first(), QStringLiteral("京A%1").arg(cars - 1, 5, 10, QLatin1Char('0')));
+        QCOMPARE(bars.values.first(), 0.0);
+        QCOMPARE(bars.labels.last(), QStringLiteral("京A00000"));
+        QCOMPARE(bars.values.last(), 90.0);
+        QCOMPARE(bars.labels.at(kMaxVehicleBars / 2),
+                 QStringLiteral("京A%1").arg(kMaxVehicleBars / 2 - 1, 5, 10, QLatin1Char('0')));
+    }
 
     void window_data()
     {
