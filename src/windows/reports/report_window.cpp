@@ -247,7 +247,7 @@ QString ReportWindow::chartPageHtml() const
     html += QStringLiteral("<h3 align=\"center\">%1 (%2)</h3>")
                 .arg(reports::reportCaption(m_kind).toHtmlEscaped(), periodText().toHtmlEscaped());
     if (m_chart)
-        html += QStringLiteral("<p align=\"center\"><img src=\"%1\" width=\"640\"></p>").arg(kChartImage);
+        html += QStringLiteral("<p align=\"center\"><img src=\"%1\" width=\"520\"></p>").arg(kChartImage);
     for (const reports::ReportTable& t : m_tables) {
         if (m_tables.size() > 1)
             html += QStringLiteral("<h4>%1</h4>").arg(t.title.toHtmlEscaped());
@@ -266,7 +266,7 @@ void ReportWindow::cmdPrintChart_Click()
         QChartView view(makeBarChart(chartBarsOf(m_kind, m_tables.front().records),
                                      QStringLiteral("%1 %2").arg(reports::reportCaption(m_kind), periodText())));
         view.setRenderHint(QPainter::Antialiasing);
-        view.resize(800, 450);
+        view.resize(640, 360);
         images.append({kChartImage, view.grab().toImage()});
     }
     printPaper(chartPageHtml(), reports::reportCaption(m_kind), this, images);
