@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
+#include <string_view>
 
 namespace reports {
 
@@ -120,7 +122,7 @@ int addNumber(RecordSet& rs, const char* name)
 
 struct Movement
 {
-    QDateTime at;
+    qint64 at = 0; // a record set date key
     QString number, customer, vehicle, kind, clerk;
     qint64 cents = 0;
     int order = 0; // rent-outs before settlements at the same second
@@ -135,6 +137,24 @@ struct ClerkTotals
 const QString kReceived = QStringLiteral("租车收款");
 const QString kBalance = QStringLiteral("还车补收");
 const QString kChange = QStringLiteral("还车退款");
+
+// The time a contract number starts with (yyyyMMddhhmmss), as a date key.
+bool numberTime(std::string_view number, qint64* key)
+{
+    if (number.size() < 14)
+        return false;
+    const std::string_view d = number.substr(0, 14);
+    for (const char c : d) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    std::string text;
+    text.reserve(19);
+    text.append(d.substr(0, 4)).append(1, '-').append(d.substr(4, 2)).append(1, '-').append(d.substr(6, 2));
+    text.append(1, ' ').append(d.substr(8, 2)).append(1, ':').append(d.substr(10, 2)).append(1, ':');
+    text.append(d.substr(12, 2));
+    return RecordSet::parseDateKey(text, key);
+}
 
 std::vector<Movement> dayMovements(clsCurrentDb& db, const Dialect& d, const Period& p)
 {
@@ -152,9 +172,8 @@ std::vector<Movement> dayMovements(clsCurrentDb& db, const Dialect& d, const Per
     for (int r = 0; r < made.RecordCount(); ++r) {
         Movement m;
         m.number = made.text(r, 0);
-        m.at = QDateTime::fromString(m.number.left(14), QStringLiteral("yyyyMMddhhmmss"));
-        if (!m.at.isValid())
-            m.at = made.dateTime(r, 1);
+        if (!numberTime(made.utf8(r, 0), &m.at))
+            m.at = made.isNull(r, 1) ? 0 : made.dateKey(r, 1);
         m.customer = made.text(r, 2);
         m.vehicle = made.text(r, 3);
         m.kind = kReceived;
@@ -179,7 +198,7 @@ std::vector<Movement> dayMovements(clsCurrentDb& db, const Dialect& d, const Per
             continue;
         Movement m;
         m.number = settled.text(r, 0);
-        m.at = settled.dateTime(r, 1);
+        m.at = settled.dateKey(r, 1);
         m.customer = settled.text(r, 2);
         m.vehicle = settled.text(r, 3);
         m.kind = difference > 0 ? kBalance : kChange;
@@ -215,7 +234,7 @@ std::vector<ReportTable> dailyReport(clsCurrentDb& db, const Dialect& d, const R
     std::map<QString, ClerkTotals> byClerk;
     ClerkTotals total;
     for (const Movement& m : movements) {
-        list.appendDate(at, RecordSet::dateKeyFrom(m.at));
+        list.appendDate(at, m.at);
         list.appendText(number, m.number);
         list.appendText(customer, m.customer);
         list.appendText(vehicle, m.vehicle);
