@@ -46,9 +46,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the libraries the programs link: Qt's SQLite driver (the database file is opened
-# through it, and libqt6sql6 only recommends it) and a font that has the Chinese characters.
+# through it, and libqt6sql6 only recommends it), Qt Charts for the reports and a font that has
+# the Chinese characters.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, fonts-wqy-microhei | fonts-noto-cjk | fonts-arphic-uming")
+    "libqt6sql6-sqlite, libqt6charts6, fonts-wqy-microhei | fonts-noto-cjk | fonts-arphic-uming")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql-client")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/carrental")

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
   libxlsxwriter-dev libsodium-dev libsqlite3-dev libpq-dev sqlite3
   fonts-wqy-microhei
   xvfb xdotool x11-utils xauth imagemagick python3 python3-openpyxl poppler-utils

@@ -10,6 +10,7 @@
 #include "data/integrity_check.h"
 #include "data/schema_version.h"
 #include "data/session.h"
+#include "report_command.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -134,6 +135,8 @@ int main(int argc, char** argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
+    if (command == QLatin1String("report"))
+        return runReportCommand(args);
     const bool demo = command == QLatin1String("create") && args.removeAll(QStringLiteral("--demo")) > 0;
     const bool replace = command == QLatin1String("restore") && args.removeAll(QStringLiteral("--replace")) > 0;
     const bool twoLocations = command == QLatin1String("backup") || command == QLatin1String("restore");

@@ -69,6 +69,12 @@ const TopMenu kMenus[] = {
       {"mnuqczlxxManage", "还车管理", "frm还车Manage", false},
       {"mnuDueManage", "到期提醒", "frm到期提醒Manage", false}}},
     {"mnu5", "查询分析", {{"mnuSystemmaintenance", "查询分析(&P)", "frmFind", false}}},
+    {"mnuReports",
+     "统计报表(&T)",
+     {{"mnuDailyReport", "日结", "frm日结Report", false},
+      {"mnuRevenueReport", "营业额", "frm营业额Report", false},
+      {"mnuUtilisationReport", "车辆利用率", "frm车辆利用率Report", false},
+      {"mnuCustomersReport", "客户排行", "frm客户排行Report", false}}},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "rental/register_rental_windows.h"
 #include "windows/editors/register_editors.h"
 #include "windows/list/register_list_windows.h"
+#include "windows/reports/report_window.h"
 #include "windows/window_registry.h"
 
 void registerAllWindows()
@@ -9,4 +10,5 @@ void registerAllWindows()
     registerListWindows();
     registerMasterEditors();
     registerRentalWindows();
+    registerReportWindows();
 }

@@ -176,6 +176,11 @@ const Index kIndexes[] = {
     {"ix客户信息_会员类型", "客户信息", "会员类型"},
     {"ix保险公司信息_保险公司", "保险公司信息", "保险公司"},
     {"ix销售商信息_销售商", "销售商信息", "销售商"},
+    // The owner's reports read contracts by the time they went out and came back, and the log
+    // by the record it names (who rented out or settled a contract).
+    {"ix汽车租赁信息_租车时间", "汽车租赁信息", "租车时间"},
+    {"ix汽车租赁信息_归还日期", "汽车租赁信息", "归还日期"},
+    {"ix操作日志_记录ID", "操作日志", "记录ID"},
 };
 
 // Indexes an older version had; their rows are covered by a unique index now.

@@ -101,6 +101,10 @@ private Q_SLOTS:
             {"mnubar", "租车信息管理"},
             {"mnuqczlxxManage", "还车管理"},
             {"mnuSystemmaintenance", "查询分析(&P)"},
+            {"mnuDailyReport", "日结"},
+            {"mnuRevenueReport", "营业额"},
+            {"mnuUtilisationReport", "车辆利用率"},
+            {"mnuCustomersReport", "客户排行"},
             {"mnCloseAc", "关闭当前窗体"},
             {"mnuCloseOtherAc", "关闭其它窗体"},
             {"mnu_About", "关于"},
@@ -125,7 +129,7 @@ private Q_SLOTS:
         for (QAction* a : w.menuBar()->actions())
             tops << a->text();
         QCOMPARE(tops, (QStringList{"系统设置(&F)", "辅助信息", "车辆信息(&A)", "会员管理", "日常业务", "查询分析",
-                                    "窗口(&W)", "关于"}));
+                                    "统计报表(&T)", "窗口(&W)", "关于"}));
         QCOMPARE(action(w, "mnCloseAc")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
         QCOMPARE(action(w, "mnuCloseOtherAc")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QVERIFY(w.findChild<QMenu*>(QStringLiteral("mnu2"))->actions().at(2)->isSeparator());

@@ -14,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QUrl>
 
 namespace {
 
@@ -52,9 +53,11 @@ void preparePrinter(QPrinter& printer, const QString& title)
     printer.setCreator(QStringLiteral("汽车租赁管理"));
 }
 
-void render(const QString& html, QPrinter& printer)
+void render(const QString& html, QPrinter& printer, const PaperImages& images)
 {
     QTextDocument doc;
+    for (const auto& [name, image] : images)
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
     QFont font;
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
                       QStringLiteral("Droid Sans Fallback")});
@@ -74,14 +77,15 @@ setPaperDestinationChooser(std::function<PaperDestination(QWidget* parent)> c)
     return previous;
 }
 
-bool writePaperPdf(const QString& html, const QString& title, const QString& path, QString* error)
+bool writePaperPdf(const QString& html, const QString& title, const QString& path, QString* error,
+                   const PaperImages& images)
 {
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         preparePrinter(printer, title);
-        render(html, printer);
+        render(html, printer, images);
         if (printer.printerState() != QPrinter::Error && QFileInfo(path).size() > 0)
             return true;
     }
@@ -90,7 +94,7 @@ bool writePaperPdf(const QString& html, const QString& title, const QString& pat
     return false;
 }
 
-QString printPaper(const QString& html, const QString& title, QWidget* parent)
+QString printPaper(const QString& html, const QString& title, QWidget* parent, const PaperImages& images)
 {
     switch (chooser()(parent)) {
     case PaperDestination::Cancel:
@@ -102,7 +106,7 @@ QString printPaper(const QString& html, const QString& title, QWidget* parent)
         dialog.setWindowTitle(title);
         if (dialog.exec() != QDialog::Accepted)
             return QString();
-        render(html, printer);
+        render(html, printer, images);
         if (printer.printerState() == QPrinter::Error)
             ShowMsg(QStringLiteral("打印失败: 打印机报告错误"), vbInformation);
         return QString();
@@ -112,7 +116,7 @@ QString printPaper(const QString& html, const QString& title, QWidget* parent)
     }
     QString error;
     const QString path = reservePrintFile(title, QStringLiteral(".pdf"), &error);
-    if (path.isEmpty() || !writePaperPdf(html, title, path, &error)) {
+    if (path.isEmpty() || !writePaperPdf(html, title, path, &error, images)) {
         ShowMsg(QStringLiteral("打印失败: ") + error, vbInformation);
         return QString();
     }

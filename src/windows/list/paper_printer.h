@@ -3,6 +3,9 @@
 // print dialog where a printer exists, or as a PDF in the documents folder that the desktop's
 // viewer then opens. Chinese text is drawn with the CJK font the setup installs, and the PDF
 // embeds it.
+#include <QImage>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -20,9 +23,13 @@ enum class PaperDestination
 std::function<PaperDestination(QWidget* parent)>
 setPaperDestinationChooser(std::function<PaperDestination(QWidget* parent)> chooser);
 
+// Pictures the HTML draws by name (<img src="NAME">).
+using PaperImages = QList<QPair<QString, QImage>>;
+
 // Writes the paper as an A4 PDF. False with the reason, and no file, on failure.
-bool writePaperPdf(const QString& html, const QString& title, const QString& path, QString* error);
+bool writePaperPdf(const QString& html, const QString& title, const QString& path, QString* error,
+                   const PaperImages& images = {});
 
 // Prints the paper where the operator chooses; failures are told to the operator. Returns the
 // PDF written, or an empty text (printed on paper, cancelled or failed).
-QString printPaper(const QString& html, const QString& title, QWidget* parent);
+QString printPaper(const QString& html, const QString& title, QWidget* parent, const PaperImages& images = {});
