@@ -8,9 +8,11 @@
 #include "data/db_error.h"
 #include "data/engine.h"
 #include "data/field_kinds.h"
+#include "data/location.h"
 
 #include <QDate>
 #include <QHash>
+#include <QRegularExpression>
 #include <charconv>
 #include <cstring>
 #include <libpq-fe.h>
@@ -21,8 +23,14 @@
 bool isServerLocation(const QString& location)
 {
     const QString t = location.trimmed();
-    return t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+    if (t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+        t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        return true;
+    // libpq's other form, "host=server dbname=carrental": a word and "=" at the start. A file
+    // name never starts so in practice, and taking such a text for a file would make a new
+    // database named after a connection string.
+    static const QRegularExpression keyValue(QStringLiteral("^[A-Za-z_]+\\s*="));
+    return keyValue.match(t).hasMatch();
 }
 
 QString serverLocationProblem(const QString& location)
@@ -33,7 +41,7 @@ QString serverLocationProblem(const QString& location)
     if (!options) {
         const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
         PQfreemem(error);
-        return QStringLiteral("数据库位置 %1 无效: %2").arg(location.trimmed(), reason);
+        return QStringLiteral("数据库位置 %1 无效: %2").arg(locationForDisplay(location.trimmed()), reason);
     }
     bool password = false;
     for (const PQconninfoOption* o = options; o->keyword; ++o) {

@@ -38,6 +38,21 @@ void makeForeignDatabase(const QString& path)
     QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
 }
 
+// Statements run on a file through Qt's own driver, as another program would.
+void runOn(const QString& path, const QStringList& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& statement : statements)
+            QVERIFY2(q.exec(statement), qPrintable(statement));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -99,16 +114,27 @@ private Q_SLOTS:
     void filesThatAreNotOursStayUntouched_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("another program's SQLite database") << "foreign";
-        QTest::newRow("an empty file") << "empty";
-        QTest::newRow("a text file") << "text";
+        QTest::addColumn<QString>("reason");
+        const QString notOurs = QStringLiteral("不是本系统的数据库");
+        QTest::newRow("another program's SQLite database") << "foreign" << notOurs;
+        QTest::newRow("an empty file") << "empty" << notOurs;
+        QTest::newRow("a text file") << "text" << notOurs;
+        QTest::newRow("only a table of the same name") << "same name" << notOurs;
+        QTest::newRow("a newer program's database") << "newer" << QStringLiteral("比本程序新");
     }
     void filesThatAreNotOursStayUntouched()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         const QString path = m_dir.filePath(kind + QStringLiteral(".db"));
         if (kind == QStringLiteral("foreign"))
             makeForeignDatabase(path);
+        else if (kind == QStringLiteral("same name"))
+            runOn(path, {QStringLiteral("create table \"管理员信息\" (\"ID\" integer primary key, \"名称\" text, "
+                                        "\"密码\" text)")});
+        else if (kind == QStringLiteral("newer"))
+            runOn(ourDatabase(QStringLiteral("newer.db")),
+                  {QStringLiteral("pragma journal_mode=delete"), QStringLiteral("pragma user_version=999")});
         else
             writeFile(path, kind == QStringLiteral("empty") ? QByteArray() : QByteArray("a letter, not a database\n"));
         const QByteArray before = contentOf(path);
@@ -116,7 +142,10 @@ private Q_SLOTS:
         {
             clsCurrentDb db(path);
             QVERIFY(!db.isOpen());
-            QVERIFY2(db.openError().contains(QStringLiteral("不是本系统的数据库")), qPrintable(db.openError()));
+            QVERIFY2(db.openError().contains(reason), qPrintable(db.openError()));
+            // Neither does a tool that only upgrades or checks write into it.
+            clsCurrentDb tool(path, clsCurrentDb::SchemaCheck::TablesOnly);
+            QVERIFY(!tool.isOpen());
         }
         QCOMPARE(contentOf(path), before);
         QCOMPARE(QFileInfo(path).size(), size);
