@@ -26,6 +26,9 @@ const std::vector<UpgradeStep>& steps()
         {2, [](clsCurrentDb& db) { db.executeScript(signInFailuresTableDdl(db.engine())); }},
         {3, [](clsCurrentDb& db) { db.executeScript(officeTableScript(db.engine())); }},
         {4, [](clsCurrentDb& db) { db.executeScript(actionLogTableScript(db.engine())); }},
+        // Version 6 is the step of the links the database holds, being built beside this one.
+        {5, [](clsCurrentDb&) {}},
+        {6, [](clsCurrentDb& db) { db.executeScript(signInFailuresPerWorkstationScript(db.engine())); }},
     };
     return list;
 }

@@ -1,11 +1,17 @@
 #pragma once
-// The table of failed sign-ins, one row per typed user name (names that exist and names that do
-// not alike, so that the wait tells nothing about which exist).
+// The table of failed sign-ins: one row per typed user name and workstation, and one per name
+// over every workstation (kEveryWorkstation). Names that exist and names that do not are counted
+// alike, so that the wait tells nothing about which exist.
 #include "data/engine.h"
 
 #include <QString>
 
 inline constexpr const char* kSignInFailuresTable = "登录失败";
+// The workstation column's value on the row that counts a name's failures everywhere.
+inline constexpr const char* kEveryWorkstation = "*";
 
-// Its CREATE TABLE statement, ending in ";\n".
+// Its first CREATE TABLE statement (one row per name), ending in ";\n".
 QString signInFailuresTableDdl(EngineKind engine);
+// Counts per name and workstation: the workstation column joins the key. Rows counted before
+// become the names' counts over every workstation.
+QString signInFailuresPerWorkstationScript(EngineKind engine);
