@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <charconv>
 #include <cstring>
 #include <libpq-fe.h>
@@ -215,6 +216,23 @@ public:
 
     EngineKind kind() const override { return EngineKind::Postgres; }
     bool isOpen() const override { return m_conn != nullptr; }
+
+    QString unencryptedRemoteHost() const override
+    {
+        if (!m_conn || PQsslInUse(m_conn))
+            return QString();
+        const QString host = QString::fromUtf8(PQhost(m_conn) ? PQhost(m_conn) : "");
+        const QString address = QString::fromUtf8(PQhostaddr(m_conn) ? PQhostaddr(m_conn) : "");
+        // A socket folder, or the loopback address: the data never leaves this machine.
+        if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@')))
+            return QString();
+        const auto loopback = [](const QString& a) {
+            return a == QLatin1String("localhost") || a.startsWith(QLatin1String("127.")) || a == QLatin1String("::1");
+        };
+        if (loopback(host) || loopback(address) || host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0)
+            return QString();
+        return host;
+    }
     QString openError() const override { return m_error; }
 
     RecordSet query(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows) override

@@ -39,6 +39,8 @@ public:
     // Not open because the location holds no database of this system.
     bool isForeign() const { return m_foreign; }
     QString location() const { return m_location; }
+    // See DbEngine::unencryptedRemoteHost.
+    QString unencryptedRemoteHost() const { return m_engine ? m_engine->unencryptedRemoteHost() : QString(); }
     EngineKind engine() const;
 
     // A query's whole result. The statement is trimmed and loses every ";" (values are bound,
