@@ -187,6 +187,21 @@ FieldKind kindOf(Oid type, Oid table)
     }
 }
 
+// What the operator is to do about a failure of the server's storage or of the role's rights.
+QString serverAdvice(const QString& state)
+{
+    if (state == QLatin1String("53100"))
+        return QStringLiteral("数据库服务器的磁盘已满, 操作没有完成。请让服务器管理员腾出空间, 然后再试一次。");
+    if (state.startsWith(QLatin1String("53")))
+        return QStringLiteral("数据库服务器资源不足 (内存或连接数), 操作没有完成。请稍后再试, 或请服务器管理员检查。");
+    if (state == QLatin1String("58030"))
+        return QStringLiteral("数据库服务器读写磁盘出错, 操作没有完成。请让服务器管理员检查服务器的磁盘。");
+    if (state == QLatin1String("42501"))
+        return QStringLiteral("本工作站的数据库角色没有这项权限, 操作没有完成。请让服务器管理员检查角色设置 "
+                              "(见 docs/shared-database.md)。");
+    return QString();
+}
+
 class PostgresEngine final : public DbEngine
 {
 public:
@@ -337,7 +352,8 @@ private:
         QString message = QString::fromUtf8(primary);
         if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
             message += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail));
-        return DbError(message);
+        const QString advice = serverAdvice(QLatin1String(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
+        return DbError(advice.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(advice, message));
     }
 
     Result checked(PGresult* raw) const

@@ -1,6 +1,7 @@
 // Opening a database file: nothing is written into a file before it has been found to be one of
 // this system's databases, and each thing that can be wrong with the file's place gets its own
 // message saying what to fix.
+#include "data/backup.h"
 #include "data/database_builder.h"
 #include "data/session.h"
 #include "support/unprivileged_access.h"
@@ -60,14 +61,14 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// A file system of 1 MiB, filled to the last byte; unmounted again at the end.
+// A file system of 1 MiB (or the size given), filled to the last byte; unmounted again at the end.
 class FullDisk
 {
 public:
-    explicit FullDisk(const QString& folder) : m_folder(folder)
+    explicit FullDisk(const QString& folder, const char* size = "size=1m") : m_folder(folder)
     {
         QDir().mkpath(folder);
-        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") == 0;
+        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, size) == 0;
     }
     ~FullDisk()
     {
@@ -212,6 +213,38 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(DbError, db.ExeSql(QStringLiteral("delete from \"管理员信息\"")));
         }
         QCOMPARE(contentOf(path), before);
+    }
+
+    // The disk filling up during the day: a save and a backup say so in Chinese, and what to do.
+    void diskFillsWhileWorking()
+    {
+        const QString source = ourDatabase(QStringLiteral("to-fill.db"));
+        FullDisk disk(m_dir.filePath(QStringLiteral("filling")), "size=4m");
+        if (!disk.mounted())
+            QSKIP("mounting a small file system needs root");
+        const QString path = m_dir.filePath(QStringLiteral("filling/Data.db"));
+        QVERIFY(QFile::copy(source, path));
+        clsCurrentDb db(path);
+        QVERIFY2(db.isOpen(), qPrintable(db.openError()));
+        disk.fill();
+        QString message;
+        try {
+            for (int i = 0; i < 50; ++i) {
+                WriteTransaction tx(db);
+                db.ExeSql(QStringLiteral("insert into \"保险公司信息\" (\"保险公司\") values (?)"),
+                          {QString(100000, QLatin1Char('x'))});
+                tx.commit();
+            }
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("磁盘已满")) && message.contains(QStringLiteral("腾出空间")),
+                 qPrintable(message));
+        const BackupOutcome copy = backupNow(path, m_dir.filePath(QStringLiteral("filling/backup")),
+                                             QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
+        QVERIFY(!copy.taken);
+        QVERIFY2(copy.error.contains(QStringLiteral("腾出空间")) || copy.error.contains(QStringLiteral("BackupFolder")),
+                 qPrintable(copy.error));
     }
 
     void fullDisk()
