@@ -2,6 +2,7 @@
 // whole day (signing in, master data, renting out, settling, the log), while altering, dropping
 // and rewriting the log are refused to it; tables the owner adds later are covered too.
 #include "data/action_log.h"
+#include "data/backup.h"
 #include "data/server_roles.h"
 #include "data/sign_in.h"
 #include "rental/core/contract_actions.h"
@@ -9,6 +10,7 @@
 #include "support/test_database.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -82,6 +84,11 @@ private Q_SLOTS:
             const qint64 id = contractId(*db, c.number);
             QVERIFY(settleContract(*db, id, sampleSettlement(c, 1000.5)).ok());
             QCOMPARE(db->OpenRecordset(QStringLiteral("select count(*) from \"操作日志\"")).number(0, 0), 5.0);
+            // "备份数据库" at the counter.
+            QTemporaryDir folder;
+            const BackupOutcome copy =
+                backupNow(asRole(server.location(), clerk), folder.path(), QDateTime::currentDateTime());
+            QVERIFY2(copy.taken, qPrintable(copy.error));
 
             // What only the owner may do.
             const char* refused[] = {
