@@ -39,9 +39,8 @@ struct Count
 
 struct Reservation
 {
-    bool counted = false; // the failure count could be kept
-    int waitSeconds = 0;  // Waiting: what is left; else the wait should this attempt fail
-    bool waiting = false;
+    bool waiting = false; // a wait is in force: the password is not to be looked at
+    int waitSeconds = 0;  // waiting: what is left; else the wait should this attempt fail
 };
 
 // The wait for the next attempt after this many failures of the name on every workstation:
@@ -93,7 +92,6 @@ Reservation reserveAttempt(clsCurrentDb& db, const QString& name, const QString&
             until = qMax(until, count.until);
         }
         if (rs.RecordCount() > 0 && until > now) {
-            r.counted = true;
             r.waiting = true;
             r.waitSeconds = qBound(1, static_cast<int>(std::ceil(until - now)), kLongestWait);
             tx.commit();
@@ -110,7 +108,6 @@ Reservation reserveAttempt(clsCurrentDb& db, const QString& name, const QString&
         storeCount(db, name, workstation, here);
         storeCount(db, name, everyWorkstation(), everywhere);
         tx.commit();
-        r.counted = true;
         r.waitSeconds = qMax(hereWait, everywhereWait);
     } catch (const DbError&) {
         // No table to count in (a database of an older version being checked): the in-run
