@@ -146,7 +146,7 @@ QString askForLocation(QString path, Offer offer)
         if (offer == Offer::NewDatabase) {
             if (offerNewDatabase(path))
                 break;
-        } else if (!isServerLocation(path)) {
+        } else if (!isServerLocation(path) && !QFileInfo::exists(path)) {
             ShowMsg(QStringLiteral("%1 不是已有的数据库。这里只能选一个已有的数据库; 新的数据库请用 carrental-db "
                                    "create 新建。")
                         .arg(path),
