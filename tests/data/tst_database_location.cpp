@@ -173,6 +173,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("location");
         QTest::newRow("user info") << QStringLiteral("postgresql://office:geheim@127.0.0.1:1/carrental");
         QTest::newRow("parameter") << QStringLiteral("postgres://127.0.0.1:1/carrental?password=geheim");
+        QTest::newRow("key=value") << QStringLiteral("host=127.0.0.1 port=1 password=geheim dbname=carrental");
     }
     void serverLocationWithPasswordIsRefused()
     {
