@@ -4,6 +4,7 @@
 //   carrental-db check PATH|postgresql://host/dbname
 //   carrental-db backup LOCATION DEST
 //   carrental-db restore BACKUP LOCATION [--replace]
+//   carrental-db roles postgresql://host/dbname OWNER WORKSTATION (tools/roles_command.cpp)
 #include "data/backup.h"
 #include "data/database_builder.h"
 #include "data/db_error.h"
@@ -15,6 +16,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
+
+int runRolesCommand(const QStringList& args);
 
 namespace {
 int usage()
@@ -137,6 +140,8 @@ int main(int argc, char** argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("report"))
         return runReportCommand(args);
+    if (command == QLatin1String("roles"))
+        return runRolesCommand(args);
     const bool demo = command == QLatin1String("create") && args.removeAll(QStringLiteral("--demo")) > 0;
     const bool replace = command == QLatin1String("restore") && args.removeAll(QStringLiteral("--replace")) > 0;
     const bool twoLocations = command == QLatin1String("backup") || command == QLatin1String("restore");

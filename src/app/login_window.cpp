@@ -2,6 +2,7 @@
 
 #include "common/prompts.h"
 #include "data/password.h"
+#include "data/server_roles.h"
 #include "data/session.h"
 #include "data/settings.h"
 #include "data/sign_in.h"
@@ -140,6 +141,8 @@ void LoginWindow::cmdOK_Click()
         m_adminId = result.adminId;
         if (gCurrentDb().isReadOnly())
             ShowMsg(readOnlyDatabaseNotice(gCurrentDb().location()), vbInformation);
+        for (const QString& warning : connectionWarnings(gCurrentDb()))
+            ShowMsg(warning, vbExclamation);
         gUserPassword = typed;
         gUserName = name;
         accept();

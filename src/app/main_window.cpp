@@ -273,7 +273,9 @@ void MainWindow::mnuBackup_Click()
     const QString location = gCurrentDb().location();
     const BackupOutcome outcome = backupNow(location, backupFolderFor(location), currentDateTime());
     if (outcome.error.isEmpty())
-        ShowMsg(QStringLiteral("数据库已备份到 ") + QDir::toNativeSeparators(outcome.file), vbInformation);
+        ShowMsg(QStringLiteral("数据库已备份到 ") + QDir::toNativeSeparators(outcome.file) +
+                    QStringLiteral("\n备份文件夹中现有") + backupSpaceText(outcome) + QStringLiteral("。"),
+                vbInformation);
     else
         ShowMsg(QStringLiteral("备份失败: ") + outcome.error, vbInformation);
 }

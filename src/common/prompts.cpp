@@ -8,6 +8,9 @@ namespace {
 int consoleMessage(const QString& prompt, int buttons)
 {
     std::fprintf(stderr, "%s\n", qUtf8Printable(prompt));
+    // Nobody can answer "重试" here: a tool ends rather than wait for a server.
+    if ((buttons & 0x0F) == vbRetryQuitElsewhere)
+        return vbQuit;
     return (buttons & vbYesNo) == vbYesNo ? vbYes : vbOK;
 }
 

@@ -9,6 +9,8 @@
 // Button codes of ShowMsg, combined by addition (4 + 32 = 36: Yes/No with a question icon).
 constexpr int vbOKOnly = 0;
 constexpr int vbYesNo = 4;
+// "重试", "退出" and "另选数据库位置": for a database that cannot be reached.
+constexpr int vbRetryQuitElsewhere = 2;
 constexpr int vbCritical = 16;
 constexpr int vbQuestion = 32;
 constexpr int vbExclamation = 48;
@@ -17,6 +19,9 @@ constexpr int vbInformation = 64;
 constexpr int vbOK = 1;
 constexpr int vbYes = 6;
 constexpr int vbNo = 7;
+constexpr int vbQuit = 3;
+constexpr int vbRetry = 4;
+constexpr int vbElsewhere = 5;
 
 // "-设计制作Tavrel演示版本": appended to captions, the title of every message and input box.
 QString GetCaptionTag();

@@ -3,18 +3,23 @@
 #include "data/db_error.h"
 #include "data/engine.h"
 #include "data/schema.h"
+#include "data/schema_version.h"
 #include "data/session.h"
 #include "data/settings.h"
+#include "data/sqlite_file_check.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -33,7 +38,7 @@ public:
             const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw DbError(QStringLiteral("无法打开 %1: %2").arg(path, why));
+            throw DbError(QStringLiteral("无法打开 %1: %2 %3").arg(path, sqliteStorageAdvice(rc), why));
         }
         sqlite3_busy_timeout(m_db, kBusyWaitMs);
     }
@@ -85,7 +90,8 @@ void copyPages(const SqliteFile& from, const SqliteFile& to)
     }
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        throw DbError(QStringLiteral("复制数据库失败: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        throw DbError(QStringLiteral("复制数据库失败: %1 (%2)")
+                          .arg(sqliteStorageAdvice(rc), QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 // The tables and columns a database of this system has, taken from the schema itself.
@@ -186,11 +192,26 @@ void backupSqlite(const QString& location, const QString& destination)
     writeSqliteCopy(source, destination);
 }
 
+// A copy made by a newer program would make a database this one refuses to open.
+void refuseNewerVersion(const QString& backup, int version)
+{
+    if (version > newestSchemaVersion())
+        throw DbError(QStringLiteral("%1 是新版本程序的数据库备份 (版本 %2, 本程序只认识到版本 %3), 没有恢复。"
+                                     "请用新版本的程序恢复它。")
+                          .arg(backup)
+                          .arg(version)
+                          .arg(newestSchemaVersion()));
+}
+
 void restoreSqlite(const QString& backup, const QString& location, bool replace)
 {
     const QString problem = checkSqliteCopy(backup);
     if (!problem.isEmpty())
         throw DbError(problem);
+    {
+        SqliteFile copy(backup, SQLITE_OPEN_READONLY);
+        refuseNewerVersion(backup, copy.column(QStringLiteral("PRAGMA user_version")).value(0).toInt());
+    }
     const bool exists = QFileInfo::exists(location);
     if (exists && !replace)
         throw DbError(QStringLiteral("%1 已经存在; 要用备份替换它, 请加 --replace").arg(location));
@@ -298,12 +319,30 @@ QString checkPostgresCopy(const QString& path)
     return QString();
 }
 
+// The number in the copy's "数据库版本" table (1 when it has none).
+int postgresCopyVersion(const QString& path)
+{
+    const QString data =
+        QString::fromUtf8(runClient("pg_restore", {QStringLiteral("--data-only"), QStringLiteral("--table=数据库版本"),
+                                                   QStringLiteral("--file=-"), asOperand(path)}));
+    const QStringList lines = data.split(QLatin1Char('\n'));
+    int version = 1;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].startsWith(QLatin1String("COPY ")) && lines[i].contains(QStringLiteral("数据库版本"))) {
+            for (qsizetype j = i + 1; j < lines.size() && lines[j] != QLatin1String("\\."); ++j)
+                version = qMax(version, lines[j].trimmed().toInt());
+        }
+    }
+    return version;
+}
+
 void restorePostgres(const QString& backup, const QString& location, bool replace)
 {
     checkServerLocation(location);
     const QString problem = checkPostgresCopy(backup);
     if (!problem.isEmpty())
         throw DbError(problem);
+    refuseNewerVersion(backup, postgresCopyVersion(backup));
     bool hasTables = false;
     {
         clsCurrentDb db(location, clsCurrentDb::SchemaCheck::None);
@@ -334,21 +373,85 @@ QString copyStem(const QString& location)
     return base.isEmpty() ? QStringLiteral("Data") : base;
 }
 
-QRegularExpression copyPattern(const QString& location)
+const QString kManualTag = QStringLiteral("manual-");
+
+// Daily copies: "Data-20260201-081503.db"; manual ones: "Data-manual-20260201-081503.db".
+QRegularExpression copyPattern(const QString& location, bool manual = false)
 {
     return QRegularExpression(
-        QStringLiteral("^%1-(\\d{8})-\\d{6}\\.(db|dump)$").arg(QRegularExpression::escape(copyStem(location))));
+        QStringLiteral("^%1-%2(\\d{8})-\\d{6}\\.(db|dump)$")
+            .arg(QRegularExpression::escape(copyStem(location)), manual ? kManualTag : QString()));
 }
 
-QStringList copiesIn(const QString& folder, const QString& location)
+QStringList copiesIn(const QString& folder, const QString& location, bool manual = false)
 {
-    const QRegularExpression pattern = copyPattern(location);
+    const QRegularExpression pattern = copyPattern(location, manual);
     QStringList copies;
     for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
         if (pattern.match(name).hasMatch())
             copies << name;
     }
     return copies; // oldest first: the names sort by time
+}
+
+// A backup killed while writing leaves its ".part" (and a journal of it) behind.
+void removeLeftParts(const QString& folder, const QString& location)
+{
+    const QRegularExpression part(
+        QStringLiteral("^%1-.*\\.part(-journal|-wal|-shm)?$").arg(QRegularExpression::escape(copyStem(location))));
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        if (part.match(name).hasMatch())
+            QFile::remove(QDir(folder).filePath(name));
+}
+
+void countCopies(const QString& folder, const QString& location, BackupOutcome* outcome)
+{
+    for (const bool manual : {false, true}) {
+        int& count = manual ? outcome->manualCopies : outcome->dailyCopies;
+        qint64& bytes = manual ? outcome->manualBytes : outcome->dailyBytes;
+        count = 0;
+        bytes = 0;
+        for (const QString& name : copiesIn(folder, location, manual)) {
+            ++count;
+            bytes += QFileInfo(QDir(folder).filePath(name)).size();
+        }
+    }
+}
+
+QString newCopyName(const QString& location, const QDateTime& now, bool manual)
+{
+    return QStringLiteral("%1-%2%3.%4")
+        .arg(copyStem(location), manual ? kManualTag : QString(), now.toString(QStringLiteral("yyyyMMdd-HHmmss")),
+             isServerLocation(location) ? QStringLiteral("dump") : QStringLiteral("db"));
+}
+
+// One copy into folder, then what is kept of that kind: toRemove gets the kind's names, oldest
+// first, and returns those to remove.
+BackupOutcome takeCopy(const QString& location, const QString& folder, const QDateTime& now, bool manual,
+                       const std::function<QStringList(const QStringList&)>& toRemove)
+{
+    BackupOutcome outcome;
+    try {
+        if (!QDir().mkpath(folder))
+            throw DbError(QStringLiteral("无法建立备份文件夹 %1。请检查这个文件夹所在的磁盘和它的写权限, 或在 "
+                                         "UserDefault.ini 中用 BackupFolder 指定另一个文件夹。")
+                              .arg(QDir::toNativeSeparators(folder)));
+        // Workstations that back up into one folder take turns; while this one holds the turn,
+        // a ".part" there is a killed backup's.
+        QLockFile turn(QDir(folder).filePath(QStringLiteral(".carrental-backup.lock")));
+        turn.setStaleLockTime(0);
+        if (turn.tryLock(kBusyWaitMs))
+            removeLeftParts(folder, location);
+        outcome.file = QDir(folder).filePath(newCopyName(location, now, manual));
+        backupDatabase(location, outcome.file);
+        outcome.taken = true;
+        for (const QString& name : toRemove(copiesIn(folder, location, manual)))
+            QFile::remove(QDir(folder).filePath(name));
+    } catch (const DbError& e) {
+        outcome.error = e.message();
+    }
+    countCopies(folder, location, &outcome);
+    return outcome;
 }
 
 } // namespace
@@ -386,26 +489,40 @@ QString backupFolderFor(const QString& location)
 
 BackupOutcome backupNow(const QString& location, const QString& folder, const QDateTime& now, int keep)
 {
-    BackupOutcome outcome;
-    try {
-        if (!QDir().mkpath(folder))
-            throw DbError(QStringLiteral("无法建立备份文件夹 %1").arg(folder));
-        const QString name = QStringLiteral("%1-%2.%3")
-                                 .arg(copyStem(location), now.toString(QStringLiteral("yyyyMMdd-HHmmss")),
-                                      isServerLocation(location) ? QStringLiteral("dump") : QStringLiteral("db"));
-        outcome.file = QDir(folder).filePath(name);
-        backupDatabase(location, outcome.file);
-        outcome.taken = true;
-        QStringList copies = copiesIn(folder, location);
+    return takeCopy(location, folder, now, true, [keep](QStringList copies) {
+        QStringList remove;
         while (copies.size() > keep)
-            QFile::remove(QDir(folder).filePath(copies.takeFirst()));
-    } catch (const DbError& e) {
-        outcome.error = e.message();
-    }
-    return outcome;
+            remove << copies.takeFirst();
+        return remove;
+    });
 }
 
-BackupOutcome dailyBackup(const QString& location, const QString& folder, const QDateTime& now, int keep)
+QList<QDate> dailyCopiesKept(QList<QDate> days)
+{
+    std::sort(days.begin(), days.end(), std::greater<QDate>());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    // Newest first: a day, a week or a month is "seen" by its newest copy.
+    QList<QDate> kept;
+    QSet<qint64> weeks, months;
+    for (const QDate& day : days) {
+        int weekYear = 0;
+        const int week = day.weekNumber(&weekYear);
+        const qint64 weekKey = weekYear * 100LL + week;
+        const qint64 monthKey = day.year() * 100LL + day.month();
+        const bool newDay = kept.size() < 7;
+        const bool newWeek = !weeks.contains(weekKey) && weeks.size() < 4;
+        const bool newMonth = !months.contains(monthKey) && months.size() < 12;
+        if (newWeek)
+            weeks.insert(weekKey);
+        if (newMonth)
+            months.insert(monthKey);
+        if (newDay || newWeek || newMonth)
+            kept << day;
+    }
+    return kept;
+}
+
+BackupOutcome dailyBackup(const QString& location, const QString& folder, const QDateTime& now)
 {
     const QString today = now.toString(QStringLiteral("yyyyMMdd"));
     const QRegularExpression pattern = copyPattern(location);
@@ -413,8 +530,35 @@ BackupOutcome dailyBackup(const QString& location, const QString& folder, const 
         if (pattern.match(name).captured(1) == today) {
             BackupOutcome already;
             already.file = QDir(folder).filePath(name);
+            countCopies(folder, location, &already);
             return already;
         }
     }
-    return backupNow(location, folder, now, keep);
+    return takeCopy(location, folder, now, false, [&pattern](const QStringList& copies) {
+        const auto dayOf = [&pattern](const QString& name) {
+            return QDate::fromString(pattern.match(name).captured(1), QStringLiteral("yyyyMMdd"));
+        };
+        QList<QDate> days;
+        for (const QString& name : copies)
+            days << dayOf(name);
+        const QList<QDate> kept = dailyCopiesKept(days);
+        QStringList remove;
+        // Of several copies on one day (copied in by hand), the newest stands for the day.
+        for (qsizetype i = 0; i < copies.size(); ++i) {
+            const bool newestOfDay = i + 1 == copies.size() || dayOf(copies[i + 1]) != dayOf(copies[i]);
+            if (!newestOfDay || !kept.contains(dayOf(copies[i])))
+                remove << copies[i];
+        }
+        return remove;
+    });
+}
+
+QString backupSpaceText(const BackupOutcome& outcome)
+{
+    const auto megabytes = [](qint64 bytes) { return QString::number(bytes / 1048576.0, 'f', 1); };
+    return QStringLiteral("每日备份 %1 份 (%2 MB), 手动备份 %3 份 (%4 MB)")
+        .arg(outcome.dailyCopies)
+        .arg(megabytes(outcome.dailyBytes))
+        .arg(outcome.manualCopies)
+        .arg(megabytes(outcome.manualBytes));
 }

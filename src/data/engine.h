@@ -24,6 +24,8 @@ public:
     virtual QString openError() const = 0;
     // The database can be read but not changed (a write-protected file).
     virtual bool isReadOnly() const { return false; }
+    // A server reached over the network without encryption: its host; empty otherwise.
+    virtual QString unencryptedRemoteHost() const { return QString(); }
     // Settles the connection for work (the journal mode), once the database has been found to
     // be one of this system's: nothing is written into a file before that. Throws DbError.
     virtual void startUsing() {}

@@ -8,9 +8,12 @@
 #include "data/db_error.h"
 #include "data/engine.h"
 #include "data/field_kinds.h"
+#include "data/location.h"
 
 #include <QDate>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <charconv>
 #include <cstring>
 #include <libpq-fe.h>
@@ -21,8 +24,14 @@
 bool isServerLocation(const QString& location)
 {
     const QString t = location.trimmed();
-    return t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+    if (t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+        t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        return true;
+    // libpq's other form, "host=server dbname=carrental": a word and "=" at the start. A file
+    // name never starts so in practice, and taking such a text for a file would make a new
+    // database named after a connection string.
+    static const QRegularExpression keyValue(QStringLiteral("^[A-Za-z_]+\\s*="));
+    return keyValue.match(t).hasMatch();
 }
 
 QString serverLocationProblem(const QString& location)
@@ -33,7 +42,7 @@ QString serverLocationProblem(const QString& location)
     if (!options) {
         const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
         PQfreemem(error);
-        return QStringLiteral("数据库位置 %1 无效: %2").arg(location.trimmed(), reason);
+        return QStringLiteral("数据库位置 %1 无效: %2").arg(locationForDisplay(location.trimmed()), reason);
     }
     bool password = false;
     for (const PQconninfoOption* o = options; o->keyword; ++o) {
@@ -178,6 +187,21 @@ FieldKind kindOf(Oid type, Oid table)
     }
 }
 
+// What the operator is to do about a failure of the server's storage or of the role's rights.
+QString serverAdvice(const QString& state)
+{
+    if (state == QLatin1String("53100"))
+        return QStringLiteral("数据库服务器的磁盘已满, 操作没有完成。请让服务器管理员腾出空间, 然后再试一次。");
+    if (state.startsWith(QLatin1String("53")))
+        return QStringLiteral("数据库服务器资源不足 (内存或连接数), 操作没有完成。请稍后再试, 或请服务器管理员检查。");
+    if (state == QLatin1String("58030"))
+        return QStringLiteral("数据库服务器读写磁盘出错, 操作没有完成。请让服务器管理员检查服务器的磁盘。");
+    if (state == QLatin1String("42501"))
+        return QStringLiteral("本工作站的数据库角色没有这项权限, 操作没有完成。请让服务器管理员检查角色设置 "
+                              "(见 docs/shared-database.md)。");
+    return QString();
+}
+
 class PostgresEngine final : public DbEngine
 {
 public:
@@ -207,6 +231,23 @@ public:
 
     EngineKind kind() const override { return EngineKind::Postgres; }
     bool isOpen() const override { return m_conn != nullptr; }
+
+    QString unencryptedRemoteHost() const override
+    {
+        if (!m_conn || PQsslInUse(m_conn))
+            return QString();
+        const QString host = QString::fromUtf8(PQhost(m_conn) ? PQhost(m_conn) : "");
+        const QString address = QString::fromUtf8(PQhostaddr(m_conn) ? PQhostaddr(m_conn) : "");
+        // A socket folder, or the loopback address: the data never leaves this machine.
+        if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@')))
+            return QString();
+        const auto loopback = [](const QString& a) {
+            return a == QLatin1String("localhost") || a.startsWith(QLatin1String("127.")) || a == QLatin1String("::1");
+        };
+        if (loopback(host) || loopback(address) || host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0)
+            return QString();
+        return host;
+    }
     QString openError() const override { return m_error; }
 
     RecordSet query(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows) override
@@ -311,7 +352,8 @@ private:
         QString message = QString::fromUtf8(primary);
         if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
             message += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail));
-        return DbError(message);
+        const QString advice = serverAdvice(QLatin1String(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
+        return DbError(advice.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(advice, message));
     }
 
     Result checked(PGresult* raw) const

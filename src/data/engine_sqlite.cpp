@@ -34,7 +34,9 @@ DbError::Cause causeOf(sqlite3* db)
 
 DbError engineError(sqlite3* db)
 {
-    return DbError(QString::fromUtf8(sqlite3_errmsg(db)), causeOf(db));
+    const QString own = QString::fromUtf8(sqlite3_errmsg(db));
+    const QString advice = sqliteStorageAdvice(sqlite3_extended_errcode(db));
+    return DbError(advice.isEmpty() ? own : QStringLiteral("%1 (%2)").arg(advice, own), causeOf(db));
 }
 
 QString nextConnectionName(const char* prefix)
@@ -237,9 +239,10 @@ public:
         requireOpen();
         char* message = nullptr;
         if (sqlite3_exec(m_db, script.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-            const QString error = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+            const QString own = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
             sqlite3_free(message);
-            throw DbError(error, causeOf(m_db));
+            const QString advice = sqliteStorageAdvice(sqlite3_extended_errcode(m_db));
+            throw DbError(advice.isEmpty() ? own : QStringLiteral("%1 (%2)").arg(advice, own), causeOf(m_db));
         }
     }
 

@@ -4,7 +4,9 @@
 #include "data/database_builder.h"
 #include "data/db_error.h"
 #include "data/engine.h"
+#include "data/session.h"
 #include "data/settings.h"
+#include "data/sqlite_file_check.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,16 +27,43 @@ bool serverAnswers(const QString& location, QString* reason)
     return false;
 }
 
+// Why the location cannot be reached now; empty when it can.
+QString unreachableBecause(const QString& location)
+{
+    if (isServerLocation(location)) {
+        QString reason;
+        return serverAnswers(location, &reason) ? QString() : reason;
+    }
+    if (QFileInfo(location).isFile())
+        return QString();
+    const QString problem = sqliteFileProblem(location);
+    return problem.isEmpty() ? QStringLiteral("数据库文件 %1 不存在。").arg(location) : problem;
+}
+
+// A reachable location that is no database of this system (another program's file, a text
+// file): the reason; empty for one of ours. Opening it this way writes nothing into a foreign
+// file.
+QString notOurDatabase(const QString& location)
+{
+    const clsCurrentDb db(location, clsCurrentDb::SchemaCheck::TablesOnly);
+    return db.isForeign() ? db.openError() : QString();
+}
+
 bool usable(const QString& location)
 {
-    if (!isServerLocation(location))
-        return locationExists(location);
-    QString reason;
-    if (serverAnswers(location, &reason))
+    const QString reason = unreachableBecause(location);
+    if (!reason.isEmpty()) {
+        if (isServerLocation(location))
+            ShowMsg(reason, vbInformation);
+        return false;
+    }
+    const QString foreign = notOurDatabase(location);
+    if (foreign.isEmpty())
         return true;
-    ShowMsg(reason, vbInformation);
+    ShowMsg(foreign + QStringLiteral("\n请输入本系统数据库的位置。"), vbInformation);
     return false;
 }
+
 QString userDataFolder()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -93,6 +122,73 @@ void storeLocation(const QString& path)
             vbInformation);
 }
 
+enum class Offer
+{
+    NewDatabase, // a name that is not there may become a new database (the first start)
+    ExistingOnly // replacing a configured location: only a database that is already there
+};
+
+// Asks until the operator names a usable database (stored then) or cancels (the program ends).
+QString askForLocation(QString path, Offer offer)
+{
+    const QString prompt = offer == Offer::NewDatabase ? QStringLiteral("程序同一目录下没有对应数据库,请输入数据位置!")
+                                                       : QStringLiteral("请输入另一个已有数据库的位置 (服务器或文件):");
+    for (;;) {
+        if (path.isEmpty())
+            path = userDataFolder() + QLatin1Char('/') + QLatin1String(kDatabaseFileName);
+        // A password typed into a server location is not shown back.
+        const std::optional<QString> reply = InputBox(prompt, GetCaptionTag(), locationForDisplay(path));
+        path = expandHome(reply.value_or(QString()).trimmed());
+        if (path.isEmpty())
+            endProgram(0);
+        if (usable(path))
+            break;
+        if (offer == Offer::NewDatabase) {
+            if (offerNewDatabase(path))
+                break;
+        } else if (!isServerLocation(path) && !QFileInfo::exists(path)) {
+            ShowMsg(QStringLiteral("%1 不是已有的数据库。这里只能选一个已有的数据库; 新的数据库请用 carrental-db "
+                                   "create 新建。")
+                        .arg(path),
+                    vbInformation);
+        }
+    }
+    storeLocation(path);
+    return path;
+}
+
+// Asked before the configured location is given up: the data typed from now on would go there
+// and not to the office's database.
+bool confirmElsewhere(const QString& stored)
+{
+    return ShowMsg(QStringLiteral("另选数据库位置后, 本工作站以后都使用新的位置, 不再使用 %1:\n"
+                                  "新录入的合同等数据不会进入原来的数据库。\n确定要另选数据库位置吗?")
+                       .arg(locationForDisplay(stored)),
+                   vbYesNo + vbQuestion) == vbYes;
+}
+
+// A configured location that cannot be reached now (the server down, a network folder not
+// connected) stays configured: the operator retries, quits, or deliberately names another.
+QString waitForStoredLocation(const QString& stored)
+{
+    for (;;) {
+        const QString reason = unreachableBecause(stored);
+        if (reason.isEmpty())
+            return stored;
+        const int answer = ShowMsg(QStringLiteral("无法使用设置文件 %1 中的数据库位置 %2:\n%3\n\n"
+                                                  "请检查服务器或网络文件夹后按“重试”; “退出”结束程序; "
+                                                  "“另选数据库位置”则本工作站改用另一个已有的数据库。")
+                                       .arg(defaultSettingsFile(), locationForDisplay(stored), reason),
+                                   vbRetryQuitElsewhere + vbExclamation);
+        if (answer == vbRetry)
+            continue;
+        if (answer == vbElsewhere && confirmElsewhere(stored))
+            return askForLocation(stored, Offer::ExistingOnly);
+        if (answer != vbElsewhere)
+            endProgram(0);
+    }
+}
+
 } // namespace
 
 QString locationForDisplay(const QString& location)
@@ -104,6 +200,11 @@ QString locationForDisplay(const QString& location)
     static const QRegularExpression userInfo(QStringLiteral("^([A-Za-z]+://[^/?#@:]*):[^/?#@]*@"));
     static const QRegularExpression parameter(QStringLiteral("([?&])password=[^&#]*(&?)"),
                                               QRegularExpression::CaseInsensitiveOption);
+    // password=... among key=value words, quoted or not.
+    static const QRegularExpression keyword(QStringLiteral("(^|\\s)password\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|\\S*)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    shown.replace(keyword, QStringLiteral("\\1"));
+    shown = shown.trimmed();
     shown.replace(userInfo, QStringLiteral("\\1@"));
     shown.replace(parameter, QStringLiteral("\\1"));
     if (shown.endsWith(QLatin1Char('&')) || shown.endsWith(QLatin1Char('?')))
@@ -127,24 +228,34 @@ QString GetDataBaseFilePath()
     if (QFileInfo(beside).isFile())
         return beside;
 
-    QString path = ReadIni(QLatin1String(kDatabasePathKey));
-    if (path.isEmpty() || !usable(path))
-        path.clear();
-    if (!path.isEmpty())
-        return path;
-
-    const QString prompt = QStringLiteral("程序同一目录下没有对应数据库,请输入数据位置!");
-    for (;;) {
-        if (path.isEmpty())
-            path = userDataFolder() + QLatin1Char('/') + QLatin1String(kDatabaseFileName);
-        // A password typed into a server location is not shown back.
-        const std::optional<QString> reply = InputBox(prompt, GetCaptionTag(), locationForDisplay(path));
-        path = expandHome(reply.value_or(QString()).trimmed());
-        if (path.isEmpty())
-            endProgram(0);
-        if (usable(path) || offerNewDatabase(path))
-            break;
+    const QString stored = ReadIni(QLatin1String(kDatabasePathKey));
+    if (stored.isEmpty())
+        return askForLocation(QString(), Offer::NewDatabase);
+    // A location that can never work as written (a password in it, a malformed server
+    // location): say why and where it is written, and ask for a usable one.
+    const QString wrong = isServerLocation(stored) ? serverLocationProblem(stored) : QString();
+    if (!wrong.isEmpty()) {
+        ShowMsg(QStringLiteral("设置文件 %1 中的数据库位置不能使用:\n%2").arg(defaultSettingsFile(), wrong),
+                vbInformation);
+        return askForLocation(locationForDisplay(stored), Offer::ExistingOnly);
     }
-    storeLocation(path);
-    return path;
+    return waitForStoredLocation(stored);
+}
+
+bool isStoredLocation(const QString& location)
+{
+    return !location.isEmpty() && location != AppPath() + QLatin1String(kDatabaseFileName) &&
+           ReadIni(QLatin1String(kDatabasePathKey)) == location;
+}
+
+bool replaceForeignStoredLocation(const QString& location, const QString& reason)
+{
+    const int answer = ShowMsg(QStringLiteral("%1\n\n这个位置写在设置文件 %2 (DataBaseFilePath) 中。"
+                                              "是否另选数据库位置?")
+                                   .arg(reason, defaultSettingsFile()),
+                               vbYesNo + vbQuestion);
+    if (answer != vbYes)
+        return false;
+    askForLocation(location, Offer::ExistingOnly);
+    return true;
 }

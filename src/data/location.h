@@ -1,7 +1,8 @@
 #pragma once
 // Where the database is: Data.db beside the program, else the stored DataBaseFilePath, else
 // what the operator types. A location is a file path or a PostgreSQL URI
-// (postgresql://host/dbname).
+// (postgresql://host/dbname) or libpq's key=value form (host=server dbname=carrental), never
+// with a password in it.
 #include <QString>
 
 inline constexpr const char* kDatabaseFileName = "Data.db";
@@ -13,5 +14,13 @@ bool locationExists(const QString& location);
 // The location as it may be shown: a password written into a server location left out.
 QString locationForDisplay(const QString& location);
 
-// The location of an existing database. May ask the operator; cancelling ends the program.
+// The location of an existing database. May ask the operator; cancelling ends the program. A
+// stored location that cannot be reached is never replaced without the operator's choice: the
+// operator retries, quits, or deliberately names another existing database.
 QString GetDataBaseFilePath();
+
+// The location is the one written in the settings file (not the file beside the program).
+bool isStoredLocation(const QString& location);
+// The stored location turned out to be no database of this system: tells so with the settings
+// file's path and offers to give another (stored then). True when another was given.
+bool replaceForeignStoredLocation(const QString& location, const QString& reason);

@@ -33,6 +33,7 @@ struct Table
     // Whether SQLite's REPLACE is refused on it. The sign-in counts are written by an upsert,
     // which runs the insert triggers, and nothing links to them.
     bool guarded = true;
+    const char* primaryKey = nullptr; // a key over several columns, as SQL
 };
 
 // Columns in the order the grids show them: key first, then the order the editors write them.
@@ -117,8 +118,12 @@ const Table kTables[] = {
     // the database's clock, so that every workstation waits alike whatever its own clock says.
     {"登录失败",
      "sign_in_failures",
-     {{"名称", Kind::TextKey}, {"失败次数", Kind::Integer, "0", true}, {"等待到", Kind::Moment, "0", true}},
-     false},
+     {{"名称", Kind::Text, nullptr, true},
+      {"工作站", Kind::Text, "'*'", true},
+      {"失败次数", Kind::Integer, "0", true},
+      {"等待到", Kind::Moment, "0", true}},
+     false,
+     R"("名称", "工作站")"},
     // The office's own details, printed at the head of every agreement and receipt.
     {"公司信息",
      "office",
@@ -288,6 +293,8 @@ SchemaObject tableObject(const Table& t, EngineKind engine)
         columns << (engine == EngineKind::Sqlite ? sqliteColumn(c) : postgresColumn(c));
         o.columns << QString::fromUtf8(c.name);
     }
+    if (t.primaryKey)
+        columns << QStringLiteral("PRIMARY KEY (%1)").arg(QString::fromUtf8(t.primaryKey));
     o.create = QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(sqlName(o.name), columns.join(QStringLiteral(",\n  ")));
     return o;
 }

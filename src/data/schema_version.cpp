@@ -3,6 +3,7 @@
 #include "data/integrity_check.h"
 #include "data/schema.h"
 #include "data/session.h"
+#include "data/sign_in_failures_table.h"
 
 #include <QStringList>
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr int kFirstVersion = 1;
 // 2: the contract rules; 3: 登录失败; 4: 公司信息; 5: 操作日志; 6: every link held by the
-// database, the rules checked against the description.
+// database, the rules checked against the description, failed sign-ins per workstation.
 constexpr int kNewestVersion = 6;
 
 void storeVersion(clsCurrentDb& db, int version)
@@ -39,8 +40,30 @@ bool tableExists(clsCurrentDb& db, const QString& table)
 
 // Every table that is missing, then every rule afresh: the rules of an older version, and one
 // dropped or changed by hand, are replaced by the described ones.
+bool columnExists(clsCurrentDb& db, const QString& table, const QString& column)
+{
+    const RecordSet rs =
+        db.engine() == EngineKind::Sqlite
+            ? db.OpenRecordset(QStringLiteral("select count(*) from pragma_table_info(?) where name = ?"),
+                               {table, column})
+            : db.OpenRecordset(QStringLiteral("select count(*) from information_schema.columns where table_name = ? "
+                                              "and column_name = ? and table_schema = current_schema()"),
+                               {table, column});
+    return rs.number(0, 0) > 0;
+}
+
+// Tables whose shape an older version made otherwise: each is brought to the described one,
+// its rows kept, before anything else.
+void reshapeOlderTables(clsCurrentDb& db)
+{
+    const QString failures = QString::fromUtf8(kSignInFailuresTable);
+    if (tableExists(db, failures) && !columnExists(db, failures, QStringLiteral("工作站")))
+        db.executeScript(signInFailuresPerWorkstationScript(db.engine()));
+}
+
 void applyDescription(clsCurrentDb& db)
 {
+    reshapeOlderTables(db);
     const std::vector<SchemaObject>& objects = schemaObjects(db.engine());
     for (const SchemaObject& o : objects) {
         if (o.type == SchemaObjectType::Table && !tableExists(db, o.name))

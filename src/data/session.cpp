@@ -17,10 +17,14 @@ std::unique_ptr<clsCurrentDb>& sharedSession()
 }
 
 // One probe that every database of this system answers; another SQLite file or a text file
-// fails it. It only reads, so a file that fails it is left as it was.
+// fails it, and so does a file that only shares a table name or two with it. It only reads, so
+// a file that fails it is left as it was.
 void probeOurDatabase(DbEngine& engine)
 {
-    engine.query(QStringLiteral("select \"ID\" from \"管理员信息\" where 1=0"), {});
+    engine.query(QStringLiteral("select a.\"ID\", a.\"名称\", a.\"密码\", v.\"车牌号码\", c.\"客户名称\", "
+                                "r.\"合同编号\", r.\"合同状态\" from \"管理员信息\" a, \"车辆信息\" v, "
+                                "\"客户信息\" c, \"汽车租赁信息\" r where 1=0"),
+                 {});
 }
 
 // A full disk or a file that cannot be read is no foreign database: say what to fix.
@@ -39,9 +43,20 @@ QString openFailure(const QString& location, const DbError& e, bool probing)
 
 clsCurrentDb::clsCurrentDb()
 {
-    open(GetDataBaseFilePath(), SchemaCheck::Required);
-    if (!isOpen())
+    for (;;) {
+        const QString location = GetDataBaseFilePath();
+        open(location, SchemaCheck::Required);
+        if (isOpen())
+            return;
+        // A stored answer that names no database of ours would repeat at every start.
+        if (m_foreign && isStoredLocation(location)) {
+            if (replaceForeignStoredLocation(location, m_error))
+                continue;
+            return;
+        }
         ShowMsg(m_error, vbInformation);
+        return;
+    }
 }
 
 clsCurrentDb::clsCurrentDb(const QString& location, SchemaCheck check)
@@ -61,6 +76,8 @@ clsCurrentDb::~clsCurrentDb()
 void clsCurrentDb::open(const QString& location, SchemaCheck check)
 {
     m_location = location;
+    m_error.clear();
+    m_foreign = false;
     m_engine = isServerLocation(location) ? openPostgresEngine(location) : openSqliteEngine(location);
     if (!m_engine->isOpen()) {
         m_error = m_engine->openError();
@@ -71,26 +88,25 @@ void clsCurrentDb::open(const QString& location, SchemaCheck check)
         if (probing)
             probeOurDatabase(*m_engine);
         probing = false;
-        m_engine->startUsing();
+        // The version is read before anything is written (the journal mode), so a database of
+        // a newer program is left exactly as it was.
+        if (check != SchemaCheck::None) {
+            const int version = schemaVersion(*this);
+            if (check == SchemaCheck::Required || version > newestSchemaVersion())
+                m_error = schemaVersionProblem(version, location);
+            // A rule dropped or switched off by hand would let records break unseen.
+            if (check == SchemaCheck::Required && m_error.isEmpty())
+                m_error = schemaRulesProblem(findSchemaDifferences(*this), location);
+        }
+        if (m_error.isEmpty())
+            m_engine->startUsing();
     } catch (const DbError& e) {
         m_error = openFailure(location, e, probing);
+        m_foreign = probing && (isServerLocation(location) || sqliteOpenFailure(location, e).isEmpty());
+    }
+    if (!m_error.isEmpty()) {
         m_engine->close();
         m_engine.reset();
-        return;
-    }
-    if (check == SchemaCheck::Required) {
-        try {
-            m_error = schemaVersionProblem(schemaVersion(*this), location);
-            // A rule dropped or switched off by hand would let records break unseen.
-            if (m_error.isEmpty())
-                m_error = schemaRulesProblem(findSchemaDifferences(*this), location);
-        } catch (const DbError& e) {
-            m_error = e.message();
-        }
-        if (!m_error.isEmpty()) {
-            m_engine->close();
-            m_engine.reset();
-        }
     }
 }
 

@@ -20,10 +20,11 @@ public:
     // Connects to the given location; no search, no message (see openError). Unless told
     // otherwise, a database without this system's tables, or of an older or newer schema
     // version than the program's, counts as not open (the reason names the upgrade command).
+    // Nothing is written into the file before it is known to be one this program can open.
     enum class SchemaCheck
     {
         Required,
-        TablesOnly, // this system's tables, of any version (upgrading, checking)
+        TablesOnly, // this system's tables, of this or an older version (upgrading, checking)
         None
     };
     explicit clsCurrentDb(const QString& location, SchemaCheck check = SchemaCheck::Required);
@@ -35,7 +36,11 @@ public:
     // Open for reading only: the file is write-protected. Every change will be refused.
     bool isReadOnly() const;
     QString openError() const { return m_error; }
+    // Not open because the location holds no database of this system.
+    bool isForeign() const { return m_foreign; }
     QString location() const { return m_location; }
+    // See DbEngine::unencryptedRemoteHost.
+    QString unencryptedRemoteHost() const { return m_engine ? m_engine->unencryptedRemoteHost() : QString(); }
     EngineKind engine() const;
 
     // A query's whole result. The statement is trimmed and loses every ";" (values are bound,
@@ -61,6 +66,7 @@ private:
     std::unique_ptr<DbEngine> m_engine;
     QString m_location;
     QString m_error;
+    bool m_foreign = false;
     int m_depth = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "data/session.h"
 #include "data/sign_in_failures_table.h"
 
+#include <QSysInfo>
 #include <QtGlobal>
 #include <cmath>
 
@@ -17,6 +18,11 @@ QString table()
     return QLatin1Char('"') + QString::fromUtf8(kSignInFailuresTable) + QLatin1Char('"');
 }
 
+QString everyWorkstation()
+{
+    return QString::fromUtf8(kEveryWorkstation);
+}
+
 // The database's clock in seconds since 1970.
 QString nowExpression(EngineKind engine)
 {
@@ -25,62 +31,119 @@ QString nowExpression(EngineKind engine)
                                           : QStringLiteral("((julianday('now') - 2440587.5) * 86400.0)");
 }
 
-int secondsLeft(double until, double now)
+struct Count
 {
-    return until > now ? qMax(1, static_cast<int>(std::ceil(until - now))) : 0;
+    int failures = 0;
+    double until = 0;
+};
+
+struct Reservation
+{
+    bool waiting = false; // a wait is in force: the password is not to be looked at
+    int waitSeconds = 0;  // waiting: what is left; else the wait should this attempt fail
+};
+
+// The wait for the next attempt after this many failures of the name on every workstation:
+// short, so that a name under attack from one workstation still signs in at another.
+int everyWorkstationWait(int failures)
+{
+    return qMin(kLongestNameWait, signInWaitSeconds(failures));
 }
 
-// Seconds still to wait for this name; 0 when the count cannot be read (no such table yet).
-int waitInForce(clsCurrentDb& db, const QString& name)
+void storeCount(clsCurrentDb& db, const QString& name, const QString& workstation, const Count& count)
 {
+    db.ExeSql(
+        QStringLiteral("insert into %1 (\"名称\",\"工作站\",\"失败次数\",\"等待到\") values (?,?,?,?) on conflict "
+                       "(\"名称\",\"工作站\") do update set \"失败次数\"=excluded.\"失败次数\", "
+                       "\"等待到\"=excluded.\"等待到\"")
+            .arg(table()),
+        {name, workstation, count.failures, count.until});
+}
+
+// One atomic step, before the password is looked at: the waits in force for the name on this
+// workstation and everywhere are read, and when none holds, this attempt is counted as a
+// failure at once (a sign-in takes it back). Attempts made at the same moment follow one
+// another through the writing lock, so one wait lets one password be checked.
+Reservation reserveAttempt(clsCurrentDb& db, const QString& name, const QString& workstation)
+{
+    Reservation r;
+    if (db.isReadOnly())
+        return r;
     try {
+        WriteTransaction tx(db);
         const RecordSet rs = db.OpenRecordset(
-            QStringLiteral("select \"等待到\", %1 from %2 where \"名称\"=?").arg(nowExpression(db.engine()), table()),
-            {name});
-        return rs.RecordCount() == 0 ? 0 : secondsLeft(rs.number(0, 0), rs.number(0, 1));
+            QStringLiteral(
+                "select \"工作站\", \"失败次数\", \"等待到\", %1 from %2 where \"名称\"=? and \"工作站\" in (?,?)")
+                .arg(nowExpression(db.engine()), table()),
+            {name, workstation, everyWorkstation()});
+        Count here, everywhere;
+        const double now = rs.RecordCount() > 0 ? rs.number(0, 3) : 0;
+        double until = 0;
+        for (int row = 0; row < rs.RecordCount(); ++row) {
+            Count& count = rs.text(row, 0) == workstation ? here : everywhere;
+            count.failures = static_cast<int>(qBound(0.0, rs.number(row, 1), 1e6));
+            count.until = rs.number(row, 2);
+            // No wait is ever set longer than the longest: a later moment (a clock set back, a
+            // value written by hand) is cut to it, so that it ends.
+            if (!std::isfinite(count.until) || count.until > now + kLongestWait) {
+                count.until = now + kLongestWait;
+                storeCount(db, name, rs.text(row, 0), count);
+            }
+            until = qMax(until, count.until);
+        }
+        if (rs.RecordCount() > 0 && until > now) {
+            r.waiting = true;
+            r.waitSeconds = qBound(1, static_cast<int>(std::ceil(until - now)), kLongestWait);
+            tx.commit();
+            return r;
+        }
+        const RecordSet clock = db.OpenRecordset(QStringLiteral("select %1").arg(nowExpression(db.engine())));
+        const double start = clock.number(0, 0);
+        ++here.failures;
+        ++everywhere.failures;
+        const int hereWait = signInWaitSeconds(here.failures);
+        const int everywhereWait = everyWorkstationWait(everywhere.failures);
+        here.until = start + hereWait;
+        everywhere.until = start + everywhereWait;
+        storeCount(db, name, workstation, here);
+        storeCount(db, name, everyWorkstation(), everywhere);
+        tx.commit();
+        r.waitSeconds = qMax(hereWait, everywhereWait);
     } catch (const DbError&) {
-        return 0;
+        // No table to count in (a database of an older version being checked): the in-run
+        // limit alone.
+        r = Reservation{};
     }
+    return r;
 }
 
-// The attempt's row in the log, in the transaction that keeps the failure count: both are
-// written for a known and an unknown name alike.
+// The attempt's row in the log, written for a known and an unknown name alike.
 void logAttempt(clsCurrentDb& db, const QString& name, std::optional<qint64> id, const QString& action)
 {
     writeActionLog(db, ActionLogEntry{QStringLiteral("管理员信息"), id, action, QString(), name});
 }
 
-int recordFailure(clsCurrentDb& db, const QString& name, std::optional<qint64> id)
-{
-    if (db.isReadOnly())
-        return 0;
-    try {
-        WriteTransaction tx(db);
-        db.ExeSql(QStringLiteral("insert into %1 (\"名称\",\"失败次数\",\"等待到\") values (?,1,0) on conflict "
-                                 "(\"名称\") do update set \"失败次数\" = %1.\"失败次数\" + 1")
-                      .arg(table()),
-                  {name});
-        const RecordSet rs = db.OpenRecordset(
-            QStringLiteral("select \"失败次数\", %1 from %2 where \"名称\"=?").arg(nowExpression(db.engine()), table()),
-            {name});
-        const int wait = signInWaitSeconds(static_cast<int>(rs.number(0, 0)));
-        db.ExeSql(QStringLiteral("update %1 set \"等待到\"=? where \"名称\"=?").arg(table()),
-                  {rs.number(0, 1) + wait, name});
-        logAttempt(db, name, id, actionlog::signInRefused);
-        tx.commit();
-        return wait;
-    } catch (const DbError&) {
-        return 0;
-    }
-}
-
-void clearFailures(clsCurrentDb& db, const QString& name, std::optional<qint64> id)
+void logRefusal(clsCurrentDb& db, const QString& name, std::optional<qint64> id)
 {
     if (db.isReadOnly())
         return;
     try {
         WriteTransaction tx(db);
-        db.ExeSql(QStringLiteral("delete from %1 where \"名称\"=?").arg(table()), {name});
+        logAttempt(db, name, id, actionlog::signInRefused);
+        tx.commit();
+    } catch (const DbError&) {
+    }
+}
+
+// A sign-in clears the name's counts: this workstation's and the one over every workstation.
+void clearFailures(clsCurrentDb& db, const QString& name, const QString& workstation, std::optional<qint64> id)
+{
+    if (db.isReadOnly())
+        return;
+    try {
+        WriteTransaction tx(db);
+        db.ExeSql(QStringLiteral("delete from %1 where \"名称\"=? and \"工作站\" in (?,?)").arg(table()),
+                  {name, workstation, everyWorkstation()});
         logAttempt(db, name, id, actionlog::signedIn);
         tx.commit();
     } catch (const DbError&) {
@@ -96,34 +159,50 @@ int signInWaitSeconds(int failures)
     return doublings >= 5 ? kLongestWait : qMin(kLongestWait, 1 << doublings);
 }
 
-SignInResult attemptSignIn(clsCurrentDb& db, const QString& name, const QString& typed)
+QString thisWorkstation()
+{
+    const QString host = QSysInfo::machineHostName();
+    return host.isEmpty() || host == everyWorkstation() ? QStringLiteral("(无名)") : host.left(kLongestNameLength);
+}
+
+SignInResult attemptSignIn(clsCurrentDb& db, const QString& typedName, const QString& typed, const QString& workstation)
 {
     SignInResult result;
+    // What is stored of a name is cut to the longest a name may be, so that an attempt costs
+    // the database little whatever was typed.
+    const QString name = typedName.left(kLongestNameLength);
+    const QString here = workstation.isEmpty() ? thisWorkstation() : workstation.left(kLongestNameLength);
     // A name with a NUL can match no row, and no database keeps it as typed.
-    const bool storable = !name.contains(QChar(u'\0'));
+    const bool storable = !typedName.contains(QChar(u'\0'));
+    Reservation reservation;
     if (storable) {
-        result.waitSeconds = waitInForce(db, name);
-        if (result.waitSeconds > 0) {
+        reservation = reserveAttempt(db, name, here);
+        if (reservation.waiting) {
             result.outcome = SignInResult::Outcome::Waiting;
+            result.waitSeconds = reservation.waitSeconds;
             return result;
         }
     }
     std::optional<QString> stored;
     std::optional<qint64> id;
     if (storable) {
-        const RecordSet rs = db.OpenRecordset(QStringLiteral("Select * From \"管理员信息\" Where \"名称\"=?"), {name});
+        const RecordSet rs =
+            db.OpenRecordset(QStringLiteral("Select * From \"管理员信息\" Where \"名称\"=?"), {typedName});
         if (rs.RecordCount() == 1) {
             stored = rs.text(0, QStringLiteral("密码"));
             id = static_cast<qint64>(rs.number(0, rs.fieldIndex(QStringLiteral("ID"))));
         }
     }
     if (verifyPasswordInConstantTime(stored, typed)) {
-        clearFailures(db, name, id);
+        clearFailures(db, name, here, id);
         result.outcome = SignInResult::Outcome::Accepted;
         result.adminId = id;
         return result;
     }
     result.outcome = SignInResult::Outcome::Refused;
-    result.waitSeconds = storable ? recordFailure(db, name, id) : 0;
+    if (storable) {
+        logRefusal(db, name, id);
+        result.waitSeconds = reservation.waitSeconds;
+    }
     return result;
 }

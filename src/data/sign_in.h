@@ -1,9 +1,13 @@
 #pragma once
 // One sign-in attempt against the administrators table. Every attempt that gets as far as the
 // password costs one Argon2id verification, whether or not the name exists, so the time taken
-// tells nothing. Failures are counted in the database per typed name: from the third on, the
-// next attempt of that name is refused for a while (1 s, doubling, at most 30 s), on every
-// workstation and after a restart; a successful sign-in clears the count.
+// tells nothing. Failures are counted in the database per typed name and workstation: from the
+// third on, the next attempt of that name from that workstation is refused for a while (1 s,
+// doubling, at most 30 s), after a restart too. The name's count over every workstation holds
+// its next attempt anywhere back as well, but for a few seconds at most, so that guesses from
+// one workstation never lock the owner out at another. The wait is checked and the attempt
+// counted in one atomic step before the password is looked at: attempts made at the same
+// moment get one password check per wait. A successful sign-in clears the counts.
 #include <QString>
 #include <optional>
 
@@ -23,9 +27,19 @@ struct SignInResult
     std::optional<qint64> adminId; // Accepted
 };
 
+// The longest wait a name's failures over every workstation impose.
+inline constexpr int kLongestNameWait = 3;
+// What is kept of a typed name (and a workstation's name).
+inline constexpr int kLongestNameLength = 64;
+
 // The wait after this many failures in a row.
 int signInWaitSeconds(int failures);
 
+// This workstation's name as the failure count keeps it (the host name).
+QString thisWorkstation();
+
 // Throws DbError when the administrators cannot be read; a database whose failure count cannot
 // be kept (read-only, or without the table) still signs in, with the in-run limit only.
-SignInResult attemptSignIn(clsCurrentDb& db, const QString& name, const QString& typed);
+// workstation: empty for this one (tests stand for others).
+SignInResult attemptSignIn(clsCurrentDb& db, const QString& name, const QString& typed,
+                           const QString& workstation = QString());

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -84,4 +85,27 @@ QString readOnlyDatabaseNotice(const QString& path)
     return QStringLiteral("数据库文件 %1 是只读的: 可以查看数据, 但不能保存任何修改。\r\n"
                           "要修改数据, 请让这个文件可写 (检查文件权限), 然后重新登录。")
         .arg(QDir::toNativeSeparators(path));
+}
+
+QString sqliteStorageAdvice(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满, 操作没有完成。请在数据库所在的磁盘上腾出空间, 然后再试一次。");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库不能写入, 操作没有完成。请检查数据库文件和它所在文件夹的写权限。");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据库文件时出错, 操作没有完成。请检查磁盘和网络文件夹是否正常, 然后再试一次。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件。请检查数据库位置、文件权限和网络文件夹是否正常。");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库正被另一个工作站占用, 等了 15 秒仍未释放。请稍后再试一次。");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("数据库文件已损坏。请不要再写入它, 先用 carrental-db check 检查, 再用备份恢复 "
+                              "(carrental-db restore)。");
+    default:
+        return QString();
+    }
 }

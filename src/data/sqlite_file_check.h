@@ -20,3 +20,8 @@ QString readOnlyDatabaseNotice(const QString& path);
 
 // Free bytes for an unprivileged writer on the file system holding path's folder; -1 unknown.
 qint64 freeBytesBeside(const QString& path);
+
+// What the operator is to do about an SQLite result code (extended or not) of a storage kind (a
+// full disk, a file that cannot be written or read, a lock held too long, a damaged file), in
+// the interface's language; empty for other codes.
+QString sqliteStorageAdvice(int code);

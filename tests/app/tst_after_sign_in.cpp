@@ -67,7 +67,10 @@ private Q_SLOTS:
         QVERIFY2(prompts.last().startsWith(QStringLiteral("数据库已备份到 ") + folder.path()),
                  qPrintable(prompts.last()));
         QCOMPARE(folder.entryList(QDir::Files).size(), 2);
-        QCOMPARE(checkBackupFile(prompts.last().mid(8), false), QString());
+        QCOMPARE(checkBackupFile(prompts.last().section(QLatin1Char('\n'), 0, 0).mid(8), false), QString());
+        QVERIFY2(prompts.last().contains(QStringLiteral("每日备份 1 份")) &&
+                     prompts.last().contains(QStringLiteral("手动备份 1 份")),
+                 qPrintable(prompts.last()));
     }
 };
 

@@ -176,6 +176,22 @@ private Q_SLOTS:
             QFile::remove(path + QLatin1String(suffix));
     }
 
+    // Connected to the server as a superuser (the test server's account), the sign-in warns
+    // that the workstation could rewrite everything; it still signs in.
+    void ownerOrSuperuserIsWarnedOf()
+    {
+        if (!availableEngines().contains(QStringLiteral("postgres")))
+            QSKIP("no PostgreSQL test server (CARRENTAL_TEST_PG)");
+        TestDatabase db(QStringLiteral("postgres"));
+        PromptScript prompts;
+        LoginWindow w;
+        w.cmdOK_Click();
+        QCOMPARE(gUserName, QStringLiteral("admin"));
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY2(prompts.last().contains(QStringLiteral("所有者或超级用户")), qPrintable(prompts.last()));
+        QCOMPARE(prompts.messages().first().buttons, vbExclamation);
+    }
+
     // A database that cannot be used is reported, and the attempt is no success and no try.
     void brokenDatabaseIsNoSuccess()
     {

@@ -275,26 +275,29 @@ private Q_SLOTS:
 
         const BackupOutcome now = backupNow(t.location(), dir.path(), QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
         QVERIFY2(now.taken, qPrintable(now.error));
-        QCOMPARE(now.file, dir.filePath(QStringLiteral("postgres-20260201-080000.dump")));
+        QCOMPARE(now.file, dir.filePath(QStringLiteral("postgres-manual-20260201-080000.dump")));
         QCOMPARE(checkBackupFile(now.file, true), QString());
     }
 
-    // The program's own copies: one a day, named by the time, the newest 30 kept; a failure
-    // is reported, not thrown.
+    // The program's own copies: one a day, named by the time, thinning out with age; the copies
+    // of "备份数据库" apart, the newest 30 of them kept; a killed backup's half file removed at
+    // the next; a failure is reported, not thrown.
     void dailyCopies()
     {
         TestDatabase t(QStringLiteral("sqlite"), false, false);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("backup"));
         QVERIFY(QDir().mkpath(folder));
-        for (int day = 1; day <= 30; ++day) {
-            QFile old(
-                QDir(folder).filePath(QStringLiteral("Data-202601%1-080000.db").arg(day, 2, 10, QLatin1Char('0'))));
-            QVERIFY(old.open(QIODevice::WriteOnly));
-        }
-        QFile other(QDir(folder).filePath(QStringLiteral("notes.txt")));
-        QVERIFY(other.open(QIODevice::WriteOnly));
-        other.close();
+        const auto touch = [&folder](const QString& name) {
+            QFile f(QDir(folder).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        };
+        for (int day = 1; day <= 31; ++day)
+            touch(QStringLiteral("Data-202601%1-080000.db").arg(day, 2, 10, QLatin1Char('0')));
+        touch(QStringLiteral("notes.txt"));
+        touch(QStringLiteral("Data-20260131-230000.db.part"));
+        touch(QStringLiteral("Data-20260131-230000.db.part-journal"));
 
         const QDateTime morning(QDate(2026, 2, 1), QTime(8, 15, 3));
         BackupOutcome first = dailyBackup(t.location(), folder, morning);
@@ -302,20 +305,90 @@ private Q_SLOTS:
         QCOMPARE(first.file, QDir(folder).filePath(QStringLiteral("Data-20260201-081503.db")));
         QCOMPARE(checkBackupFile(first.file, false), QString());
         QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(names.size(), 31);
-        QVERIFY(!names.contains(QStringLiteral("Data-20260101-080000.db")));
-        QVERIFY(names.contains(QStringLiteral("notes.txt")));
+        // 7 days (26 Jan - 1 Feb), the weeks' newest (25, 18, 11 Jan); the month of January is
+        // already kept by the 31st.
+        const QStringList kept{"Data-20260111-080000.db",
+                               "Data-20260118-080000.db",
+                               "Data-20260125-080000.db",
+                               "Data-20260126-080000.db",
+                               "Data-20260127-080000.db",
+                               "Data-20260128-080000.db",
+                               "Data-20260129-080000.db",
+                               "Data-20260130-080000.db",
+                               "Data-20260131-080000.db",
+                               "Data-20260201-081503.db",
+                               "notes.txt"};
+        QCOMPARE(names, kept);
+        QCOMPARE(first.dailyCopies, 10);
+        QVERIFY(first.dailyBytes > 9);
 
         const BackupOutcome again = dailyBackup(t.location(), folder, morning.addSecs(3600));
         QVERIFY(!again.taken);
         QCOMPARE(again.file, first.file);
-        const BackupOutcome now = backupNow(t.location(), folder, morning.addSecs(3600));
-        QVERIFY(now.taken);
-        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 31);
+        for (int press = 0; press < 32; ++press) {
+            const BackupOutcome now = backupNow(t.location(), folder, morning.addSecs(3600 + press));
+            QVERIFY2(now.taken, qPrintable(now.error));
+            QCOMPARE(now.manualCopies, qMin(press + 1, kBackupsKept));
+            QCOMPARE(now.dailyCopies, 10);
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), kept.size() + kBackupsKept);
+        QVERIFY(backupSpaceText(backupNow(t.location(), folder, morning.addSecs(7200)))
+                    .startsWith(QStringLiteral("每日备份 10 份 (")));
 
-        const BackupOutcome failed = backupNow(t.location(), other.fileName(), morning);
+        const BackupOutcome failed =
+            backupNow(t.location(), QDir(folder).filePath(QStringLiteral("notes.txt")), morning);
         QVERIFY(!failed.taken);
-        QVERIFY(!failed.error.isEmpty());
+        QVERIFY(failed.error.contains(QStringLiteral("BackupFolder")));
+    }
+
+    // Over a year and more of daily copies: 7 days, 4 weeks, 12 months.
+    void thinningOverAYear()
+    {
+        QList<QDate> days;
+        for (QDate d(2025, 1, 1); d <= QDate(2026, 2, 1); d = d.addDays(1))
+            days << d;
+        QList<QDate> expected;
+        for (int day = 1; day >= -5; --day) // 1 Feb back to 26 Jan
+            expected << QDate(2026, 2, 1).addDays(day - 1);
+        expected << QDate(2026, 1, 25) << QDate(2026, 1, 18) << QDate(2026, 1, 11);
+        for (int month = 12; month >= 3; --month)
+            expected << QDate(2025, month, 1).addMonths(1).addDays(-1);
+        QCOMPARE(dailyCopiesKept(days), expected);
+        QCOMPARE(dailyCopiesKept({}), QList<QDate>());
+    }
+
+    // A copy made by a newer program is refused before anything is written.
+    void newerCopyIsRefused()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine, false, false);
+        {
+            clsCurrentDb db(t.location());
+            if (db.engine() == EngineKind::Sqlite)
+                db.executeScript(QStringLiteral("PRAGMA user_version = 999"));
+            else
+                db.ExeSql(QStringLiteral("update \"数据库版本\" set \"版本\" = 999"));
+        }
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("newer.copy"));
+        backupDatabase(t.location(), copy);
+        if (t.engine() == EngineKind::Sqlite) {
+            const QString target = dir.filePath(QStringLiteral("restored.db"));
+            const ToolRun run = runTool({QStringLiteral("restore"), copy, target});
+            QCOMPARE(run.code, 1);
+            QVERIFY2(run.output.contains(QStringLiteral("新版本")), qPrintable(run.output));
+            QVERIFY(!QFile::exists(target));
+            return;
+        }
+        emptyServerDatabase target;
+        const ToolRun run = runTool({QStringLiteral("restore"), copy, target.location()});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.output.contains(QStringLiteral("新版本")), qPrintable(run.output));
+        clsCurrentDb db(target.location(), clsCurrentDb::SchemaCheck::None);
+        QCOMPARE(db.OpenRecordset(QStringLiteral("select count(*) from information_schema.tables where table_schema = "
+                                                 "current_schema()"))
+                     .number(0, 0),
+                 0.0);
     }
 };
 

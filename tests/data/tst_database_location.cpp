@@ -1,6 +1,7 @@
 // Finding the database: beside the program, the stored setting, or the operator's answer; and
 // the settings file's rules.
 #include "data/database_builder.h"
+#include "data/engine.h"
 #include "data/location.h"
 #include "data/session.h"
 #include "data/settings.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <functional>
+#include <memory>
 
 namespace {
 QString readFile(const QString& path)
@@ -81,7 +84,6 @@ private Q_SLOTS:
 
     void promptRepeatsThenStoresTrimmedReply()
     {
-        writeFile(ini(), "[UserDefault]\nDataBaseFilePath=/no/such/Data.db\n");
         PromptScript prompts;
         prompts.reply(QStringLiteral("/still/not/here.db"));
         prompts.reply(QStringLiteral("  ") + m_database + QStringLiteral("  "));
@@ -171,6 +173,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("location");
         QTest::newRow("user info") << QStringLiteral("postgresql://office:geheim@127.0.0.1:1/carrental");
         QTest::newRow("parameter") << QStringLiteral("postgres://127.0.0.1:1/carrental?password=geheim");
+        QTest::newRow("key=value") << QStringLiteral("host=127.0.0.1 port=1 password=geheim dbname=carrental");
     }
     void serverLocationWithPasswordIsRefused()
     {
@@ -314,6 +317,177 @@ private Q_SLOTS:
         QVERIFY(prompts.last().contains(m_database));
         QVERIFY(prompts.last().contains(QStringLiteral("下次启动时会再次询问")));
         setAppPathForTests(m_program.path());
+    }
+
+    // A configured location that does not answer (the server down, a network folder gone) is
+    // kept: the operator retries or quits, and only a deliberate, confirmed choice names another
+    // existing database. No local database is offered in its place.
+    void unreachableStoredLocationIsKept_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("elsewhere"); // the operator ends up naming the good database
+        const QString file = QStringLiteral("%1/share/Data.db").arg(m_elsewhere.path());
+        const QString uri = QStringLiteral("postgresql://127.0.0.1:1/carrental");
+        const QString keyValue = QStringLiteral("host=127.0.0.1 port=1 dbname=carrental");
+        for (const QString& stored : {file, uri, keyValue}) {
+            const QByteArray kind = stored == file ? "file" : stored == uri ? "uri" : "key=value";
+            QTest::newRow(kind + " quit") << stored << QList<int>{vbQuit} << false;
+            QTest::newRow(kind + " retry, quit") << stored << QList<int>{vbRetry, vbQuit} << false;
+            QTest::newRow(kind + " elsewhere declined, quit")
+                << stored << QList<int>{vbElsewhere, vbNo, vbQuit} << false;
+            QTest::newRow(kind + " elsewhere") << stored << QList<int>{vbElsewhere, vbYes} << true;
+        }
+    }
+    void unreachableStoredLocationIsKept()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, elsewhere);
+        const QByteArray settings = "[UserDefault]\nDataBaseFilePath=" + stored.toUtf8() + "\n";
+        writeFile(ini(), settings);
+        PromptScript prompts;
+        for (int a : answers)
+            prompts.answer(a);
+        if (elsewhere) {
+            prompts.reply(dataHome() + QStringLiteral("/carrental/Data.db")); // not there: not offered
+            prompts.reply(m_database);
+            QCOMPARE(GetDataBaseFilePath(), m_database);
+            QCOMPARE(ReadIni(QStringLiteral("DataBaseFilePath")), m_database);
+            QCOMPARE(prompts.inputs().first().text, stored);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(ProgramEnded, GetDataBaseFilePath());
+            QCOMPARE(readFile(ini()), QString::fromUtf8(settings));
+        }
+        const QList<PromptScript::Message>& boxes = prompts.messages();
+        QCOMPARE(boxes.first().buttons, vbRetryQuitElsewhere + vbExclamation);
+        QVERIFY(boxes.first().prompt.contains(ini()));
+        QVERIFY(boxes.first().prompt.contains(stored));
+        for (const PromptScript::Message& box : boxes)
+            QVERIFY2(!box.prompt.contains(QStringLiteral("是否在此新建")), qPrintable(box.prompt));
+        QVERIFY(!QFile::exists(dataHome() + QStringLiteral("/carrental/Data.db")));
+        QVERIFY(!QFile::exists(stored));
+        QCOMPARE(prompts.unusedAnswers(), 0);
+    }
+
+    // "重试" works once the server or the network folder is back.
+    void retryWorksOnceTheDatabaseIsBack_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("network folder") << false;
+        QTest::newRow("server") << true;
+    }
+    void retryWorksOnceTheDatabaseIsBack()
+    {
+        QFETCH(bool, server);
+        QString stored = m_elsewhere.path() + QStringLiteral("/share/Data.db");
+        std::function<void()> comeBack = [this, stored] {
+            QDir().mkpath(QFileInfo(stored).absolutePath());
+            QFile::copy(m_database, stored);
+        };
+        std::unique_ptr<TestDatabase> office;
+        if (server) {
+            if (!availableEngines().contains(QStringLiteral("postgres")))
+                QSKIP("no PostgreSQL test server (CARRENTAL_TEST_PG)");
+            const QString socketFolder = qEnvironmentVariable("CARRENTAL_TEST_PG_SOCKET_DIR");
+            if (socketFolder.isEmpty())
+                QSKIP("the test server's socket folder is not known (CARRENTAL_TEST_PG_SOCKET_DIR)");
+            office = std::make_unique<TestDatabase>(QStringLiteral("postgres"), false, false);
+            // The server is reached through a socket folder of the test's own: no socket there is
+            // a server that is down; the socket linked in is the server started again.
+            const QUrl url(office->location());
+            const QString folder = m_home.path() + QStringLiteral("/pg");
+            QDir().mkpath(folder);
+            const QString socket = QStringLiteral("/.s.PGSQL.%1").arg(url.port());
+            QFile::remove(folder + socket);
+            stored = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                         .arg(folder)
+                         .arg(url.port())
+                         .arg(url.userName(), url.path().mid(1));
+            comeBack = [folder, socket, socketFolder] { QFile::link(socketFolder + socket, folder + socket); };
+        }
+        writeFile(ini(), "[UserDefault]\nDataBaseFilePath=" + stored.toUtf8() + "\n");
+        int boxes = 0;
+        PromptHandlers answering;
+        answering.message = [&](const QString&, int buttons) {
+            ++boxes;
+            if (buttons != vbRetryQuitElsewhere + vbExclamation)
+                return vbOK;
+            if (boxes == 2)
+                comeBack();
+            return vbRetry;
+        };
+        const PromptHandlers previous = setPromptHandlers(answering);
+        const QString found = GetDataBaseFilePath();
+        setPromptHandlers(previous);
+        QCOMPARE(found, stored);
+        QCOMPARE(boxes, 2);
+        QCOMPARE(ReadIni(QStringLiteral("DataBaseFilePath")), stored);
+        clsCurrentDb db(found);
+        QVERIFY2(db.isOpen(), qPrintable(db.openError()));
+    }
+
+    // An answer that is no database of ours is not stored; one already stored is shown with the
+    // settings file that holds it, and the operator may give another.
+    void foreignFileAtThePrompt()
+    {
+        const QString letter = m_elsewhere.path() + QStringLiteral("/letter.txt");
+        writeFile(letter, "a letter, not a database\n");
+        PromptScript prompts;
+        prompts.reply(letter);
+        prompts.reply(m_database);
+        QCOMPARE(GetDataBaseFilePath(), m_database);
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY(prompts.last().contains(QStringLiteral("不是本系统的数据库")));
+        QCOMPARE(ReadIni(QStringLiteral("DataBaseFilePath")), m_database);
+        QCOMPARE(readFile(letter), QStringLiteral("a letter, not a database\n"));
+    }
+    void foreignStoredLocation_data()
+    {
+        QTest::addColumn<bool>("another");
+        QTest::newRow("gives another") << true;
+        QTest::newRow("keeps it") << false;
+    }
+    void foreignStoredLocation()
+    {
+        QFETCH(bool, another);
+        const QString letter = m_elsewhere.path() + QStringLiteral("/letter.txt");
+        writeFile(letter, "a letter, not a database\n");
+        writeFile(ini(), "[UserDefault]\nDataBaseFilePath=" + letter.toUtf8() + "\n");
+        PromptScript prompts;
+        prompts.answer(another ? vbYes : vbNo);
+        if (another)
+            prompts.reply(m_database);
+        clsCurrentDb& db = gCurrentDb();
+        QCOMPARE(db.isOpen(), another);
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY(prompts.last().contains(QStringLiteral("不是本系统的数据库")));
+        QVERIFY(prompts.last().contains(ini()));
+        QCOMPARE(prompts.messages().first().buttons, vbYesNo + vbQuestion);
+        QCOMPARE(ReadIni(QStringLiteral("DataBaseFilePath")), another ? m_database : letter);
+        setCurrentDb(nullptr);
+    }
+
+    // libpq's key=value form is a server location: never a file of that name, never stored
+    // with its password.
+    void keyValueLocationIsAServer()
+    {
+        const QString typed = QStringLiteral("host=127.0.0.1 port=1 dbname=carrental user=office password=geheim");
+        QVERIFY(isServerLocation(typed));
+        QVERIFY(isServerLocation(QStringLiteral("  dbname = carrental")));
+        QVERIFY(!isServerLocation(QStringLiteral("/home/a=b/Data.db")));
+        QCOMPARE(locationForDisplay(typed), QStringLiteral("host=127.0.0.1 port=1 dbname=carrental user=office"));
+        QCOMPARE(locationForDisplay(QStringLiteral("password='a b\\' c' host=x")), QStringLiteral("host=x"));
+        QDir::setCurrent(m_elsewhere.path());
+        PromptScript prompts;
+        prompts.reply(typed);
+        prompts.reply(m_database);
+        QCOMPARE(GetDataBaseFilePath(), m_database);
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY(prompts.last().contains(QStringLiteral("~/.pgpass")));
+        QVERIFY(!prompts.inputs()[1].text.contains(QStringLiteral("geheim")));
+        QVERIFY(!readFile(ini()).contains(QStringLiteral("geheim")));
+        QVERIFY(!QFile::exists(m_elsewhere.path() + QLatin1Char('/') + typed));
     }
 
     // A server that does not answer says why, and the operator is asked again.

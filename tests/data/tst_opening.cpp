@@ -1,6 +1,7 @@
 // Opening a database file: nothing is written into a file before it has been found to be one of
 // this system's databases, and each thing that can be wrong with the file's place gets its own
 // message saying what to fix.
+#include "data/backup.h"
 #include "data/database_builder.h"
 #include "data/session.h"
 #include "support/unprivileged_access.h"
@@ -38,6 +39,21 @@ void makeForeignDatabase(const QString& path)
     QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
 }
 
+// Statements run on a file through Qt's own driver, as another program would.
+void runOn(const QString& path, const QStringList& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& statement : statements)
+            QVERIFY2(q.exec(statement), qPrintable(statement));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -45,14 +61,14 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// A file system of 1 MiB, filled to the last byte; unmounted again at the end.
+// A file system of 1 MiB (or the size given), filled to the last byte; unmounted again at the end.
 class FullDisk
 {
 public:
-    explicit FullDisk(const QString& folder) : m_folder(folder)
+    explicit FullDisk(const QString& folder, const char* size = "size=1m") : m_folder(folder)
     {
         QDir().mkpath(folder);
-        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") == 0;
+        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, size) == 0;
     }
     ~FullDisk()
     {
@@ -99,16 +115,27 @@ private Q_SLOTS:
     void filesThatAreNotOursStayUntouched_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("another program's SQLite database") << "foreign";
-        QTest::newRow("an empty file") << "empty";
-        QTest::newRow("a text file") << "text";
+        QTest::addColumn<QString>("reason");
+        const QString notOurs = QStringLiteral("不是本系统的数据库");
+        QTest::newRow("another program's SQLite database") << "foreign" << notOurs;
+        QTest::newRow("an empty file") << "empty" << notOurs;
+        QTest::newRow("a text file") << "text" << notOurs;
+        QTest::newRow("only a table of the same name") << "same name" << notOurs;
+        QTest::newRow("a newer program's database") << "newer" << QStringLiteral("比本程序新");
     }
     void filesThatAreNotOursStayUntouched()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         const QString path = m_dir.filePath(kind + QStringLiteral(".db"));
         if (kind == QStringLiteral("foreign"))
             makeForeignDatabase(path);
+        else if (kind == QStringLiteral("same name"))
+            runOn(path, {QStringLiteral("create table \"管理员信息\" (\"ID\" integer primary key, \"名称\" text, "
+                                        "\"密码\" text)")});
+        else if (kind == QStringLiteral("newer"))
+            runOn(ourDatabase(QStringLiteral("newer.db")),
+                  {QStringLiteral("pragma journal_mode=delete"), QStringLiteral("pragma user_version=999")});
         else
             writeFile(path, kind == QStringLiteral("empty") ? QByteArray() : QByteArray("a letter, not a database\n"));
         const QByteArray before = contentOf(path);
@@ -116,7 +143,10 @@ private Q_SLOTS:
         {
             clsCurrentDb db(path);
             QVERIFY(!db.isOpen());
-            QVERIFY2(db.openError().contains(QStringLiteral("不是本系统的数据库")), qPrintable(db.openError()));
+            QVERIFY2(db.openError().contains(reason), qPrintable(db.openError()));
+            // Neither does a tool that only upgrades or checks write into it.
+            clsCurrentDb tool(path, clsCurrentDb::SchemaCheck::TablesOnly);
+            QVERIFY(!tool.isOpen());
         }
         QCOMPARE(contentOf(path), before);
         QCOMPARE(QFileInfo(path).size(), size);
@@ -183,6 +213,38 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(DbError, db.ExeSql(QStringLiteral("delete from \"管理员信息\"")));
         }
         QCOMPARE(contentOf(path), before);
+    }
+
+    // The disk filling up during the day: a save and a backup say so in Chinese, and what to do.
+    void diskFillsWhileWorking()
+    {
+        const QString source = ourDatabase(QStringLiteral("to-fill.db"));
+        FullDisk disk(m_dir.filePath(QStringLiteral("filling")), "size=4m");
+        if (!disk.mounted())
+            QSKIP("mounting a small file system needs root");
+        const QString path = m_dir.filePath(QStringLiteral("filling/Data.db"));
+        QVERIFY(QFile::copy(source, path));
+        clsCurrentDb db(path);
+        QVERIFY2(db.isOpen(), qPrintable(db.openError()));
+        disk.fill();
+        QString message;
+        try {
+            for (int i = 0; i < 50; ++i) {
+                WriteTransaction tx(db);
+                db.ExeSql(QStringLiteral("insert into \"保险公司信息\" (\"保险公司\") values (?)"),
+                          {QString(100000, QLatin1Char('x'))});
+                tx.commit();
+            }
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("磁盘已满")) && message.contains(QStringLiteral("腾出空间")),
+                 qPrintable(message));
+        const BackupOutcome copy = backupNow(path, m_dir.filePath(QStringLiteral("filling/backup")),
+                                             QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
+        QVERIFY(!copy.taken);
+        QVERIFY2(copy.error.contains(QStringLiteral("腾出空间")) || copy.error.contains(QStringLiteral("BackupFolder")),
+                 qPrintable(copy.error));
     }
 
     void fullDisk()

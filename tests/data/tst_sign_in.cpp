@@ -1,13 +1,19 @@
 // One sign-in attempt: one Argon2id verification whatever the name, and failures counted in
 // the database per name, with a wait that every workstation and a restarted program keep.
 #include "data/password.h"
+#include "data/schema_version.h"
 #include "data/session.h"
 #include "data/sign_in.h"
+#include "data/sign_in_failures_table.h"
 #include "support/test_database.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
+#include <latch>
+#include <thread>
+#include <vector>
 
 using Outcome = SignInResult::Outcome;
 
@@ -140,6 +146,117 @@ private Q_SLOTS:
         QCOMPARE(failuresOf(*restarted, admin), 0.0);
         QCOMPARE(attemptSignIn(*restarted, admin, QStringLiteral("e")).waitSeconds, 0);
         QCOMPARE(failuresOf(*restarted, QStringLiteral("other")), 1.0);
+    }
+
+    // Attempts started together as a wait ends, from one workstation or from many: one password
+    // is checked, the others are told to wait.
+    void parallelAttemptsGetOneCheck_data()
+    {
+        QTest::addColumn<bool>("manyWorkstations");
+        QTest::newRow("one workstation") << false;
+        QTest::newRow("a workstation each") << true;
+    }
+    void parallelAttemptsGetOneCheck()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(bool, manyWorkstations);
+        TestDatabase db(engine);
+        const QString admin = QStringLiteral("admin");
+        for (const char* wrong : {"a", "b", "c"})
+            attemptSignIn(gCurrentDb(), admin, QString::fromLatin1(wrong), QStringLiteral("ws-0"));
+        letTimePass(gCurrentDb());
+        constexpr int kAttempts = 10;
+        std::latch ready(kAttempts);
+        std::atomic<int> refused{0}, waiting{0}, other{0};
+        const int before = passwordVerificationCount();
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kAttempts; ++i) {
+            threads.emplace_back([&, i] {
+                const std::unique_ptr<clsCurrentDb> connection = db.connect();
+                const QString workstation = manyWorkstations ? QStringLiteral("ws-%1").arg(i) : QStringLiteral("ws-0");
+                ready.arrive_and_wait();
+                const SignInResult r = attemptSignIn(*connection, admin, QStringLiteral("guess"), workstation);
+                (r.outcome == Outcome::Refused ? refused : r.outcome == Outcome::Waiting ? waiting : other)++;
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        QCOMPARE(passwordVerificationCount() - before, 1);
+        QCOMPARE(refused.load(), 1);
+        QCOMPARE(waiting.load(), kAttempts - 1);
+        QCOMPARE(other.load(), 0);
+    }
+
+    // One workstation keeps guessing each time its wait ends; the owner at another signs in
+    // within a few seconds, and the guessing workstation still waits.
+    void ownerSignsInWhileAnotherWorkstationGuesses()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine);
+        const QString admin = QStringLiteral("admin");
+        auto guesser = db.connect();
+        auto owner = db.connect();
+        for (int i = 0; i < 12; ++i) {
+            letTimePass(*guesser);
+            QCOMPARE(attemptSignIn(*guesser, admin, QStringLiteral("guess"), QStringLiteral("counter")).outcome,
+                     Outcome::Refused);
+        }
+        const SignInResult guessing =
+            attemptSignIn(*guesser, admin, QStringLiteral("kelpo"), QStringLiteral("counter"));
+        QCOMPARE(guessing.outcome, Outcome::Waiting);
+        QCOMPARE(guessing.waitSeconds, 30);
+
+        QElapsedTimer clock;
+        clock.start();
+        SignInResult r = attemptSignIn(*owner, admin, QStringLiteral("kelpo"), QStringLiteral("office"));
+        if (r.outcome == Outcome::Waiting) {
+            QVERIFY2(r.waitSeconds <= kLongestNameWait, qPrintable(QString::number(r.waitSeconds)));
+            QTest::qSleep(r.waitSeconds * 1000 + 50);
+            r = attemptSignIn(*owner, admin, QStringLiteral("kelpo"), QStringLiteral("office"));
+        }
+        QCOMPARE(r.outcome, Outcome::Accepted);
+        QVERIFY(clock.elapsed() < (kLongestNameWait + 1) * 1000);
+        QCOMPARE(attemptSignIn(*guesser, admin, QStringLiteral("kelpo"), QStringLiteral("counter")).outcome,
+                 Outcome::Waiting);
+    }
+
+    // A wait stored far ahead (a clock set back, a value written by hand) ends like the longest
+    // one, and the message's seconds stay true; a long typed name is cut before it is stored.
+    void storedWaitAndTypedNameAreBounded()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine);
+        clsCurrentDb& s = gCurrentDb();
+        for (const char* wrong : {"a", "b", "c"})
+            attemptSignIn(s, QStringLiteral("admin"), QString::fromLatin1(wrong));
+        s.ExeSql(QStringLiteral("update \"登录失败\" set \"等待到\"=1e10"));
+        const SignInResult r = attemptSignIn(s, QStringLiteral("admin"), QStringLiteral("kelpo"));
+        QCOMPARE(r.outcome, Outcome::Waiting);
+        QCOMPARE(r.waitSeconds, 30);
+        QVERIFY(db.scalar(QStringLiteral("select max(\"等待到\") from \"登录失败\"")) < 1e10);
+
+        const QString longName(32767, QLatin1Char('x'));
+        QCOMPARE(attemptSignIn(s, longName, QStringLiteral("pw")).outcome, Outcome::Refused);
+        QCOMPARE(db.scalar(QStringLiteral("select max(length(\"名称\")) from \"登录失败\"")), 64.0);
+        QCOMPARE(db.scalar(QStringLiteral("select max(length(\"管理员\")) from \"操作日志\"")), 64.0);
+    }
+
+    // Counts kept before workstations were told apart become the names' counts everywhere.
+    void upgradeKeepsTheCounts()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine);
+        clsCurrentDb& s = gCurrentDb();
+        s.executeScript(QStringLiteral("DROP TABLE \"登录失败\";\n") + signInFailuresTableDdl(s.engine()));
+        s.ExeSql(QStringLiteral("insert into \"登录失败\" (\"名称\",\"失败次数\",\"等待到\") values ('admin', 4, 0)"));
+        if (s.engine() == EngineKind::Sqlite)
+            s.executeScript(QStringLiteral("PRAGMA user_version = 6"));
+        else
+            s.ExeSql(QStringLiteral("update \"数据库版本\" set \"版本\" = 6"));
+        QCOMPARE(upgradeSchema(s), newestSchemaVersion());
+        QCOMPARE(db.text(QStringLiteral("select \"工作站\" || ':' || \"失败次数\" from \"登录失败\"")),
+                 QStringLiteral("*:4"));
+        QCOMPARE(attemptSignIn(s, QStringLiteral("admin"), QStringLiteral("x")).waitSeconds, kLongestNameWait);
     }
 
     // A database made before failures were counted signs in as before.

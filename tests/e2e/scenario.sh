@@ -588,6 +588,9 @@ backup_now() {
     log "message: $text"
     copy=${text#数据库已备份到 }
     [ "$copy" != "$text" ] || fail "the backup says '$text'"
+    # The first line names the copy; the next tells what the backup folder holds.
+    copy=${copy%%$'\n'*}
+    [[ "$text" == *"手动备份 1 份"* ]] || fail "the backup does not tell the folder's copies: '$text'"
     [ "$(dirname "$copy")" = "$OUT/app/backup" ] || fail "the copy $copy is not in $OUT/app/backup"
     check_eq "the copy $(basename "$copy"), checked" "$(sqlite3 -readonly "$copy" 'pragma integrity_check')" ok
     check_eq 'contracts in the copy' "$(sqlite3 -readonly "$copy" 'select count(*) from "汽车租赁信息"')" \

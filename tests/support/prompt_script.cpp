@@ -7,11 +7,12 @@ PromptScript::PromptScript()
     PromptHandlers h;
     h.message = [this](const QString& prompt, int buttons) {
         m_messages << Message{prompt, buttons};
-        if ((buttons & 0x0F) != vbYesNo)
+        const int set = buttons & 0x0F;
+        if (set != vbYesNo && set != vbRetryQuitElsewhere)
             return vbOK;
         if (m_answers.isEmpty()) {
             QTest::qFail(qUtf8Printable(QStringLiteral("unscripted question: ") + prompt), __FILE__, __LINE__);
-            return vbNo;
+            return set == vbYesNo ? vbNo : vbQuit;
         }
         return m_answers.takeFirst();
     };

@@ -30,6 +30,17 @@ int showMessageBox(const QString& prompt, int buttons)
     default:
         break;
     }
+    if ((buttons & 0x0F) == vbRetryQuitElsewhere) {
+        QPushButton* retry = box.addButton(QStringLiteral("重试(&R)"), QMessageBox::AcceptRole);
+        QPushButton* quit = box.addButton(QStringLiteral("退出(&Q)"), QMessageBox::RejectRole);
+        QPushButton* elsewhere = box.addButton(QStringLiteral("另选数据库位置(&E)..."), QMessageBox::ActionRole);
+        box.setDefaultButton(retry);
+        box.setEscapeButton(quit);
+        box.exec();
+        if (box.clickedButton() == static_cast<QAbstractButton*>(elsewhere))
+            return vbElsewhere;
+        return box.clickedButton() == static_cast<QAbstractButton*>(retry) ? vbRetry : vbQuit;
+    }
     const bool yesNo = (buttons & 0x0F) == vbYesNo;
     if (yesNo) {
         QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);

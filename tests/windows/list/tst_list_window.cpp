@@ -712,6 +712,36 @@ private Q_SLOTS:
         QVERIFY(sheet->at(1).at(at).toString() >= sheet->at(shown).at(at).toString());
     }
 
+    // The administrators' list and its workbook show that a password is set, never its hash.
+    void administratorListHidesTheHashes()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine, true);
+        QVERIFY(
+            db.text(QStringLiteral("select \"密码\" from \"管理员信息\"")).startsWith(QStringLiteral("$argon2id$")));
+        const Opened o = openFromMenu("mnuglyxxManage");
+        QVERIFY(o.rows() > 0);
+        const QStringList shown = o.column(QStringLiteral("密码"));
+        for (const QString& cell : shown)
+            QCOMPARE(cell, QStringLiteral("(已设置)"));
+        if (!canReadSheets())
+            QSKIP("no python3 with openpyxl to read workbooks back");
+        PromptScript prompts;
+        prompts.answer(vbYes);
+        QTest::mouseClick(o.button("cmdPrint"), Qt::LeftButton);
+        QCOMPARE(m_opened.size(), 1);
+        QString error;
+        const auto sheet = readSheet(m_opened[0], &error);
+        QVERIFY2(sheet, qPrintable(error));
+        QCOMPARE(sheet->size(), o.rows() + 1);
+        const int at = o.headers().indexOf(QStringLiteral("密码"));
+        for (int r = 1; r < sheet->size(); ++r) {
+            for (const QVariant& cell : sheet->at(r))
+                QVERIFY(!cell.toString().contains(QStringLiteral("argon2")));
+            QCOMPARE(sheet->at(r).at(at).toString(), QStringLiteral("(已设置)"));
+        }
+    }
+
     // A failed query keeps the rows on show and says why.
     void failedRefreshKeepsRows()
     {
