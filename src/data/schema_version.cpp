@@ -1,6 +1,7 @@
 #include "data/schema_version.h"
 
 #include "data/action_log.h"
+#include "data/contract_terms_table.h"
 #include "data/office_table.h"
 #include "data/schema_rules.h"
 #include "data/session.h"
@@ -26,6 +27,12 @@ const std::vector<UpgradeStep>& steps()
         {2, [](clsCurrentDb& db) { db.executeScript(signInFailuresTableDdl(db.engine())); }},
         {3, [](clsCurrentDb& db) { db.executeScript(officeTableScript(db.engine())); }},
         {4, [](clsCurrentDb& db) { db.executeScript(actionLogTableScript(db.engine())); }},
+        // The agreed terms kept with each contract; open contracts take today's master data.
+        {5,
+         [](clsCurrentDb& db) {
+             db.executeScript(contractTermsTableScript(db.engine()));
+             fillTermsOfOpenContracts(db);
+         }},
     };
     return list;
 }

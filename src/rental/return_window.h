@@ -45,5 +45,4 @@ private:
     rental::SettlementValues m_values;
     bool m_loading = false;
     bool m_hoursTyped = false;             // the operator typed the overtime: the dates no longer set it
-    rental::SettlementResult m_settlement; // as the last check computed it, for the receipt
 };
