@@ -57,8 +57,9 @@ QString columnDefinition(const Column& c, EngineKind engine)
     case Kind::LongText:
         return n + (sqlite ? QStringLiteral(" LONGTEXT") : QStringLiteral(" TEXT"));
     case Kind::Number:
-        return sqlite ? n + QStringLiteral(" NUMERIC CHECK (typeof(%1) IN ('integer','real','null'))").arg(n)
-                      : n + QStringLiteral(" DOUBLE PRECISION CHECK (%1 NOT IN ('NaN', 'Infinity', '-Infinity'))").arg(n);
+        return sqlite
+                   ? n + QStringLiteral(" NUMERIC CHECK (typeof(%1) IN ('integer','real','null'))").arg(n)
+                   : n + QStringLiteral(" DOUBLE PRECISION CHECK (%1 NOT IN ('NaN', 'Infinity', '-Infinity'))").arg(n);
     case Kind::Date:
         return n + (sqlite ? QStringLiteral(" DATETIME") : QStringLiteral(" TIMESTAMP(0) WITHOUT TIME ZONE"));
     }
@@ -68,51 +69,28 @@ QString columnDefinition(const Column& c, EngineKind engine)
 // SQLite connections here do not enforce foreign keys: two triggers hold the link instead.
 QString sqliteLink()
 {
-    return QStringLiteral(
-        "CREATE TRIGGER \"cr_contract_terms_need_contract\" BEFORE INSERT ON \"合同条款\" "
-        "WHEN NOT EXISTS (SELECT 1 FROM \"汽车租赁信息\" WHERE \"ID\" = NEW.\"合同ID\") BEGIN\n"
-        "  SELECT RAISE(ABORT, '合同条款只能属于一份存在的合同');\nEND;\n"
-        "CREATE TRIGGER \"cr_contract_terms_follow_delete\" AFTER DELETE ON \"汽车租赁信息\" BEGIN\n"
-        "  DELETE FROM \"合同条款\" WHERE \"合同ID\" = OLD.\"ID\";\nEND;\n");
+    return QStringLiteral("CREATE TRIGGER \"cr_contract_terms_need_contract\" BEFORE INSERT ON \"合同条款\" "
+                          "WHEN NOT EXISTS (SELECT 1 FROM \"汽车租赁信息\" WHERE \"ID\" = NEW.\"合同ID\") BEGIN\n"
+                          "  SELECT RAISE(ABORT, '合同条款只能属于一份存在的合同');\nEND;\n"
+                          "CREATE TRIGGER \"cr_contract_terms_follow_delete\" AFTER DELETE ON \"汽车租赁信息\" BEGIN\n"
+                          "  DELETE FROM \"合同条款\" WHERE \"合同ID\" = OLD.\"ID\";\nEND;\n");
 }
 
 QVariantList valuesOf(const ContractTerms& t)
 {
     const auto date = [](const QDateTime& d) { return d.isValid() ? QVariant(d) : QVariant(); };
     const auto text = [](const QString& s) { return s.isNull() ? QVariant() : QVariant(s); };
-    return {t.contractId,
-            date(t.takenAt),
-            text(t.source),
-            text(t.clerk),
-            text(t.plate),
-            text(t.vehicleName),
-            text(t.vehicleType),
-            text(t.colour),
-            t.deposit,
-            t.dailyRate,
-            t.weekendRate,
-            t.weeklyRate,
-            t.monthlyRate,
-            t.overtimeRate,
-            text(t.customerText),
-            text(t.customerName),
-            text(t.idCard),
-            text(t.phone),
-            text(t.address),
-            text(t.memberType),
-            t.discountRate,
-            text(t.officeName),
-            text(t.officeAddress),
-            text(t.officePhone),
-            text(t.officeTerms),
-            date(t.settledAt),
-            t.units,
-            t.weekendDays,
-            t.undiscounted,
-            t.settledRent,
-            t.settledOvertimeRate,
-            t.settledOvertimeFee,
-            text(t.settledBy)};
+    return {t.contractId,          date(t.takenAt),       text(t.source),
+            text(t.clerk),         text(t.plate),         text(t.vehicleName),
+            text(t.vehicleType),   text(t.colour),        t.deposit,
+            t.dailyRate,           t.weekendRate,         t.weeklyRate,
+            t.monthlyRate,         t.overtimeRate,        text(t.customerText),
+            text(t.customerName),  text(t.idCard),        text(t.phone),
+            text(t.address),       text(t.memberType),    t.discountRate,
+            text(t.officeName),    text(t.officeAddress), text(t.officePhone),
+            text(t.officeTerms),   date(t.settledAt),     t.units,
+            t.weekendDays,         t.undiscounted,        t.settledRent,
+            t.settledOvertimeRate, t.settledOvertimeFee,  text(t.settledBy)};
 }
 
 ContractTerms termsOf(const RecordSet& rs)
@@ -203,8 +181,8 @@ void takeCustomerTerms(clsCurrentDb& db, const QString& customerText, ContractTe
     t.customerName = t.idCard = t.phone = t.address = t.memberType = QString();
     t.discountRate = QVariant();
     const std::optional<qint64> key = customerKeyOf(customerText);
-    const RecordSet rs = key ? db.OpenRecordset(QStringLiteral("select * from \"客户信息\" where \"ID\"=?"), {*key})
-                             : RecordSet();
+    const RecordSet rs =
+        key ? db.OpenRecordset(QStringLiteral("select * from \"客户信息\" where \"ID\"=?"), {*key}) : RecordSet();
     if (rs.RecordCount() == 0) {
         t.customerName = customerText.trimmed(); // no such customer: the name as the contract holds it
         return;

@@ -1,8 +1,8 @@
 #include "rental/paper_offers.h"
 
 #include "common/prompts.h"
-#include "data/session.h"
 #include "common/utilities.h"
+#include "data/session.h"
 #include "rental/core/paper_documents.h"
 #include "windows/list/paper_printer.h"
 

@@ -128,9 +128,9 @@ bool RentalEditWindow::isChkValuse()
     // The customer is stored as chosen, blanks and all.
     const FeeInput input = feeInput(QStringLiteral("还车时间"));
 
-    const std::optional<FeeResult> computed = withStoredRates(
-        [&](FeeLookup& rates) { return computeFee(input, rates); },
-        isEditMode() && !m_pricingNew ? m_keptTerms : std::nullopt);
+    const std::optional<FeeResult> computed =
+        withStoredRates([&](FeeLookup& rates) { return computeFee(input, rates); },
+                        isEditMode() && !m_pricingNew ? m_keptTerms : std::nullopt);
     if (!computed)
         return false;
     const FeeResult& fee = *computed;

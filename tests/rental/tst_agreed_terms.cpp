@@ -86,7 +86,8 @@ private Q_SLOTS:
         QFETCH_GLOBAL(QString, engine);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
-        gCurrentDb().ExeSql(QStringLiteral("update \"客户信息\" set \"地址\"='杭州市西湖区' where \"客户名称\"='张伟'"));
+        gCurrentDb().ExeSql(
+            QStringLiteral("update \"客户信息\" set \"地址\"='杭州市西湖区' where \"客户名称\"='张伟'"));
         gCurrentDb().ExeSql(
             QStringLiteral("insert into \"公司信息\" (\"公司名称\",\"地址\",\"电话\",\"合同条款\") values (?,?,?,?)"),
             {QStringLiteral("顺达汽车租赁"), QStringLiteral("文三路 318 号"), QStringLiteral("0571-88216650"),
@@ -98,9 +99,10 @@ private Q_SLOTS:
         const qint64 id = contractId(gCurrentDb(), c.number);
 
         const QString agreement = agreementText(id);
-        verifyAll(agreement, {"顺达汽车租赁", "超时按小时收费。", "110101198903071234", "金卡会员", "杭州市西湖区",
-                              "经办人: 李经理", "260 元", "40 元/小时", "5000 元", "0.9",
-                              "日租 3 天 (周末 2 天 × 320 元, 其余 1 天 × 260 元), 原金额 900 元 × 打折率 0.9 = 810 元"});
+        verifyAll(agreement,
+                  {"顺达汽车租赁", "超时按小时收费。", "110101198903071234", "金卡会员", "杭州市西湖区",
+                   "经办人: 李经理", "260 元", "40 元/小时", "5000 元", "0.9",
+                   "日租 3 天 (周末 2 天 × 320 元, 其余 1 天 × 260 元), 原金额 900 元 × 打折率 0.9 = 810 元"});
         QVERIFY(!agreement.contains(QStringLiteral("补打")));
 
         changeMasterData(QStringLiteral("新条款"));
@@ -166,7 +168,7 @@ private Q_SLOTS:
         gCurrentDb().ExeSql(QStringLiteral("delete from \"汽车租赁信息\""));
         QCOMPARE(t.scalar(QStringLiteral("select count(*) from \"合同条款\"")), 0.0);
         QVERIFY_THROWS_EXCEPTION(DbError, gCurrentDb().ExeSql(QStringLiteral("insert into \"合同条款\" (\"合同ID\") "
-                                                                              "values (4711)")));
+                                                                             "values (4711)")));
     }
 
     // A database of the program before the terms: the upgrade keeps today's details for its open

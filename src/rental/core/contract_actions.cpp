@@ -43,9 +43,8 @@ struct StoredContract
 
 StoredContract readContract(clsCurrentDb& db, qint64 id)
 {
-    const RecordSet rs =
-        db.OpenRecordset(QStringLiteral("select \"车牌ID\",\"合同状态\",\"客户ID\" from \"汽车租赁信息\" where \"ID\"=?"),
-                         {id});
+    const RecordSet rs = db.OpenRecordset(
+        QStringLiteral("select \"车牌ID\",\"合同状态\",\"客户ID\" from \"汽车租赁信息\" where \"ID\"=?"), {id});
     StoredContract c;
     if (rs.RecordCount() == 0)
         return c;

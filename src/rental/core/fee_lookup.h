@@ -68,8 +68,7 @@ class KeptTermsLookup final : public FeeLookup
 public:
     KeptTermsLookup(const ContractTerms& terms, const QString& plate, const QString& customer, FeeLookup& fallback)
         : m_terms(terms), m_plate(plate.trimmed()), m_customer(customer.trimmed()), m_fallback(fallback)
-    {
-    }
+    {}
 
     LookupValue deposit(const QString& plate) override;
     LookupValue rate(const QString& plate, RentalMode mode) override;

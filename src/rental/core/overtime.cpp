@@ -23,8 +23,8 @@ QDateTime rentPaidUntil(RentalMode mode, const QDateTime& start, const QDateTime
         return planned;
     // An early return pays to the planned return: it adds no units, and overtime is only ever
     // counted after the planned return.
-    const qint64 added =
-        std::max<qint64>(0, rentUnits(mode, start.date(), actual.date()) - rentUnits(mode, start.date(), planned.date()));
+    const qint64 added = std::max<qint64>(0, rentUnits(mode, start.date(), actual.date()) -
+                                                 rentUnits(mode, start.date(), planned.date()));
     switch (mode) {
     case RentalMode::Daily:
         return planned.addDays(added);

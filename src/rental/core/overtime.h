@@ -17,7 +17,6 @@ int wholeHoursLate(const QDateTime& planned, const QDateTime& actual);
 QDateTime rentPaidUntil(RentalMode mode, const QDateTime& start, const QDateTime& planned, const QDateTime& actual);
 
 // The suggested "超时时间": whole hours from rentPaidUntil to the actual return.
-int suggestedOvertimeHours(RentalMode mode, const QDateTime& start, const QDateTime& planned,
-                           const QDateTime& actual);
+int suggestedOvertimeHours(RentalMode mode, const QDateTime& start, const QDateTime& planned, const QDateTime& actual);
 
 } // namespace rental

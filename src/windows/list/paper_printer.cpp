@@ -3,17 +3,17 @@
 #include "common/prompts.h"
 #include "windows/list/print_recordset.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QAbstractTextDocumentLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -80,9 +80,9 @@ bool moveOneTable(QTextDocument& doc, qreal pageHeight)
         }
         const QRectF box = layout->frameBoundingRect(table);
         const qreal top = before.isValid() ? layout->blockBoundingRect(before).top() : box.top();
-        const bool breaksAlready =
-            before.isValid() ? before.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore
-                             : table->frameFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+        const bool breaksAlready = before.isValid()
+                                       ? before.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore
+                                       : table->frameFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
         if (crossesPage(top, box.bottom(), pageHeight) && box.bottom() - top <= pageHeight && !breaksAlready) {
             if (before.isValid()) {
                 QTextBlockFormat format = before.blockFormat();
@@ -161,7 +161,6 @@ int renderPaper(const PaperDocument& paper, QPrinter& printer)
     painter.end();
     return pages;
 }
-
 
 std::function<PaperDestination(QWidget* parent)>
 setPaperDestinationChooser(std::function<PaperDestination(QWidget* parent)> c)
