@@ -266,7 +266,8 @@ void writeContractTerms(clsCurrentDb& db, const ContractTerms& t)
 int fillTermsOfOpenContracts(clsCurrentDb& db, const QString& source)
 {
     const RecordSet open = db.OpenRecordset(
-        QStringLiteral("select r.\"ID\", r.\"车牌ID\", r.\"客户ID\" from \"汽车租赁信息\" r where r.\"合同状态\"=? "
+        QStringLiteral("select r.\"ID\", r.\"车牌ID\", r.\"客户ID\", r.\"租车时间\" from \"汽车租赁信息\" r where "
+                       "r.\"合同状态\"=? "
                        "and not exists (select 1 from \"合同条款\" t where t.\"合同ID\" = r.\"ID\") order by r.\"ID\""),
         {status::contractOpen});
     for (int row = 0; row < open.RecordCount(); ++row) {
@@ -275,6 +276,8 @@ int fillTermsOfOpenContracts(clsCurrentDb& db, const QString& source)
         t.source = source;
         if (source == terms::upgradeSource)
             t.clerk = QString();
+        else if (!open.isNull(row, 3))
+            t.takenAt = open.dateTime(row, 3); // signed when the car went out
         writeContractTerms(db, t);
     }
     return open.RecordCount();

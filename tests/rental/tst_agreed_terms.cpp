@@ -11,6 +11,9 @@
 #include "support/prompt_script.h"
 #include "support/test_database.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 using namespace fixture;
@@ -63,6 +66,23 @@ void verifyAll(const QString& text, const QStringList& wanted)
 {
     for (const QString& w : wanted)
         QVERIFY2(text.contains(w), qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(w, text)));
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString output; // stdout and stderr
+};
+
+Run runPaper(const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(qEnvironmentVariable("CARRENTAL_TEST_TOOLS") + QStringLiteral("/carrental-db"),
+            QStringList{QStringLiteral("paper")} + args);
+    if (!p.waitForFinished(60000))
+        qFatal("carrental-db paper did not finish");
+    return {p.exitCode(), QString::fromUtf8(p.readAll())};
 }
 
 } // namespace
@@ -169,6 +189,36 @@ private Q_SLOTS:
         QCOMPARE(t.scalar(QStringLiteral("select count(*) from \"合同条款\"")), 0.0);
         QVERIFY_THROWS_EXCEPTION(DbError, gCurrentDb().ExeSql(QStringLiteral("insert into \"合同条款\" (\"合同ID\") "
                                                                              "values (4711)")));
+    }
+
+    // carrental-db paper: the same papers, marked as reprints; a contract without such a paper
+    // is refused with a message and exit status 1.
+    void paperCommand()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (qEnvironmentVariableIsEmpty("CARRENTAL_TEST_TOOLS"))
+            QSKIP("carrental-db is not built beside the tests (CARRENTAL_TEST_TOOLS)");
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        QVERIFY(rental::rentOut(gCurrentDb(), sampleContract(QStringLiteral("P-1"), kPlate, o.zhang)).ok());
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("a.pdf"));
+        Run run = runPaper({QStringLiteral("agreement"), t.location(), QStringLiteral("P-1"), out});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {out, QStringLiteral("-")});
+            QVERIFY(text.waitForFinished(20000));
+            const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+            verifyAll(printed, {"租车合同", "P-1", "补打", "张伟", "810 元"});
+        }
+        run = runPaper({QStringLiteral("receipt"), t.location(), QStringLiteral("P-1"), out + QStringLiteral("2")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.contains(QStringLiteral("合同 P-1 尚未还车, 没有还车结算单")), qPrintable(run.output));
+        QVERIFY(!QFile::exists(out + QStringLiteral("2")));
+        run = runPaper({QStringLiteral("agreement"), t.location(), QStringLiteral("P-404"), out});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.contains(QStringLiteral("没有合同编号 (或 ID) 为 P-404 的合同")), qPrintable(run.output));
     }
 
     // A database of the program before the terms: the upgrade keeps today's details for its open

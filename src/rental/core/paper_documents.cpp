@@ -186,7 +186,7 @@ QString page(const PaperHead& head, const QString& title, const QString& madeLab
         for (const QString& line : lines)
             h += QStringLiteral("<p class=\"term\">%1</p>").arg(esc(line));
     }
-    h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"6\"><tr>"
+    h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"6\" style=\"margin-top: 18px;\"><tr>"
                         "<td width=\"50%\">客户签字: ____________________</td>"
                         "<td width=\"50%\">经办人签字: ____________________</td></tr>"
                         "<tr><td>日期: ____________________</td><td>日期: ____________________</td></tr></table>");
