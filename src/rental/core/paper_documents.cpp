@@ -211,7 +211,7 @@ QString pairs(const QList<Item>& items, const QString& closing = QString())
         t += QStringLiteral("<tr>");
         for (int j = i; j < i + 2; ++j) {
             if (j < items.size())
-                t += QStringLiteral("<td class=\"k\" width=\"18%\">%1</td><td width=\"32%\"%3>%2</td>")
+                t += QStringLiteral("<td class=\"k\" width=\"24%\">%1</td><td width=\"26%\"%3>%2</td>")
                          .arg(esc(items[j].label), esc(items[j].value),
                               items[j].amount ? QStringLiteral(" align=\"right\"") : QString());
             else
