@@ -10,6 +10,7 @@ packages=(
   fonts-wqy-microhei
   xvfb xdotool x11-utils xauth imagemagick python3 python3-openpyxl poppler-utils
   postgresql postgresql-client-15
+  cups printer-driver-cups-pdf
   qt6-translations-l10n lintian desktop-file-utils appstream librsvg2-bin file fakeroot dpkg-dev icewm
 )
 

@@ -15,13 +15,19 @@ if [ -f "$root/scripts/test-postgres.sh" ]; then
   source "$root/scripts/test-postgres.sh"
 fi
 
+# A private CUPS server with a virtual PDF printer, for the test that prints through it.
+if [ -f "$root/scripts/test-cups.sh" ]; then
+  # shellcheck source=/dev/null
+  source "$root/scripts/test-cups.sh"
+fi
+
 cd "$build"
 set +e
 ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 900 | tee "$build/ctest-summary.log"
 status=${PIPESTATUS[0]}
 set -e
 
-# Stop the server (it also prints the reliability figures), then close on one plain line.
+# Stop the servers (PostgreSQL also prints the reliability figures), then close on one plain line.
 trap - EXIT
 cleanup
 total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$build/ctest-summary.log" | tail -n 1)

@@ -11,6 +11,7 @@
 #include "data/integrity_check.h"
 #include "data/schema_version.h"
 #include "data/session.h"
+#include "paper_command.h"
 #include "report_command.h"
 
 #include <QCoreApplication>
@@ -133,6 +134,8 @@ int restore(const QString& copy, const QString& location, bool replace)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "paper") == 0)
+        return runPaperCommand(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

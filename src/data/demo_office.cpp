@@ -2,6 +2,7 @@
 // types, twenty vehicles in all three states, thirty customers, and open and returned
 // contracts that agree with the vehicles' states.
 #include "common/utilities.h"
+#include "data/contract_terms_table.h"
 #include "data/database_builder.h"
 #include "data/schema_names.h"
 #include "data/session.h"
@@ -248,5 +249,7 @@ void fillDemoOffice(clsCurrentDb& db)
                                    rent, rent + v.deposit + (i == 2 ? 1000 : 0), status::contractOpen, QVariant(), 0.0,
                                    QVariant(), 0.0, 0.0, 0.0, 0.0, QString()});
     }
+    // What their customers signed: the demo's master data as it stands.
+    fillTermsOfOpenContracts(db, terms::signedSource);
     tx.commit();
 }

@@ -1,5 +1,6 @@
 #include "data/schema_version.h"
 
+#include "data/contract_terms_table.h"
 #include "data/integrity_check.h"
 #include "data/schema.h"
 #include "data/session.h"
@@ -65,9 +66,12 @@ void applyDescription(clsCurrentDb& db)
 {
     reshapeOlderTables(db);
     const std::vector<SchemaObject>& objects = schemaObjects(db.engine());
+    QStringList made;
     for (const SchemaObject& o : objects) {
-        if (o.type == SchemaObjectType::Table && !tableExists(db, o.name))
+        if (o.type == SchemaObjectType::Table && !tableExists(db, o.name)) {
             db.executeScript(o.create);
+            made << o.name;
+        }
     }
     for (const SchemaObject& o : retiredRules(db.engine()))
         db.executeScript(dropStatement(o));
@@ -79,6 +83,9 @@ void applyDescription(clsCurrentDb& db)
         if (isRule(o))
             db.executeScript(o.create);
     }
+    // Contracts an older program rented out keep the master data of the day as their terms.
+    if (made.contains(terms::table))
+        fillTermsOfOpenContracts(db);
 }
 
 } // namespace

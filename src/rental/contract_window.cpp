@@ -1,6 +1,7 @@
 #include "rental/contract_window.h"
 
 #include "common/prompts.h"
+#include "data/session.h"
 #include "windows/controls/usr_combo.h"
 #include "windows/support/window_utils.h"
 
@@ -48,4 +49,16 @@ rental::FeeInput ContractWindow::feeInput(const QString& endColumn) const
 void ContractWindow::tellRatesUnread(const DbError& e)
 {
     ShowMsg(QStringLiteral("计算租金失败: ") + e.message(), vbInformation);
+}
+
+void ContractWindow::loadKeptTerms(qint64 contractId)
+{
+    m_keptTerms.reset();
+    try {
+        if (std::optional<ContractTerms> terms = readContractTerms(gCurrentDb(), contractId))
+            m_keptTerms = KeptTerms{*terms, fields().loadedText(QStringLiteral("车牌ID")),
+                                    fields().loadedText(QStringLiteral("客户ID"))};
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取合同条款失败: ") + e.message(), vbInformation);
+    }
 }

@@ -16,6 +16,12 @@ class ContractWindow : public RecordWindow
     Q_OBJECT
 
 public:
+    struct KeptTerms
+    {
+        ContractTerms terms;
+        QString plate, customer; // the contract's own, as loaded
+    };
+
     using RecordWindow::RecordWindow;
 
     // The window's check: its fields, then the figures, shown as they are computed. True when
@@ -40,19 +46,30 @@ protected:
 
     // The computation over the stored rates; a reading the database refuses is told to the
     // operator, and gives nothing.
+    // Given the contract's kept terms, its own vehicle and customer are priced at them.
     template <class Compute>
-    static auto withStoredRates(Compute compute) -> std::optional<decltype(compute(std::declval<rental::FeeLookup&>()))>
+    static auto withStoredRates(Compute compute, const std::optional<KeptTerms>& kept = std::nullopt)
+        -> std::optional<decltype(compute(std::declval<rental::FeeLookup&>()))>
     {
         try {
-            rental::DbFeeLookup lookup;
-            return compute(lookup);
+            rental::DbFeeLookup today;
+            if (kept) {
+                rental::KeptTermsLookup agreed(kept->terms, kept->plate, kept->customer, today);
+                return compute(agreed);
+            }
+            return compute(today);
         } catch (const DbError& e) {
             tellRatesUnread(e);
             return std::nullopt;
         }
     }
 
+    // The opened contract's kept terms (none in add mode, or for a contract without any), for
+    // the vehicle and customer it names as loaded; a reading that fails is told to the operator.
+    void loadKeptTerms(qint64 contractId);
+
     QPushButton* m_compute = nullptr;
+    std::optional<KeptTerms> m_keptTerms;
 
 private:
     static void tellRatesUnread(const DbError& e);

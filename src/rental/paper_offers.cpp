@@ -1,6 +1,7 @@
 #include "rental/paper_offers.h"
 
 #include "common/prompts.h"
+#include "common/utilities.h"
 #include "data/session.h"
 #include "rental/core/paper_documents.h"
 #include "windows/list/paper_printer.h"
@@ -25,21 +26,23 @@ template <class Load, class Html> QString printStored(Load load, Html html, cons
         ShowMsg(kGone, vbInformation);
         return QString();
     }
-    return printPaper(html(*paper), title + paper->contract.number, parent);
+    return printPaper(PaperDocument{html(*paper), title, paper->contract.number}, parent);
 }
 
 } // namespace
 
-QString printAgreement(qint64 contractId, QWidget* parent)
+QString printAgreement(qint64 contractId, QWidget* parent, bool reprint)
 {
-    return printStored([&](clsCurrentDb& db) { return loadAgreementPaper(db, contractId); },
-                       [](const AgreementPaper& p) { return agreementHtml(p); }, QStringLiteral("租车合同 "), parent);
+    const QDateTime reprintedAt = reprint ? currentDateTime() : QDateTime();
+    return printStored([&](clsCurrentDb& db) { return loadAgreementPaper(db, contractId, reprintedAt); },
+                       [](const AgreementPaper& p) { return agreementHtml(p); }, agreementTitle, parent);
 }
 
-QString printReceipt(qint64 contractId, QWidget* parent, const SettlementResult* settlement)
+QString printReceipt(qint64 contractId, QWidget* parent, bool reprint)
 {
-    return printStored([&](clsCurrentDb& db) { return loadReceiptPaper(db, contractId, settlement); },
-                       [](const ReceiptPaper& p) { return receiptHtml(p); }, QStringLiteral("还车结算单 "), parent);
+    const QDateTime reprintedAt = reprint ? currentDateTime() : QDateTime();
+    return printStored([&](clsCurrentDb& db) { return loadReceiptPaper(db, contractId, reprintedAt); },
+                       [](const ReceiptPaper& p) { return receiptHtml(p); }, receiptTitle, parent);
 }
 
 void offerAgreement(const QString& number, QWidget* parent)
@@ -58,14 +61,14 @@ void offerAgreement(const QString& number, QWidget* parent)
         ShowMsg(kGone, vbInformation);
         return;
     }
-    printAgreement(*key, parent);
+    printAgreement(*key, parent, false);
 }
 
-void offerReceipt(qint64 contractId, const SettlementResult& settlement, QWidget* parent)
+void offerReceipt(qint64 contractId, QWidget* parent)
 {
     if (ShowMsg(QStringLiteral("还车结算已保存, 是否打印还车结算单?"), vbYesNo + vbQuestion) != vbYes)
         return;
-    printReceipt(contractId, parent, &settlement);
+    printReceipt(contractId, parent, false);
 }
 
 } // namespace rental

@@ -6,16 +6,15 @@
 class QWidget;
 
 namespace rental {
-struct SettlementResult;
 
 // "是否打印租车合同?" after a contract has been stored under the number.
 void offerAgreement(const QString& number, QWidget* parent);
-// "是否打印还车结算单?" after the contract has been settled with the settlement shown.
-void offerReceipt(qint64 contractId, const SettlementResult& settlement, QWidget* parent);
+// "是否打印还车结算单?" after the contract has been settled.
+void offerReceipt(qint64 contractId, QWidget* parent);
 
-// Print at once. Failures and a contract that is gone are told to the operator. Return the PDF
-// written, if any.
-QString printAgreement(qint64 contractId, QWidget* parent);
-QString printReceipt(qint64 contractId, QWidget* parent, const SettlementResult* settlement = nullptr);
+// Print at once, from what was stored; a reprint is marked "补打" with the time. Failures and a
+// contract that is gone are told to the operator. Return the PDF written, if any.
+QString printAgreement(qint64 contractId, QWidget* parent, bool reprint = true);
+QString printReceipt(qint64 contractId, QWidget* parent, bool reprint = true);
 
 } // namespace rental

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace rental;
@@ -91,6 +92,8 @@ void RentalEditWindow::startNewContract()
 
 void RentalEditWindow::loadContract()
 {
+    // An opened contract is priced at the terms its customer signed.
+    loadKeptTerms(*recordId());
     // The fields show the contract (the vehicle's own word is kept: "使用中", it is not in the
     // list of free ones); the field variables take it as stored.
     fields().load(QStringLiteral("汽车租赁信息"), *recordId(), [this](const RecordSet& rs) {
@@ -126,7 +129,8 @@ bool RentalEditWindow::isChkValuse()
     const FeeInput input = feeInput(QStringLiteral("还车时间"));
 
     const std::optional<FeeResult> computed =
-        withStoredRates([&](FeeLookup& rates) { return computeFee(input, rates); });
+        withStoredRates([&](FeeLookup& rates) { return computeFee(input, rates); },
+                        isEditMode() && !m_pricingNew ? m_keptTerms : std::nullopt);
     if (!computed)
         return false;
     const FeeResult& fee = *computed;
@@ -161,6 +165,8 @@ bool RentalEditWindow::isChkValuse()
 
 void RentalEditWindow::addNew()
 {
+    m_pricingNew = true;
+    const auto priced = qScopeGuard([this] { m_pricingNew = false; });
     // The contract's own stored words count here too: its vehicle is then refused as rented.
     if (usrCombo::refusalInProgress() || !fields().combosChosen(true) || !isChkValuse())
         return;

@@ -51,4 +51,5 @@ private:
     rental::ContractValues m_values;
     // The vehicle this open contract has out, when it is one: not to be put on a new contract.
     QString m_plateOut;
+    bool m_pricingNew = false; // "添加(&A)": a new contract, priced at today's master data
 };

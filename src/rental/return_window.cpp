@@ -87,9 +87,12 @@ void ReturnWindow::suggestOvertime()
 {
     if (m_loading || m_hoursTyped || !isEditMode())
         return;
+    // Only the hours the rent over the actual period does not already pay for.
+    const QDateTime start = fields().dateTime(QStringLiteral("租车时间"));
     const QDateTime planned = fields().dateTime(QStringLiteral("还车时间"));
     const QDateTime back = fields().dateTime(QStringLiteral("归还日期"));
-    m_overtimeHours->setText(QString::number(wholeHoursLate(planned, back)));
+    const RentalMode mode = modeOf(fields().trimmedText(QStringLiteral("租赁模式")));
+    m_overtimeHours->setText(QString::number(suggestedOvertimeHours(mode, start, planned, back)));
 }
 
 void ReturnWindow::activate()
@@ -116,6 +119,8 @@ void ReturnWindow::loadContract()
         m_save->setEnabled(false);
     if (outcome != RecordFields::Load::Loaded)
         return;
+    // The settlement prices at the terms the customer signed.
+    loadKeptTerms(*recordId());
     // The vehicle comes back now, unless the operator says otherwise; the hours it is late
     // are suggested as overtime.
     m_returnDate->setValue(currentDateTime());
@@ -145,7 +150,7 @@ bool ReturnWindow::isChkValuse()
     input.other = fields().amount(QStringLiteral("其它费用"));
 
     const std::optional<SettlementResult> computed =
-        withStoredRates([&](FeeLookup& rates) { return computeSettlement(input, rates); });
+        withStoredRates([&](FeeLookup& rates) { return computeSettlement(input, rates); }, m_keptTerms);
     if (!computed)
         return false;
     const SettlementResult& s = *computed;
@@ -154,7 +159,6 @@ bool ReturnWindow::isChkValuse()
         return false;
     }
     m_summary->setPlainText(s.lines.join(QLatin1Char('\n')));
-    m_settlement = s;
     m_actualFee->setText(plainNumber(s.actualFee));
 
     m_values = SettlementValues{.actualFee = s.actualFee,
@@ -169,7 +173,13 @@ bool ReturnWindow::isChkValuse()
                                 .repair = input.repair,
                                 .overtimeHours = input.overtimeHours,
                                 .other = input.other,
-                                .note = fields().trimmedText(QStringLiteral("备注"))};
+                                .note = fields().trimmedText(QStringLiteral("备注")),
+                                .units = double(s.fee.unitCount),
+                                .weekendDays = double(s.fee.weekendDays),
+                                .undiscounted = s.fee.undiscounted,
+                                .rent = s.fee.rent,
+                                .overtimeRate = s.overtimeRate,
+                                .overtimeFee = s.overtimeFee};
     return true;
 }
 
@@ -179,6 +189,6 @@ void ReturnWindow::settle()
         return;
     if (!succeeded(settleContract(gCurrentDb(), *recordId(), m_values, loadedContract())))
         return;
-    offerReceipt(*recordId(), m_settlement, this);
+    offerReceipt(*recordId(), this);
     accept();
 }

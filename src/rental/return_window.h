@@ -44,6 +44,5 @@ private:
     double m_received = 0; // the stored 实收押金费用, exactly as stored
     rental::SettlementValues m_values;
     bool m_loading = false;
-    bool m_hoursTyped = false;             // the operator typed the overtime: the dates no longer set it
-    rental::SettlementResult m_settlement; // as the last check computed it, for the receipt
+    bool m_hoursTyped = false; // the operator typed the overtime: the dates no longer set it
 };

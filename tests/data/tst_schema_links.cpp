@@ -184,7 +184,8 @@ private Q_SLOTS:
             "replace into \"操作日志\" (\"ID\", \"操作\") select \"ID\", 'x' from \"操作日志\" limit 1",
             "已有相同的记录|操作日志");
         row("TRUNCATE customers", "postgres", "truncate \"客户信息\"", "不能整表清空");
-        row("TRUNCATE contracts", "postgres", "truncate \"汽车租赁信息\"", "不能整表清空");
+        row("TRUNCATE contracts", "postgres", "truncate \"汽车租赁信息\"",
+            "不能整表清空|cannot truncate a table referenced");
         row("TRUNCATE the log", "postgres", "truncate \"操作日志\"", "操作日志不能修改或删除");
         row("a state with a blank", "",
             "update \"汽车租赁信息\" set \"合同状态\" = '出租 ' where \"合同状态\" = '出租' and \"车牌ID\" = "

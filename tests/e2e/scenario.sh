@@ -530,6 +530,34 @@ return_vehicle() {
     keys Escape
 }
 
+# --- the agreed terms: the rented car's rates raised while it is out --------------------------
+
+# Another workstation raises the rented car's rates and deposit after rent-out. The settlement
+# that follows (return_vehicle, whose figures are worked out from the rates the customer signed
+# for) must still charge the agreed ones.
+raise_rates_while_out() {
+    step 'the rented car'"'"'s rates raised while it is out'
+    sqlite3 -batch "$DB" "update \"车辆信息\" set \"日租金\"=\"日租金\"*3, \"周末租金\"=\"周末租金\"*3, \"周租金\"=\"周租金\"*3, \"月租金\"=\"月租金\"*3, \"超时费用\"=\"超时费用\"*4, \"押金\"=\"押金\"+5000 where \"车牌号码\"='$VEH_PLATE'" ||
+        fail "could not raise the rates"
+    check_eq 'the raised rates (日租金|周末租金|超时费用)' \
+        "$(sql "select \"日租金\",\"周末租金\",\"超时费用\" from \"车辆信息\" where \"车牌号码\"='$VEH_PLATE'")" \
+        "$((VEH_DAILY * 3))|$((VEH_WEEKEND * 3))|$((VEH_OVERTIME * 4))"
+}
+
+# The settlement kept its figures with the contract's terms, at the agreed rates; the rates are
+# then put back, for the checks of the master data.
+check_agreed_figures() {
+    step 'the settlement charged the agreed rates'
+    check_eq 'terms kept with the contract (日租金|周末租金|超时费用|打折率|身份证号|经办人)' \
+        "$(sql "select \"日租金\",\"周末租金\",\"超时费用\",\"打折率\",\"身份证号\",\"经办人\" from \"合同条款\" where \"合同ID\"=$CONTRACT_ID")" \
+        "$VEH_DAILY|$VEH_WEEKEND|$VEH_OVERTIME|$MEM_RATE|$CUS_IDCARD_AT_RENT|admin"
+    check_eq 'settlement figures kept (结算租期数|结算周末数|结算原金额|结算租金|结算超时费率|结算超时费用)' \
+        "$(sql "select \"结算租期数\",\"结算周末数\",\"结算原金额\",\"结算租金\",\"结算超时费率\",\"结算超时费用\" from \"合同条款\" where \"合同ID\"=$CONTRACT_ID")" \
+        "$EXP_DAYS|$EXP_WEEKEND|$EXP_UNDISCOUNTED|$EXP_RENT|$VEH_OVERTIME|$EXP_OVERTIME_FEE"
+    sqlite3 -batch "$DB" "update \"车辆信息\" set \"日租金\"=$VEH_DAILY, \"周末租金\"=$VEH_WEEKEND, \"周租金\"=$VEH_WEEKLY, \"月租金\"=$VEH_MONTHLY, \"超时费用\"=$VEH_OVERTIME, \"押金\"=$VEH_DEPOSIT where \"车牌号码\"='$VEH_PLATE'" ||
+        fail "could not put the rates back"
+}
+
 # --- the day at a glance and the backups -----------------------------------------------------
 
 # The demo office has contracts due back today or late: right after sign-in the due list
@@ -663,7 +691,9 @@ run_scenario() {
     contract_in_due_list
     find_contract
     correct_customer_idcard
+    raise_rates_while_out
     return_vehicle
+    check_agreed_figures
     print_query_window
     backup_now
     read_action_log
@@ -813,7 +843,6 @@ check_papers() {
     fuel=$(contract_value 加油费)
     fine=$(contract_value 罚单)
     hours=$(contract_value 超时时间)
-    rate=$(sql "select \"超时费用\" from \"车辆信息\" where \"车牌号码\"='$VEH_PLATE'")
     change=$(amount "$received - $actual")
     check_paper_text "$agreement" 'the agreement' "$office" 租车合同 "合同编号:$CONTRACT_NO" \
         "姓名$CUS_NAME" "身份证号${CUS_IDCARD_AT_RENT:-$CUS_IDCARD}" "电话$CUS_PHONE" "会员类型$MEM_NAME" \
@@ -821,12 +850,14 @@ check_papers() {
         "租赁模式$RENT_MODE" "租车时间${RENT_START%:00}" "还车时间${RENT_END%:00}" \
         "日租金${VEH_DAILY}元" "周末租金${VEH_WEEKEND}元" "周租金${VEH_WEEKLY}元" "月租金${VEH_MONTHLY}元" \
         "打折率$MEM_RATE" "车辆押金${VEH_DEPOSIT}元" "租车费用${rent}元" "实收押金费用${received}元" \
-        "证件是否齐全$RENT_PAPERS" 合同条款 客户签字 经办人签字
+        "证件是否齐全$RENT_PAPERS" 合同条款 客户签字 经办人签字 \
+        "超时费用${VEH_OVERTIME}元/小时" "地址$CUS_ADDRESS" "经办人:admin" "第1页/共1页" \
+        "计算方法:$RENT_MODE${EXP_DAYS}天(周末${EXP_WEEKEND}天×${VEH_WEEKEND}元,其余$((EXP_DAYS - EXP_WEEKEND))天×${VEH_DAILY}元),原金额${EXP_UNDISCOUNTED}元×打折率${MEM_RATE}=${EXP_RENT}元"
     check_paper_text "$receipt" 'the receipt' "$office" 还车结算单 "合同编号:$CONTRACT_NO" \
-        "姓名$CUS_NAME" "车牌号码$VEH_PLATE" "归还日期${RETURN_AT%:00}" \
-        "租车费用${EXP_RENT}元" "加油费${fuel}元" "罚单${fine}元" "维修费用0元" "其它费用0元" \
+        "姓名$CUS_NAME" "身份证号${CUS_IDCARD_AT_RENT:-$CUS_IDCARD}" "车牌号码$VEH_PLATE" "归还日期${RETURN_AT%:00}" \
+        "租车费用(按实际租期)${EXP_RENT}元" "超时费率${VEH_OVERTIME}元/小时" "经办人:admin" "第1页/共1页" "加油费${fuel}元" "罚单${fine}元" "维修费用0元" "其它费用0元" \
         "超时时间${hours}小时" "超时费用合计${EXP_OVERTIME_FEE}元" "实际租车费用${actual}元" \
-        "实收押金费用${received}元" "结算:找零$change" 客户签字 经办人签字
+        "实收押金费用${received}元" "结算:找零${change}元" 客户签字 经办人签字
     check_eq 'change on the receipt, as the summary said' "$change" "$EXP_CHANGE"
     mkdir -p "$OUT/examples"
     cp "$agreement" "$OUT/examples/rental-agreement.pdf"

@@ -9,6 +9,7 @@
 #include "rental_windows_fixture.h"
 #include "support/prompt_script.h"
 #include "support/test_database.h"
+#include "windows/list/paper_printer.h"
 #include "windows/list/print_recordset.h"
 
 #include <QFileInfo>
@@ -47,7 +48,7 @@ QString plain(const QString& html)
 }
 
 // The PDF's text as a reader extracts it, blanks removed; empty without pdftotext.
-QString pdfText(const QString& path)
+QString pdfText(const QString& path, bool joinPages = true)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         return QString();
@@ -55,13 +56,37 @@ QString pdfText(const QString& path)
     p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     if (!p.waitForFinished(20000) || p.exitCode() != 0)
         qFatal("pdftotext could not read %s", qPrintable(path));
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .remove(QRegularExpression(joinPages ? QStringLiteral("\\s") : QStringLiteral("[ \\t\\r\\n]")));
 }
 
 void verifyAll(const QString& text, const QStringList& wanted)
 {
     for (const QString& w : wanted)
         QVERIFY2(text.contains(w), qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(w, text)));
+}
+
+// The PDF's pages as a reader extracts them, blanks removed; empty without pdftotext.
+QStringList pdfPages(const QString& path)
+{
+    QStringList pages = pdfText(path, false).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The left edge of the leftmost word, in points from the paper's edge.
+double leftmostWord(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        qFatal("pdftotext could not read %s", qPrintable(path));
+    static const QRegularExpression xMin(QStringLiteral("xMin=\"([0-9.]+)\""));
+    double least = 1e9;
+    for (const auto& m : xMin.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))
+        least = std::min(least, m.captured(1).toDouble());
+    return least;
 }
 
 } // namespace
@@ -103,7 +128,8 @@ private Q_SLOTS:
                                 "0571-88216650",
                                 "租车合同",
                                 kNumber,
-                                "打印时间",
+                                "签订时间",
+                                "40 元/小时",
                                 "张伟",
                                 "110101198903071234",
                                 "金卡会员",
@@ -141,6 +167,54 @@ private Q_SLOTS:
         // A contract not stored yet has nothing to print.
         auto fresh = openWindow<RentalEditWindow>();
         QVERIFY(!button(fresh.get(), "cmdPrint")->isEnabled());
+    }
+
+    void longTermsKeepTheSignatures_data()
+    {
+        QTest::addColumn<int>("lines");
+        for (int lines : {1, 20, 30, 34, 38, 42, 46, 50, 60, 90})
+            QTest::addRow("%d lines of terms", lines) << lines;
+    }
+    // However long the terms, the signatures and their dates share a page with the last line of
+    // the terms; every page has the title, the number and "第 n 页 / 共 m 页"; the margins set are
+    // the margins printed.
+    void longTermsKeepTheSignatures()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(int, lines);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("no pdftotext");
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        QStringList terms;
+        for (int i = 1; i <= lines; ++i)
+            terms << QStringLiteral("第%1条 承租人应按约定时间归还车辆并保持车辆整洁, 否则按本合同约定收费。").arg(i);
+        gCurrentDb().ExeSql(QStringLiteral("insert into \"公司信息\" (\"公司名称\",\"合同条款\") values (?,?)"),
+                            {QStringLiteral("顺达汽车租赁"), terms.join(QLatin1Char('\n'))});
+        const qint64 id = rentedOut(o);
+        const auto paper = rental::loadAgreementPaper(gCurrentDb(), id);
+        const QString path = m_dir.filePath(QStringLiteral("long-%1.pdf").arg(lines));
+        QString error;
+        QVERIFY2(
+            writePaperPdf(PaperDocument{rental::agreementHtml(*paper), rental::agreementTitle, kNumber}, path, &error),
+            qPrintable(error));
+        const QStringList pages = pdfPages(path);
+        QVERIFY(!pages.isEmpty());
+        const QString last = QStringLiteral("第%1条").arg(lines);
+        int signedOn = -1;
+        for (int n = 0; n < pages.size(); ++n) {
+            verifyAll(pages[n], {QStringLiteral("租车合同合同编号:") + kNumber,
+                                 QStringLiteral("第%1页/共%2页").arg(n + 1).arg(pages.size())});
+            if (pages[n].contains(QStringLiteral("客户签字"))) {
+                QCOMPARE(signedOn, -1);
+                signedOn = n;
+            }
+        }
+        QVERIFY(signedOn >= 0);
+        verifyAll(pages[signedOn], {last, "经办人签字", "日期:____________________日期:____________________"});
+        // 15 mm: 42.5 points.
+        const double left = leftmostWord(path);
+        QVERIFY2(left >= 42 && left < 48, qPrintable(QString::number(left)));
     }
 
     void receipt_data()

@@ -276,8 +276,9 @@ private Q_SLOTS:
         QVERIFY(!w->isVisible());
     }
 
-    // 超时时间 starts as the whole hours from the planned return to now; it follows the actual
-    // return date until the operator types a figure, which 合计费用 then charges.
+    // 超时时间 starts as the whole hours from the planned return to now that the rent over the
+    // actual period does not pay for; it follows the actual return date until the operator types
+    // a figure, which 合计费用 then charges.
     void overtimeSuggested_data()
     {
         QTest::addColumn<QDateTime>("now");
@@ -291,7 +292,8 @@ private Q_SLOTS:
             {"early", kMonday.addSecs(-30 * 60), "0"},
             {"on time", kMonday, "0"},
             {"90 minutes late", kMonday.addSecs(90 * 60), "1"},
-            {"3 days late", kMonday.addDays(3), "72"},
+            {"3 days late: paid by the rent", kMonday.addDays(3), "0"},
+            {"3 days and 2 hours late", kMonday.addDays(3).addSecs(2 * 3600), "2"},
         };
         for (const auto& c : cases)
             QTest::addRow("%s", c.name) << c.now << QString::fromLatin1(c.hours);
@@ -369,11 +371,13 @@ private Q_SLOTS:
         const Office o = addOffice(gCurrentDb());
         const qint64 id = rentedOut(o, 5810);
         // As an older program left it: the contract names a customer that is gone. The rule
-        // that refuses it comes back with the upgrade, the record stays as it was.
+        // that refuses it comes back with the upgrade, the record stays as it was; it has no terms of
+        // its own.
         writeWithoutRules(gCurrentDb(), [&] {
             gCurrentDb().ExeSql(QStringLiteral("update \"汽车租赁信息\" set \"客户ID\"=? where \"ID\"=?"),
                                 {QStringLiteral("张伟 1 #9"), id});
         });
+        gCurrentDb().ExeSql(QStringLiteral("delete from \"合同条款\" where \"合同ID\"=?"), {id});
         fixClock(kMonday);
         PromptScript prompts;
         auto w = openWindow<ReturnWindow>(condition(id));

@@ -2,6 +2,7 @@
 
 #include "common/utilities.h"
 #include "data/action_log.h"
+#include "data/contract_terms_table.h"
 #include "data/schema_names.h"
 #include "data/session.h"
 
@@ -37,18 +38,20 @@ struct StoredContract
     bool found = false;
     QString plate;
     QString state;
+    QString customer;
 };
 
 StoredContract readContract(clsCurrentDb& db, qint64 id)
 {
-    const RecordSet rs =
-        db.OpenRecordset(QStringLiteral("select \"车牌ID\",\"合同状态\" from \"汽车租赁信息\" where \"ID\"=?"), {id});
+    const RecordSet rs = db.OpenRecordset(
+        QStringLiteral("select \"车牌ID\",\"合同状态\",\"客户ID\" from \"汽车租赁信息\" where \"ID\"=?"), {id});
     StoredContract c;
     if (rs.RecordCount() == 0)
         return c;
     c.found = true;
     c.plate = rs.text(0, 0);
     c.state = rs.text(0, 1);
+    c.customer = rs.text(0, 2);
     return c;
 }
 
@@ -100,7 +103,8 @@ ActionResult changedFailure(const QString& column)
 // never overwritten.
 ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QString& logAction, const QStringList& loaded,
                                 const QString& notOpenMessage, const QString& assignments, QVariantList values,
-                                const std::function<ActionResult(const StoredContract&)>& check = {})
+                                const std::function<ActionResult(const StoredContract&)>& check = {},
+                                const std::function<void(const StoredContract&)>& after = {})
 {
     return inTransaction(db, [&]() -> ActionResult {
         const StoredContract stored = readContract(db, id);
@@ -122,6 +126,8 @@ ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QString& logA
                                       values);
         if (changed == 0)
             return contractProblem(db, id, notOpenMessage);
+        if (after)
+            after(stored);
         logRecordChange(db, kContracts, id, logAction, before, readRowTexts(db, kContracts, id));
         return {};
     });
@@ -143,6 +149,31 @@ ActionResult vehicleAvailable(clsCurrentDb& db, const QString& plate)
         return failure(ActionError::VehicleNotAvailable, QStringLiteral("该车刚刚已被租出, 请选择其它车辆!"));
     return failure(ActionError::VehicleNotAvailable,
                    QStringLiteral("该车当前状态为 %1, 不能出租! 请选择其它车辆!").arg(state));
+}
+
+// The contract's terms once it names the plate and customer given instead of those stored: kept
+// as they are while both stay; a changed one is taken afresh, and the agreement is then signed
+// anew (the office's details and the clerk of the day). A contract without terms takes all.
+ContractTerms termsFor(clsCurrentDb& db, qint64 id, const StoredContract& stored, const QString& plate,
+                       const QString& customer)
+{
+    std::optional<ContractTerms> kept = readContractTerms(db, id);
+    if (!kept) {
+        ContractTerms t = currentTerms(db, plate, customer);
+        t.contractId = id;
+        return t;
+    }
+    const bool vehicleChanged = stored.plate.trimmed() != plate.trimmed();
+    const bool customerChanged = stored.customer.trimmed() != customer.trimmed();
+    if (!vehicleChanged && !customerChanged)
+        return *kept;
+    ContractTerms t = currentTerms(db, plate, customer);
+    if (!vehicleChanged)
+        copyVehicleTerms(*kept, t);
+    if (!customerChanged)
+        copyCustomerTerms(*kept, t);
+    t.contractId = id;
+    return t;
 }
 
 QVariant orNull(const QString& text)
@@ -204,6 +235,9 @@ ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
              c.received, status::contractOpen, noteOf(c.note), chargeOf(c.overtimeHours), chargeOf(c.fine),
              dateOf(c.returnDate), chargeOf(c.fuel), chargeOf(c.other), chargeOf(c.repair)});
         const auto id = static_cast<qint64>(added.number(0, 0));
+        ContractTerms terms = currentTerms(db, c.plate, c.customer);
+        terms.contractId = id;
+        writeContractTerms(db, terms);
         logRecordChange(db, kContracts, id, actionlog::rentedOut, {}, readRowTexts(db, kContracts, id));
         return {};
     });
@@ -222,7 +256,10 @@ ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractVal
                                              "\"还车时间\"=?,\"证件是否齐全\"=?,\"租车费用\"=?,\"实收押金费用\"=?"),
                               {c.number, c.plate, orNull(c.customer), orNull(c.mode), c.start, c.plannedReturn,
                                orNull(c.papers), c.rent, c.received},
-                              vehicleCanGo);
+                              vehicleCanGo, [&](const StoredContract& stored) {
+                                  const ContractTerms terms = termsFor(db, contractId, stored, c.plate, c.customer);
+                                  writeContractTerms(db, terms);
+                              });
 }
 
 ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
@@ -256,7 +293,19 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
                        "\"证件是否齐全\"=?,\"归还日期\"=?,\"加油费\"=?,\"罚单\"=?,\"维修费用\"=?,\"超时时间\"=?,"
                        "\"其它费用\"=?,\"备注\"=?"),
         {s.actualFee, status::contractReturned, orNull(s.customer), orNull(s.mode), s.start, s.plannedReturn,
-         orNull(s.papers), s.returnDate, s.fuel, s.fine, s.repair, s.overtimeHours, s.other, orNull(s.note)});
+         orNull(s.papers), s.returnDate, s.fuel, s.fine, s.repair, s.overtimeHours, s.other, orNull(s.note)},
+        {}, [&](const StoredContract& stored) {
+            ContractTerms terms = termsFor(db, contractId, stored, stored.plate, s.customer);
+            terms.settledAt = currentDateTime();
+            terms.settledBy = gUserName;
+            terms.units = s.units;
+            terms.weekendDays = s.weekendDays;
+            terms.undiscounted = s.undiscounted;
+            terms.settledRent = s.rent;
+            terms.settledOvertimeRate = s.overtimeRate;
+            terms.settledOvertimeFee = s.overtimeFee;
+            writeContractTerms(db, terms);
+        });
 }
 
 } // namespace rental

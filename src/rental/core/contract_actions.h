@@ -53,6 +53,14 @@ struct SettlementValues
     double overtimeHours = 0; // 超时时间
     double other = 0;         // 其它费用
     QString note;             // 备注
+    // How the settlement priced it, kept with the contract's terms so that a receipt never
+    // needs the master data again.
+    double units = 0;        // days, calendar weeks or calendar months charged
+    double weekendDays = 0;  // "日租": days at the weekend rate
+    double undiscounted = 0; // 原金额
+    double rent = 0;         // the rent over the actual period, discounted
+    double overtimeRate = 0; // per hour
+    double overtimeFee = 0;
 };
 
 enum class ActionError
@@ -80,18 +88,20 @@ struct ActionResult
 QStringList contractWindowColumns();
 
 // The vehicle becomes "使用中" (only if it is still "正常") and the contract is added in
-// state "出租".
+// state "出租", with its terms taken from the master data as they stand (合同条款).
 ActionResult rentOut(clsCurrentDb& db, const ContractValues& contract);
 
 // Writes the editor's columns back to an open contract. A changed vehicle must be "正常": it
-// becomes "使用中" and the contract's former vehicle "正常".
+// becomes "使用中" and the contract's former vehicle "正常". A changed vehicle or customer takes
+// that part of the terms afresh, with the office's details and the clerk of the day.
 ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& contract,
                           const QStringList& loaded = {});
 
 // Deletes the contract; the vehicle of an open contract becomes "正常" again.
 ActionResult deleteContract(clsCurrentDb& db, qint64 contractId);
 
-// Settles an open contract: state "归还" with the settlement's columns, its vehicle "正常".
+// Settles an open contract: state "归还" with the settlement's columns, its vehicle "正常", and
+// the settlement's figures kept with the terms.
 ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& settlement,
                             const QStringList& loaded = {});
 

@@ -85,6 +85,25 @@ qint64 calendarMonths(const QDate& first, const QDate& second)
     return (qint64(second.year()) * 12 + second.month()) - (qint64(first.year()) * 12 + first.month());
 }
 
+qint64 rentUnits(RentalMode mode, const QDate& start, const QDate& end)
+{
+    qint64 units = 0;
+    switch (mode) {
+    case RentalMode::Daily:
+        units = dayDifference(start, end);
+        break;
+    case RentalMode::Weekly:
+        units = calendarWeeks(start, end);
+        break;
+    case RentalMode::Monthly:
+        units = calendarMonths(start, end);
+        break;
+    case RentalMode::Unknown:
+        return 0;
+    }
+    return units == 0 ? 1 : units;
+}
+
 FeeResult computeFee(const FeeInput& input, FeeLookup& lookup)
 {
     FeeResult r;
@@ -131,7 +150,7 @@ FeeResult computeFee(const FeeInput& input, FeeLookup& lookup)
         }
         switch (r.mode) {
         case RentalMode::Daily: {
-            const qint64 days = r.dayDifference == 0 ? 1 : r.dayDifference;
+            const qint64 days = rentUnits(r.mode, start, end);
             r.unitCount = days;
             r.weekendDays = CountWeekendDays(start, end);
             const Amount weekend = amountOf(lookup.weekendRate(input.plate));
@@ -149,9 +168,7 @@ FeeResult computeFee(const FeeInput& input, FeeLookup& lookup)
         }
         case RentalMode::Weekly:
         case RentalMode::Monthly: {
-            qint64 units = r.mode == RentalMode::Weekly ? calendarWeeks(start, end) : calendarMonths(start, end);
-            if (units == 0)
-                units = 1;
+            const qint64 units = rentUnits(r.mode, start, end);
             r.unitCount = units;
             r.undiscounted = double(units) * rate.value;
             r.modePiece = input.mode + QStringLiteral(" 数 ") + QString::number(units);

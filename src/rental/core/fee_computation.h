@@ -60,6 +60,10 @@ qint64 dayDifference(const QDate& first, const QDate& second);
 qint64 calendarWeeks(const QDate& first, const QDate& second);  // Sundays after first, up to second
 qint64 calendarMonths(const QDate& first, const QDate& second); // month numbers apart
 
+// The units the rent charges from start to end: days (0 counts as 1), calendar weeks or calendar
+// months (0 counts as 1); 0 for an unknown mode.
+qint64 rentUnits(RentalMode mode, const QDate& start, const QDate& end);
+
 FeeResult computeFee(const FeeInput& input, FeeLookup& lookup);
 
 } // namespace rental

@@ -75,4 +75,46 @@ LookupValue DbFeeLookup::overtimeRate(const QString& plate)
     return first(QStringLiteral("select \"超时费用\" from \"车辆信息\" where \"车牌号码\"=?"), plate);
 }
 
+LookupValue KeptTermsLookup::deposit(const QString& plate)
+{
+    return keptVehicle(plate) ? LookupValue(m_terms.deposit) : m_fallback.deposit(plate);
+}
+
+LookupValue KeptTermsLookup::rate(const QString& plate, RentalMode mode)
+{
+    if (!keptVehicle(plate))
+        return m_fallback.rate(plate, mode);
+    switch (mode) {
+    case RentalMode::Daily:
+        return m_terms.dailyRate;
+    case RentalMode::Weekly:
+        return m_terms.weeklyRate;
+    case RentalMode::Monthly:
+        return m_terms.monthlyRate;
+    case RentalMode::Unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+LookupValue KeptTermsLookup::weekendRate(const QString& plate)
+{
+    return keptVehicle(plate) ? LookupValue(m_terms.weekendRate) : m_fallback.weekendRate(plate);
+}
+
+LookupValue KeptTermsLookup::memberType(const QString& customer)
+{
+    return keptCustomer(customer) ? LookupValue(QVariant(m_terms.memberType)) : m_fallback.memberType(customer);
+}
+
+LookupValue KeptTermsLookup::discountRate(const QString& customer)
+{
+    return keptCustomer(customer) ? LookupValue(m_terms.discountRate) : m_fallback.discountRate(customer);
+}
+
+LookupValue KeptTermsLookup::overtimeRate(const QString& plate)
+{
+    return keptVehicle(plate) ? LookupValue(m_terms.overtimeRate) : m_fallback.overtimeRate(plate);
+}
+
 } // namespace rental

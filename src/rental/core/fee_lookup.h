@@ -2,6 +2,8 @@
 // What the rent computation asks of the database: a vehicle's deposit and rates, a customer's
 // member type and discount. Each answer is nothing when there is no such row, an invalid
 // QVariant when the row is there but the value is null, else the value.
+#include "data/contract_terms_table.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -55,6 +57,33 @@ private:
     LookupValue first(const QString& sql, const QString& key);
 
     clsCurrentDb* m_db = nullptr;
+};
+
+// Answers from a contract's kept terms for the contract's own vehicle and customer (as the
+// contract names them now: a corrected plate or identity card number is carried over to it), so
+// that a price changed after signing never reaches the customer; any other vehicle or customer
+// is asked of the fallback (today's master data).
+class KeptTermsLookup final : public FeeLookup
+{
+public:
+    KeptTermsLookup(const ContractTerms& terms, const QString& plate, const QString& customer, FeeLookup& fallback)
+        : m_terms(terms), m_plate(plate.trimmed()), m_customer(customer.trimmed()), m_fallback(fallback)
+    {}
+
+    LookupValue deposit(const QString& plate) override;
+    LookupValue rate(const QString& plate, RentalMode mode) override;
+    LookupValue weekendRate(const QString& plate) override;
+    LookupValue memberType(const QString& customer) override;
+    LookupValue discountRate(const QString& customer) override;
+    LookupValue overtimeRate(const QString& plate) override;
+
+private:
+    bool keptVehicle(const QString& plate) const { return plate.trimmed() == m_plate; }
+    bool keptCustomer(const QString& customer) const { return customer.trimmed() == m_customer; }
+
+    ContractTerms m_terms;
+    QString m_plate, m_customer;
+    FeeLookup& m_fallback;
 };
 
 } // namespace rental

@@ -1,8 +1,11 @@
 #include "rental/core/paper_documents.h"
 
 #include "common/utilities.h"
+#include "data/contract_terms_table.h"
+#include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/core/amounts.h"
+#include "rental/core/fee_computation.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -37,47 +40,87 @@ Row contractRow(clsCurrentDb& db, qint64 id)
     return {db.OpenRecordset(QStringLiteral("select * from \"汽车租赁信息\" where \"ID\"=?"), {id})};
 }
 
-Row vehicleRow(clsCurrentDb& db, const QString& plate)
+double amount(const QVariant& v)
 {
-    return {db.OpenRecordset(QStringLiteral("select * from \"车辆信息\" where \"车牌号码\"=? order by \"ID\" limit 1"),
-                             {plate})};
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : 0.0;
 }
 
-// A contract names its customer by "name card-number #key".
-Row customerRow(clsCurrentDb& db, const QString& customerText)
+// Answers nothing: the kept terms answer for the contract's own vehicle and customer.
+class NoFallback final : public FeeLookup
 {
-    static const QRegularExpression key(QStringLiteral("#(\\d+)\\s*$"));
-    const QRegularExpressionMatch m = key.match(customerText);
-    if (!m.hasMatch())
-        return {};
-    return {
-        db.OpenRecordset(QStringLiteral("select * from \"客户信息\" where \"ID\"=?"), {m.captured(1).toLongLong()})};
+public:
+    LookupValue deposit(const QString&) override { return std::nullopt; }
+    LookupValue rate(const QString&, RentalMode) override { return std::nullopt; }
+    LookupValue weekendRate(const QString&) override { return std::nullopt; }
+    LookupValue memberType(const QString&) override { return std::nullopt; }
+    LookupValue discountRate(const QString&) override { return std::nullopt; }
+    LookupValue overtimeRate(const QString&) override { return std::nullopt; }
+};
+
+// The contract's kept terms; a contract made before they were kept takes today's master data,
+// and its paper says so.
+ContractTerms termsOf(clsCurrentDb& db, qint64 id, const Row& contract, PaperHead& head)
+{
+    if (std::optional<ContractTerms> kept = readContractTerms(db, id)) {
+        if (kept->source == terms::upgradeSource) {
+            head.todaysDetails = true;
+            head.detailsOf = kept->takenAt;
+        }
+        return *kept;
+    }
+    ContractTerms today = currentTerms(db, contract.text("车牌ID"), contract.text("客户ID"));
+    today.contractId = id;
+    today.clerk = QString();
+    today.takenAt = QDateTime();
+    if (customerKeyOf(today.customerText) && today.idCard.isEmpty() && today.phone.isEmpty()) {
+        // A customer since removed: the name as the contract holds it, without the key.
+        static const QRegularExpression key(QStringLiteral("\\s*#\\d+\\s*$"));
+        today.customerName = today.customerText.trimmed().remove(key);
+    }
+    head.todaysDetails = true;
+    head.detailsOf = currentDateTime();
+    return today;
 }
 
-ContractParty partyOf(clsCurrentDb& db, const Row& contract, Row* vehicleOut)
+void fillHead(const Row& contract, const ContractTerms& t, PaperHead& head)
 {
-    ContractParty p;
+    head.office = OfficeDetails{t.officeName, t.officeAddress, t.officePhone, t.officeTerms};
+    ContractParty& p = head.contract;
     p.number = contract.text("合同编号");
-    p.plate = contract.text("车牌ID");
     p.mode = contract.text("租赁模式");
     p.papers = contract.text("证件是否齐全");
     p.start = contract.date("租车时间");
     p.plannedReturn = contract.date("还车时间");
-    const QString customer = contract.text("客户ID");
-    const Row customerFound = customerRow(db, customer);
-    if (customerFound.found()) {
-        p.customerName = customerFound.text("客户名称");
-        p.idCard = customerFound.text("身份证号");
-        p.phone = customerFound.text("电话");
-        p.memberType = customerFound.text("会员类型");
-    } else {
-        p.customerName = customer; // a customer since removed: the name as the contract holds it
-    }
-    *vehicleOut = vehicleRow(db, p.plate);
-    p.vehicleName = vehicleOut->text("车辆名称");
-    p.vehicleType = vehicleOut->text("车辆类型");
-    p.colour = vehicleOut->text("车辆颜色");
-    return p;
+    p.plate = t.plate; // as signed, though corrected since
+    p.vehicleName = t.vehicleName;
+    p.vehicleType = t.vehicleType;
+    p.colour = t.colour;
+    p.customerName = t.customerName;
+    p.idCard = t.idCard;
+    p.phone = t.phone;
+    p.address = t.address;
+    p.memberType = t.memberType;
+}
+
+RentWorking workingOf(const FeeResult& fee, const QString& modeText, const ContractTerms& t)
+{
+    RentWorking w;
+    if (fee.status != FeeStatus::Ok)
+        return w;
+    w.mode = fee.mode;
+    w.modeText = modeText;
+    w.units = fee.unitCount;
+    w.weekendDays = fee.weekendDays;
+    w.weekendRate = amount(t.weekendRate);
+    w.unitRate = amount(fee.mode == RentalMode::Weekly    ? t.weeklyRate
+                        : fee.mode == RentalMode::Monthly ? t.monthlyRate
+                                                          : t.dailyRate);
+    w.undiscounted = fee.undiscounted;
+    w.discountRate = fee.discountRate;
+    w.rent = fee.rent;
+    return w;
 }
 
 QString esc(const QString& s)
@@ -95,19 +138,22 @@ QString money(double v)
     return plainNumber(v) + QStringLiteral(" 元");
 }
 
-// The shared frame: the office at the head, the title, the body, the signatures at the foot.
-QString page(const OfficeDetails& office, const QString& title, const QString& number, const QDateTime& printedAt,
-             const QString& body, const QString& terms)
+// The shared frame: the office at the head, the title, the body, the terms one paragraph a
+// line (so the printing keeps the signatures with the last of them), the signatures and their
+// dates at the foot.
+QString page(const PaperHead& head, const QString& title, const QString& madeLabel, const QString& body,
+             const QString& terms)
 {
+    const OfficeDetails& office = head.office;
     QString h = QStringLiteral("<html><head><style>"
                                "body { font-size: 10pt; }"
                                "h1 { font-size: 18pt; text-align: center; margin: 4px; }"
                                "h2 { font-size: 11pt; margin-top: 10px; margin-bottom: 2px; }"
                                "p.office { text-align: center; margin: 0px; }"
                                "p.meta { text-align: right; margin: 2px; }"
+                               "p.term { margin: 1px; }"
                                "td { padding: 3px; }"
                                "td.k { background-color: #eeeeee; }"
-                               "td.n { text-align: right; }"
                                "</style></head><body>");
     // An office that has not entered its details yet prints none, rather than empty labels.
     if (!office.name.isEmpty())
@@ -120,14 +166,27 @@ QString page(const OfficeDetails& office, const QString& title, const QString& n
     if (!reach.isEmpty())
         h += QStringLiteral("<p class=\"office\">%1</p>").arg(reach.join(QStringLiteral(" &nbsp; ")));
     h += QStringLiteral("<h1>%1</h1>").arg(esc(title));
-    h += QStringLiteral("<p class=\"meta\">合同编号: %1 &nbsp; 打印时间: %2</p>")
-             .arg(esc(number), esc(printedAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+    QString meta = QStringLiteral("合同编号: %1").arg(esc(head.contract.number));
+    if (head.madeAt.isValid())
+        meta += QStringLiteral(" &nbsp; %1: %2")
+                    .arg(madeLabel, esc(head.madeAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+    meta += QStringLiteral(" &nbsp; 经办人: %1").arg(esc(head.clerk));
+    h += QStringLiteral("<p class=\"meta\">%1</p>").arg(meta);
+    if (head.reprintedAt.isValid())
+        h += QStringLiteral("<p class=\"meta\"><b>补打</b> &nbsp; 补打时间: %1</p>")
+                 .arg(esc(head.reprintedAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+    if (head.todaysDetails)
+        h += QStringLiteral("<p class=\"meta\">注: 本合同签订时未保存车辆、客户和公司资料, "
+                            "以下资料为 %1 的当前资料。</p>")
+                 .arg(esc(when(head.detailsOf)));
     h += body;
-    if (!terms.isEmpty()) {
-        h += QStringLiteral("<h2>合同条款</h2><p>%1</p>")
-                 .arg(esc(terms).replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
+    const QStringList lines = terms.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!lines.isEmpty()) {
+        h += QStringLiteral("<h2>合同条款</h2>");
+        for (const QString& line : lines)
+            h += QStringLiteral("<p class=\"term\">%1</p>").arg(esc(line));
     }
-    h += QStringLiteral("<br/><table width=\"100%\" cellspacing=\"0\"><tr>"
+    h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"6\" style=\"margin-top: 18px;\"><tr>"
                         "<td width=\"50%\">客户签字: ____________________</td>"
                         "<td width=\"50%\">经办人签字: ____________________</td></tr>"
                         "<tr><td>日期: ____________________</td><td>日期: ____________________</td></tr></table>");
@@ -135,8 +194,16 @@ QString page(const OfficeDetails& office, const QString& title, const QString& n
     return h;
 }
 
-// A table of label and value pairs, two pairs to a row.
-QString pairs(const QList<std::pair<QString, QString>>& items, const QString& numberClass = QString())
+struct Item
+{
+    QString label;
+    QString value;
+    bool amount = false; // right-aligned
+};
+
+// A table of label and value pairs, two pairs to a row; a closing line across the whole width
+// when one is given (it then never parts from its table).
+QString pairs(const QList<Item>& items, const QString& closing = QString())
 {
     QString t = QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
                                "style=\"border-collapse: collapse; border-color: #888888;\">");
@@ -144,13 +211,16 @@ QString pairs(const QList<std::pair<QString, QString>>& items, const QString& nu
         t += QStringLiteral("<tr>");
         for (int j = i; j < i + 2; ++j) {
             if (j < items.size())
-                t += QStringLiteral("<td class=\"k\" width=\"18%\">%1</td><td width=\"32%\"%3>%2</td>")
-                         .arg(esc(items[j].first), esc(items[j].second), numberClass);
+                t += QStringLiteral("<td class=\"k\" width=\"24%\">%1</td><td width=\"26%\"%3>%2</td>")
+                         .arg(esc(items[j].label), esc(items[j].value),
+                              items[j].amount ? QStringLiteral(" align=\"right\"") : QString());
             else
                 t += QStringLiteral("<td class=\"k\"></td><td></td>");
         }
         t += QStringLiteral("</tr>");
     }
+    if (!closing.isEmpty())
+        t += QStringLiteral("<tr><td colspan=\"4\">%1</td></tr>").arg(closing);
     return t + QStringLiteral("</table>");
 }
 
@@ -160,7 +230,8 @@ QString partyTables(const ContractParty& c)
     b += pairs({{QStringLiteral("姓名"), c.customerName},
                 {QStringLiteral("身份证号"), c.idCard},
                 {QStringLiteral("电话"), c.phone},
-                {QStringLiteral("会员类型"), c.memberType}});
+                {QStringLiteral("会员类型"), c.memberType},
+                {QStringLiteral("地址"), c.address}});
     b += QStringLiteral("<h2>车辆</h2>");
     b += pairs({{QStringLiteral("车牌号码"), c.plate},
                 {QStringLiteral("车辆名称"), c.vehicleName},
@@ -169,50 +240,51 @@ QString partyTables(const ContractParty& c)
     return b;
 }
 
-// What every paper opens with: the office, the time of printing (the program's clock), the
-// contract and its customer; the vehicle's row goes to the caller for its rates.
-template <class Paper> void fillHead(clsCurrentDb& db, const Row& contract, Paper& p, Row* vehicle)
+QString workingLine(const RentWorking& w)
 {
-    p.office = readOfficeDetails(db);
-    p.printedAt = currentDateTime();
-    p.contract = partyOf(db, contract, vehicle);
+    const QString text = rentWorkingText(w);
+    return text.isEmpty() ? QString() : QStringLiteral("计算方法: ") + esc(text);
 }
 
 } // namespace
 
-std::optional<AgreementPaper> loadAgreementPaper(clsCurrentDb& db, qint64 contractId)
+std::optional<AgreementPaper> loadAgreementPaper(clsCurrentDb& db, qint64 contractId, const QDateTime& reprintedAt)
 {
     const Row contract = contractRow(db, contractId);
     if (!contract.found())
         return std::nullopt;
     AgreementPaper p;
-    Row vehicle;
-    fillHead(db, contract, p, &vehicle);
-    p.deposit = vehicle.number("押金");
-    p.dailyRate = vehicle.number("日租金");
-    p.weekendRate = vehicle.number("周末租金");
-    p.weeklyRate = vehicle.number("周租金");
-    p.monthlyRate = vehicle.number("月租金");
-    if (!p.contract.memberType.isEmpty()) {
-        const Row member{db.OpenRecordset(
-            QStringLiteral("select \"打折率\" from \"会员类型信息\" where \"会员类型名称\"=? order by \"ID\" limit 1"),
-            {p.contract.memberType})};
-        if (member.found())
-            p.discountRate = member.number("打折率");
-    }
+    p.reprintedAt = reprintedAt;
+    const ContractTerms t = termsOf(db, contractId, contract, p);
+    fillHead(contract, t, p);
+    p.madeAt = t.takenAt;
+    p.clerk = t.clerk;
+    p.deposit = amount(t.deposit);
+    p.dailyRate = amount(t.dailyRate);
+    p.weekendRate = amount(t.weekendRate);
+    p.weeklyRate = amount(t.weeklyRate);
+    p.monthlyRate = amount(t.monthlyRate);
+    p.overtimeRate = amount(t.overtimeRate);
+    p.discountRate = t.discountRate.isValid() ? amount(t.discountRate) : 1.0;
     p.rent = contract.number("租车费用");
     p.received = contract.number("实收押金费用");
+    // The planned period at the agreed rates: the same computation that priced it.
+    NoFallback none;
+    KeptTermsLookup agreed(t, t.plate, t.customerText, none);
+    const FeeInput input{t.plate, t.customerText, p.contract.mode, p.contract.start, p.contract.plannedReturn};
+    p.working = workingOf(computeFee(input, agreed), p.contract.mode, t);
     return p;
 }
 
-std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId, const SettlementResult* settlement)
+std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId, const QDateTime& reprintedAt)
 {
     const Row contract = contractRow(db, contractId);
-    if (!contract.found())
+    if (!contract.found() || contract.text("合同状态") != status::contractReturned)
         return std::nullopt;
     ReceiptPaper p;
-    Row vehicle;
-    fillHead(db, contract, p, &vehicle);
+    p.reprintedAt = reprintedAt;
+    const ContractTerms t = termsOf(db, contractId, contract, p);
+    fillHead(contract, t, p);
     p.returnDate = contract.date("归还日期");
     p.fuel = contract.number("加油费");
     p.fine = contract.number("罚单");
@@ -221,17 +293,33 @@ std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId
     p.overtimeHours = contract.number("超时时间");
     p.note = contract.text("备注");
     p.received = contract.number("实收押金费用");
-    if (settlement) {
-        p.rent = settlement->fee.rent;
-        p.overtimeRate = settlement->overtimeRate;
-        p.overtimeFee = settlement->overtimeFee;
-        p.actualFee = settlement->actualFee;
-        p.received = settlement->received;
+    p.actualFee = contract.number("实际租车费用");
+    if (t.settled()) {
+        p.madeAt = t.settledAt;
+        p.clerk = t.settledBy;
+        p.rent = amount(t.settledRent);
+        p.overtimeRate = amount(t.settledOvertimeRate);
+        p.overtimeFee = amount(t.settledOvertimeFee);
+        RentWorking& w = p.working;
+        w.mode = modeOf(p.contract.mode);
+        w.modeText = p.contract.mode;
+        w.units = static_cast<qint64>(amount(t.units));
+        w.weekendDays = static_cast<qint64>(amount(t.weekendDays));
+        w.weekendRate = amount(t.weekendRate);
+        w.unitRate = amount(w.mode == RentalMode::Weekly    ? t.weeklyRate
+                            : w.mode == RentalMode::Monthly ? t.monthlyRate
+                                                            : t.dailyRate);
+        w.undiscounted = amount(t.undiscounted);
+        w.discountRate = t.discountRate.isValid() ? amount(t.discountRate) : 1.0;
+        w.rent = p.rent;
     } else {
-        // The stored fee is what was settled; the rent is what remains of it after the charges.
-        p.overtimeRate = vehicle.number("超时费用");
+        // Settled before the figures were kept: the rent is what remains of the stored fee after
+        // the charges and the overtime at the vehicle's rate of the day (marked as today's).
+        p.todaysDetails = true;
+        if (!p.detailsOf.isValid())
+            p.detailsOf = currentDateTime();
+        p.overtimeRate = amount(t.overtimeRate);
         p.overtimeFee = p.overtimeRate * p.overtimeHours;
-        p.actualFee = contract.number("实际租车费用");
         p.rent = p.actualFee - (p.other + p.repair + p.fine + p.fuel) - p.overtimeFee;
     }
     return p;
@@ -250,10 +338,36 @@ QString settlementWord(double actualFee, double received)
 {
     const int order = compareAmounts(actualFee, received);
     if (order < 0)
-        return QStringLiteral("找零 ") + plainNumber(received - actualFee);
+        return QStringLiteral("找零 ") + money(received - actualFee);
     if (order > 0)
-        return QStringLiteral("补齐差价 ") + plainNumber(actualFee - received);
+        return QStringLiteral("补齐差价 ") + money(actualFee - received);
     return QStringLiteral("和实际租金相等");
+}
+
+QString rentWorkingText(const RentWorking& w)
+{
+    QString units;
+    switch (w.mode) {
+    case RentalMode::Daily:
+        units = QStringLiteral("%1 %2 天 (周末 %3 天 × %4, 其余 %5 天 × %6)")
+                    .arg(w.modeText)
+                    .arg(w.units)
+                    .arg(w.weekendDays)
+                    .arg(money(w.weekendRate))
+                    .arg(w.units - w.weekendDays)
+                    .arg(money(w.unitRate));
+        break;
+    case RentalMode::Weekly:
+        units = QStringLiteral("%1 %2 周 × %3").arg(w.modeText).arg(w.units).arg(money(w.unitRate));
+        break;
+    case RentalMode::Monthly:
+        units = QStringLiteral("%1 %2 月 × %3").arg(w.modeText).arg(w.units).arg(money(w.unitRate));
+        break;
+    case RentalMode::Unknown:
+        return QString();
+    }
+    return units + QStringLiteral(", 原金额 %1 × 打折率 %2 = %3")
+                       .arg(money(w.undiscounted), plainNumber(w.discountRate), money(w.rent));
 }
 
 QString agreementHtml(const AgreementPaper& a)
@@ -265,15 +379,17 @@ QString agreementHtml(const AgreementPaper& a)
                 {QStringLiteral("证件是否齐全"), c.papers},
                 {QStringLiteral("租车时间"), when(c.start)},
                 {QStringLiteral("还车时间"), when(c.plannedReturn)},
-                {QStringLiteral("日租金"), money(a.dailyRate)},
-                {QStringLiteral("周末租金"), money(a.weekendRate)},
-                {QStringLiteral("周租金"), money(a.weeklyRate)},
-                {QStringLiteral("月租金"), money(a.monthlyRate)},
-                {QStringLiteral("打折率"), plainNumber(a.discountRate)},
-                {QStringLiteral("车辆押金"), money(a.deposit)},
-                {QStringLiteral("租车费用"), money(a.rent)},
-                {QStringLiteral("实收押金费用"), money(a.received)}});
-    return page(a.office, QStringLiteral("租车合同"), c.number, a.printedAt, b, a.office.terms);
+                {QStringLiteral("日租金"), money(a.dailyRate), true},
+                {QStringLiteral("周末租金"), money(a.weekendRate), true},
+                {QStringLiteral("周租金"), money(a.weeklyRate), true},
+                {QStringLiteral("月租金"), money(a.monthlyRate), true},
+                {QStringLiteral("超时费用"), money(a.overtimeRate) + QStringLiteral("/小时"), true},
+                {QStringLiteral("打折率"), plainNumber(a.discountRate), true},
+                {QStringLiteral("车辆押金"), money(a.deposit), true},
+                {QStringLiteral("租车费用"), money(a.rent), true},
+                {QStringLiteral("实收押金费用"), money(a.received), true}},
+               workingLine(a.working));
+    return page(a, agreementTitle, QStringLiteral("签订时间"), b, a.office.terms);
 }
 
 QString receiptHtml(const ReceiptPaper& r)
@@ -284,22 +400,23 @@ QString receiptHtml(const ReceiptPaper& r)
     b += pairs({{QStringLiteral("租赁模式"), c.mode},
                 {QStringLiteral("租车时间"), when(c.start)},
                 {QStringLiteral("还车时间"), when(c.plannedReturn)},
-                {QStringLiteral("归还日期"), when(r.returnDate)}});
+                {QStringLiteral("归还日期"), when(r.returnDate)}},
+               workingLine(r.working));
     b += QStringLiteral("<h2>结算</h2>");
-    b += pairs({{QStringLiteral("租车费用"), money(r.rent)},
-                {QStringLiteral("加油费"), money(r.fuel)},
-                {QStringLiteral("罚单"), money(r.fine)},
-                {QStringLiteral("维修费用"), money(r.repair)},
-                {QStringLiteral("其它费用"), money(r.other)},
-                {QStringLiteral("超时时间"), plainNumber(r.overtimeHours) + QStringLiteral(" 小时")},
-                {QStringLiteral("超时费率"), money(r.overtimeRate) + QStringLiteral("/小时")},
-                {QStringLiteral("超时费用合计"), money(r.overtimeFee)},
-                {QStringLiteral("实际租车费用"), money(r.actualFee)},
-                {QStringLiteral("实收押金费用"), money(r.received)}});
-    b += QStringLiteral("<p><b>结算: %1</b></p>").arg(esc(settlementWord(r.actualFee, r.received)));
+    b += pairs({{QStringLiteral("租车费用(按实际租期)"), money(r.rent), true},
+                {QStringLiteral("加油费"), money(r.fuel), true},
+                {QStringLiteral("罚单"), money(r.fine), true},
+                {QStringLiteral("维修费用"), money(r.repair), true},
+                {QStringLiteral("其它费用"), money(r.other), true},
+                {QStringLiteral("超时时间"), plainNumber(r.overtimeHours) + QStringLiteral(" 小时"), true},
+                {QStringLiteral("超时费率"), money(r.overtimeRate) + QStringLiteral("/小时"), true},
+                {QStringLiteral("超时费用合计"), money(r.overtimeFee), true},
+                {QStringLiteral("实际租车费用"), money(r.actualFee), true},
+                {QStringLiteral("实收押金费用"), money(r.received), true}},
+               QStringLiteral("<b>结算: %1</b>").arg(esc(settlementWord(r.actualFee, r.received))));
     if (!r.note.isEmpty())
         b += QStringLiteral("<p>备注: %1</p>").arg(esc(r.note));
-    return page(r.office, QStringLiteral("还车结算单"), c.number, r.printedAt, b, QString());
+    return page(r, receiptTitle, QStringLiteral("结算时间"), b, QString());
 }
 
 } // namespace rental

@@ -1,10 +1,13 @@
 #pragma once
 // The two papers of the counter: the rental agreement handed over with the car and the return
-// receipt handed over when it comes back. Each is read from the stored contract and what it
-// names, and laid out by one HTML template (rendered by the printing code, which owns pages
-// and fonts). Amounts are written in the same plain number texts as the settlement's summary.
+// receipt handed over when it comes back. Each is read from the stored contract and the terms
+// kept with it (合同条款), never from today's master data, so that a reprint says word for word
+// what the first print said, but for its "补打" line. A contract made before terms were kept
+// reprints from today's master data and says so. Laid out by one HTML template (rendered by the
+// printing code, which owns pages and fonts). Amounts are written in the same plain number
+// texts as the settlement's summary.
 #include "data/office_table.h"
-#include "rental/core/settlement.h"
+#include "rental/core/fee_lookup.h"
 
 #include <QDateTime>
 #include <QString>
@@ -17,29 +20,52 @@ namespace rental {
 struct ContractParty
 {
     QString number; // 合同编号 as stored
-    QString customerName, idCard, phone, memberType;
+    QString customerName, idCard, phone, address, memberType;
     QString plate, vehicleName, vehicleType, colour;
     QString mode, papers;
     QDateTime start, plannedReturn;
 };
 
-struct AgreementPaper
+// How the rent was worked out: mode, units, weekend days, the rates, 原金额 and the discount.
+struct RentWorking
+{
+    RentalMode mode = RentalMode::Unknown;
+    QString modeText;
+    qint64 units = 0;
+    qint64 weekendDays = 0;
+    double unitRate = 0;    // 日租金, 周租金 or 月租金
+    double weekendRate = 0; // 周末租金 ("日租")
+    double undiscounted = 0;
+    double discountRate = 1;
+    double rent = 0;
+};
+
+// What both papers carry at their head and foot.
+struct PaperHead
 {
     OfficeDetails office;
     ContractParty contract;
-    QDateTime printedAt;
-    // The rates that priced the contract: the vehicle's, and the customer's discount.
-    double deposit = 0, dailyRate = 0, weekendRate = 0, weeklyRate = 0, monthlyRate = 0;
+    QDateTime madeAt;      // the agreement: when it was signed; the receipt: when it was settled
+    QString clerk;         // who signed in then
+    QDateTime reprintedAt; // a reprint ("补打"): when; invalid for the first print
+    // The vehicle's, the customer's and the office's details were not kept with the contract:
+    // they are those of detailsOf.
+    bool todaysDetails = false;
+    QDateTime detailsOf;
+};
+
+struct AgreementPaper : PaperHead
+{
+    // The rates the customer signed for, and the discount.
+    double deposit = 0, dailyRate = 0, weekendRate = 0, weeklyRate = 0, monthlyRate = 0, overtimeRate = 0;
     double discountRate = 1;
     double rent = 0;     // 租车费用
     double received = 0; // 实收押金费用
+    RentWorking working; // over the planned period
 };
 
-struct ReceiptPaper
+struct ReceiptPaper : PaperHead
 {
-    OfficeDetails office;
-    ContractParty contract;
-    QDateTime printedAt;
     QDateTime returnDate;
     double rent = 0; // over the actual period
     double fuel = 0, fine = 0, repair = 0, other = 0;
@@ -47,21 +73,29 @@ struct ReceiptPaper
     double actualFee = 0; // 实际租车费用
     double received = 0;  // what the customer paid at rent-out
     QString note;
+    RentWorking working; // over the actual period
 };
 
-// Read the contract with the key and what it names. Nothing when no contract has that key.
-// Throws DbError.
-std::optional<AgreementPaper> loadAgreementPaper(clsCurrentDb& db, qint64 contractId);
-// A settled contract's receipt. The figures are those of the settlement when one is given (the
-// one just stored), else the stored ones, with the overtime at the vehicle's hourly rate.
+// The contract with the key, with its kept terms; a valid reprintedAt marks it "补打". Nothing
+// when no contract has that key. Throws DbError.
+std::optional<AgreementPaper> loadAgreementPaper(clsCurrentDb& db, qint64 contractId,
+                                                 const QDateTime& reprintedAt = QDateTime());
+// A returned contract's receipt, from what the settlement stored. Nothing when no contract has
+// that key or it is not returned. Throws DbError.
 std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId,
-                                             const SettlementResult* settlement = nullptr);
+                                             const QDateTime& reprintedAt = QDateTime());
 
 // The key of the contract stored under the number. Throws DbError.
 std::optional<qint64> contractKeyOfNumber(clsCurrentDb& db, const QString& number);
 
 // The settlement's last word: "找零 <amount>", "补齐差价 <amount>" or "和实际租金相等".
 QString settlementWord(double actualFee, double received);
+
+// "日租 3 天 (周末 1 天 × 320 元, 其余 2 天 × 260 元), 原金额 840 元 × 打折率 0.9 = 756 元".
+QString rentWorkingText(const RentWorking& working);
+
+inline const QString agreementTitle = QStringLiteral("租车合同");
+inline const QString receiptTitle = QStringLiteral("还车结算单");
 
 QString agreementHtml(const AgreementPaper& paper);
 QString receiptHtml(const ReceiptPaper& paper);

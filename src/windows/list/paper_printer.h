@@ -23,13 +23,34 @@ enum class PaperDestination
 std::function<PaperDestination(QWidget* parent)>
 setPaperDestinationChooser(std::function<PaperDestination(QWidget* parent)> chooser);
 
+class QPrinter;
+
 // Pictures the HTML draws by name (<img src="NAME">).
 using PaperImages = QList<QPair<QString, QImage>>;
 
+// One paper: its HTML, its title and the contract's number, which every page repeats at its
+// head with "第 n 页 / 共 m 页". A report has no contract number.
+struct PaperDocument
+{
+    QString html;
+    QString title;  // "租车合同"
+    QString number; // 合同编号
+    PaperImages images = {};
+
+    QString documentName() const { return number.isEmpty() ? title : title + QLatin1Char(' ') + number; }
+};
+
+// A4 portrait with the paper's margins, which are the printed ones.
+void preparePaperPrinter(QPrinter& printer, const PaperDocument& paper);
+// Lays the paper out on the printer's pages and prints it: no table is split over two pages
+// while it fits on one, and none starts a page apart from the line before it (the signatures
+// stay with their dates and the last line of the terms, a settlement line with its table).
+// Returns the number of pages.
+int renderPaper(const PaperDocument& paper, QPrinter& printer);
+
 // Writes the paper as an A4 PDF. False with the reason, and no file, on failure.
-bool writePaperPdf(const QString& html, const QString& title, const QString& path, QString* error,
-                   const PaperImages& images = {});
+bool writePaperPdf(const PaperDocument& paper, const QString& path, QString* error);
 
 // Prints the paper where the operator chooses; failures are told to the operator. Returns the
 // PDF written, or an empty text (printed on paper, cancelled or failed).
-QString printPaper(const QString& html, const QString& title, QWidget* parent, const PaperImages& images = {});
+QString printPaper(const PaperDocument& paper, QWidget* parent);

@@ -269,7 +269,7 @@ void ReportWindow::cmdPrintChart_Click()
         view.resize(640, 360);
         images.append({kChartImage, view.grab().toImage()});
     }
-    printPaper(chartPageHtml(), reports::reportCaption(m_kind), this, images);
+    printPaper(PaperDocument{chartPageHtml(), reports::reportCaption(m_kind), QString(), images}, this);
 }
 
 void registerReportWindows()

@@ -1,0 +1,72 @@
+// The suggested overtime: only the hours the rent over the actual period does not already pay
+// for, by the units each mode counts, over month ends and year ends.
+#include "rental/core/overtime.h"
+
+#include <QTest>
+
+using rental::RentalMode;
+
+Q_DECLARE_METATYPE(rental::RentalMode)
+
+namespace {
+QDateTime at(int y, int m, int d, int h, int min = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min));
+}
+} // namespace
+
+class TestOvertime : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void suggestion_data()
+    {
+        QTest::addColumn<RentalMode>("mode");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("planned");
+        QTest::addColumn<QDateTime>("actual");
+        QTest::addColumn<int>("hours");
+        const RentalMode d = RentalMode::Daily, w = RentalMode::Weekly, m = RentalMode::Monthly;
+        // Friday 2024-03-01 09:00 out, planned back Monday 03-04 09:00.
+        const QDateTime fri = at(2024, 3, 1, 9), mon = at(2024, 3, 4, 9);
+        QTest::newRow("day: Wed 12:30, two days paid") << d << fri << mon << at(2024, 3, 6, 12, 30) << 3;
+        QTest::newRow("day: Tue 08:00, within the added day") << d << fri << mon << at(2024, 3, 5, 8) << 0;
+        QTest::newRow("day: same day 12:30") << d << fri << mon << at(2024, 3, 4, 12, 30) << 3;
+        QTest::newRow("day: on time") << d << fri << mon << mon << 0;
+        QTest::newRow("day: early") << d << fri << mon << at(2024, 3, 3, 10) << 0;
+        QTest::newRow("day: over the year end")
+            << d << at(2024, 12, 29, 10) << at(2024, 12, 31, 10) << at(2025, 1, 2, 11, 15) << 1;
+        QTest::newRow("day: over February's end, leap year")
+            << d << at(2024, 2, 27, 10) << at(2024, 2, 28, 10) << at(2024, 3, 1, 12) << 2;
+        // Weeks count the Sundays passed.
+        const QDateTime wmon = at(2024, 3, 4, 9), wplanned = at(2024, 3, 11, 9);
+        QTest::newRow("week: no Sunday passed since") << w << wmon << wplanned << at(2024, 3, 13, 12, 30) << 51;
+        QTest::newRow("week: one more Sunday, an hour over") << w << wmon << wplanned << at(2024, 3, 18, 10) << 1;
+        QTest::newRow("week: one more Sunday, within it") << w << wmon << wplanned << at(2024, 3, 17, 10) << 0;
+        QTest::newRow("week: over the year end")
+            << w << at(2024, 12, 23, 9) << at(2024, 12, 30, 9) << at(2025, 1, 6, 12) << 3;
+        // Months count the month numbers passed; a month end moves to the shorter month's end.
+        QTest::newRow("month: January 31 to February 29, then March")
+            << m << at(2024, 1, 31, 10) << at(2024, 2, 29, 10) << at(2024, 3, 31, 12) << 50;
+        QTest::newRow("month: over the year end, half an hour")
+            << m << at(2024, 11, 30, 10) << at(2024, 12, 31, 10) << at(2025, 1, 31, 10, 30) << 0;
+        QTest::newRow("month: within the planned month")
+            << m << at(2024, 5, 2, 10) << at(2024, 5, 20, 10) << at(2024, 5, 21, 12) << 26;
+        QTest::newRow("month: one month more, a day over")
+            << m << at(2023, 12, 1, 10) << at(2023, 12, 31, 10) << at(2024, 2, 1, 10) << 24;
+        QTest::newRow("unknown mode: every hour late")
+            << RentalMode::Unknown << fri << mon << at(2024, 3, 6, 12, 30) << 51;
+    }
+    void suggestion()
+    {
+        QFETCH(RentalMode, mode);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, planned);
+        QFETCH(QDateTime, actual);
+        QFETCH(int, hours);
+        QCOMPARE(rental::suggestedOvertimeHours(mode, start, planned, actual), hours);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOvertime)
+#include "tst_overtime.moc"
