@@ -30,7 +30,7 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INS
 
 set(CPACK_PACKAGE_NAME carrental)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "carrental developers <carrental@example.org>")
+set(CPACK_PACKAGE_CONTACT "carrental developers <packages@carrental.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "car-rental office management (Simplified Chinese)")
 set(CPACK_PACKAGE_DESCRIPTION
     "汽车租赁管理 keeps the master data of a small car-rental office (vehicles,\n"
@@ -46,11 +46,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the libraries the programs link: Qt's SQLite driver (the database file is opened
-# through it, and libqt6sql6 only recommends it) and a font that has the Chinese characters.
+# through it, and libqt6sql6 only recommends it), a font that has the Chinese characters, and
+# Qt's own Chinese texts (a text field's right-click menu, standard buttons), which an apt set
+# to leave out Recommends would otherwise leave English.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, fonts-wqy-microhei | fonts-noto-cjk | fonts-arphic-uming")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+    "libqt6sql6-sqlite, fonts-wqy-microhei | fonts-noto-cjk | fonts-arphic-uming, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql-client")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/carrental")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://carrental.org/")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
