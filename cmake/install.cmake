@@ -54,4 +54,24 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql-client")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://carrental.org/")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# Reproducible: every file of the package carries one time, SOURCE_DATE_EPOCH, so that two
+# package builds give the same bytes. It is the time of the last commit (or the one given in the
+# environment at configure time; without git, the date of the changelog's newest entry), handed
+# to cpack through its project config file unless cpack's own environment names one.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(CARRENTAL_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+    execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                    OUTPUT_VARIABLE CARRENTAL_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE git_failed ERROR_QUIET)
+    if(git_failed OR NOT CARRENTAL_SOURCE_DATE_EPOCH)
+        file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog signoff REGEX "^ -- " LIMIT_COUNT 1)
+        string(REGEX REPLACE ".*>  " "" changelog_date "${signoff}")
+        execute_process(COMMAND date -d "${changelog_date}" +%s OUTPUT_VARIABLE CARRENTAL_SOURCE_DATE_EPOCH
+                        OUTPUT_STRIP_TRAILING_WHITESPACE)
+    endif()
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake
+     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n    set(ENV{SOURCE_DATE_EPOCH} ${CARRENTAL_SOURCE_DATE_EPOCH})\nendif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
 include(CPack)

@@ -119,6 +119,8 @@ void MainWindow::buildMenus()
             QAction* log = menu->addAction(QStringLiteral("操作日志"));
             log->setObjectName(QStringLiteral("mnuActionLogManage"));
             connect(log, &QAction::triggered, this, [this] { showChild(QStringLiteral("frm操作日志Manage")); });
+            // The two that end this run, set apart from the office's work.
+            menu->addSeparator()->setObjectName(QStringLiteral("mnuSessionSeparator"));
             QAction* again = menu->addAction(QStringLiteral("重新登陆(&R)"));
             again->setObjectName(QStringLiteral("mnu_LoginAgain"));
             connect(again, &QAction::triggered, this, &MainWindow::mnu_LoginAgain_Click);
