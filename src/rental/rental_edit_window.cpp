@@ -119,7 +119,7 @@ void RentalEditWindow::loadContract()
 
 bool RentalEditWindow::isChkValuse()
 {
-    if (!fields().checkRequired() || !fields().checkOwn())
+    if (!fields().checkRequired() || !fields().checkOwnAndStorable())
         return false;
 
     // The customer is stored as chosen, blanks and all.
@@ -162,7 +162,9 @@ bool RentalEditWindow::isChkValuse()
 void RentalEditWindow::addNew()
 {
     // The contract's own stored words count here too: its vehicle is then refused as rented.
-    if (usrCombo::refusalInProgress() || !fields().combosChosen(true) || !isChkValuse())
+    // The fields' own checks and the rent first, as "合计费用" makes them; the drop-down lists
+    // after.
+    if (usrCombo::refusalInProgress() || !isChkValuse() || !fields().combosChosen(true))
         return;
     ContractValues contract = m_values;
     if (!m_plateOut.isEmpty() && contract.plate == m_plateOut) {
@@ -188,7 +190,7 @@ void RentalEditWindow::addNew()
 
 void RentalEditWindow::save()
 {
-    if (!isEditMode() || usrCombo::refusalInProgress() || !fields().combosChosen(true) || !isChkValuse())
+    if (!isEditMode() || usrCombo::refusalInProgress() || !isChkValuse() || !fields().combosChosen(true))
         return;
     if (!succeeded(saveContract(gCurrentDb(), *recordId(), m_values, loadedContract())))
         return;

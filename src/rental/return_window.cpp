@@ -141,7 +141,7 @@ bool ReturnWindow::isChkValuse()
         return false;
     m_summary->clear();
     // Every character a number character, and the whole a number; an empty field reads as 0.
-    if (!fields().checkOwn())
+    if (!fields().checkOwnAndStorable())
         return false;
 
     SettlementInput input;

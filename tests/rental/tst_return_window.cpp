@@ -259,6 +259,10 @@ private Q_SLOTS:
         row("a lone sign in 超时时间") << "Text15"
                                        << "-" << 0 << "必须填写数字!"
                                        << "Text15";
+        // A number too large to keep is said as every window says it.
+        row("400 digits in 加油费") << "Text12" << QString(400, QLatin1Char('9')) << 0
+                                    << "加油费 的数字太大, 无法照原样保存!"
+                                    << "Text12";
         row("returned the day before it went out") << ""
                                                    << "" << -4 << "时间设置有误! 无法还车!"
                                                    << "";

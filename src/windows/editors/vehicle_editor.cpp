@@ -7,6 +7,7 @@
 namespace {
 const QString kPlate = QStringLiteral("车牌号码");
 const QString kPlace = QStringLiteral("车位");
+const QString kPlateTaken = QStringLiteral("车牌号不能重复!,请重新录入");
 } // namespace
 
 VehicleEditor::VehicleEditor(QWidget* parent) : EditorWindow(vehicleEditor(), parent) {}
@@ -38,9 +39,18 @@ void VehicleEditor::freePlacesOf(clsCurrentDb& db, const QString& plate)
               {QStringLiteral(""), plate, plate, *recordId()});
 }
 
+std::optional<QString> VehicleEditor::refusalBeforeAdd()
+{
+    // A plate in use is said before the place is looked at: in edit mode the vehicle's own
+    // place is no free place any more.
+    if (plateTaken(value(kPlate)))
+        return kPlateTaken;
+    return std::nullopt;
+}
+
 std::optional<QString> VehicleEditor::beforeWrite(Action action, clsCurrentDb& db)
 {
-    const QString refusal = QStringLiteral("车牌号不能重复!,请重新录入");
+    const QString refusal = kPlateTaken;
     const QString plate = value(kPlate);
     switch (action) {
     case Action::Add:
