@@ -14,12 +14,13 @@
 
 namespace {
 // Read before the window system is asked for anything, so that --help works without a display.
-const char kUsage[] = "用法: carrental [-platform NAME] [-display DISPLAY] [-style STYLE]\n"
-                      "       carrental --help | --version\n"
-                      "  汽车租赁管理: 操作员登录后打开主窗口。数据库的位置、设置和文件见 carrental(1)。\n"
-                      "  -platform、-display 和 -style 是 Qt 的选项 (窗口系统插件、X 显示、界面风格)。\n"
-                      "退出状态: 0 正常退出; 2 命令行有误。\n";
-const char kOptions[] = "[-platform NAME] [-display DISPLAY] [-style STYLE]";
+const char kUsage[] =
+    "用法: carrental [-platform NAME] [-display DISPLAY] [-style STYLE] [-stylesheet FILE] [-reverse]\n"
+    "       carrental --help | --version\n"
+    "  汽车租赁管理: 操作员登录后打开主窗口。数据库的位置、设置和文件见 carrental(1)。\n"
+    "  其余是 Qt 的选项: 窗口系统插件、X 显示、界面风格、样式表文件、从右到左的布局。\n"
+    "退出状态: 0 正常退出; 2 命令行有误。\n";
+const char kOptions[] = "[-platform NAME] [-display DISPLAY] [-style STYLE] [-stylesheet FILE] [-reverse]";
 
 // 0 or 2 when the command line is answered here (usage, version, refused), else -1.
 int answerCommandLine(int argc, char** argv)
