@@ -298,6 +298,9 @@ void MainWindow::showDueListIfAny()
                 if (due && due->RecordCount() > 0) {
                     rental::offerDueContracts(std::move(*due));
                     showChild(QStringLiteral("frm到期提醒Manage"));
+                    // A list already open was only brought forward: the rows are not kept for
+                    // a later opening, which reads its own.
+                    rental::takeOfferedDueContracts();
                 }
                 emit dueListChecked();
             },
