@@ -10,6 +10,7 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "bench_database.h"
+#include "common/command_line.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/schema_names.h"
@@ -152,7 +153,11 @@ sqlite3* sessionConnection()
 
 QString argument(const QStringList& args, const char* name)
 {
-    const int at = args.indexOf(QString::fromLatin1(name));
+    const QString option = QString::fromLatin1(name);
+    for (const QString& arg : args)
+        if (arg.startsWith(option + QLatin1Char('=')))
+            return arg.mid(option.size() + 1);
+    const int at = args.indexOf(option);
     return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
 }
 
@@ -275,10 +280,48 @@ int peakChild(const Options& options, const QString& out)
     return 0;
 }
 
+const char kUsage[] =
+    "用法: carrental-bench [--rows N] [--data DIR] [--location URI] [--make-only]\n"
+    "       carrental-bench --help | --version\n"
+    "  在 N 份合同 (默认 100000) 的数据库上测量列表窗口, 每项一行: 名称、数值、单位、下限、比值。\n"
+    "  --data DIR: 数据库文件和打印的表格所在的文件夹 (默认 $BENCH_DATA, 否则源代码树的 bench-data/)\n"
+    "  --location URI: 改用服务器数据库 (postgresql://server/db), 空库时用 COPY 填入\n"
+    "  --make-only: 只建数据库, 不测量\n"
+    "退出状态: 0 完成; 1 失败; 2 命令行有误。\n";
+
+// 0 or 2 when the command line is answered here (usage, version, refused), else -1.
+int answerCommandLine(int argc, char** argv)
+{
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+    if (asksForHelp(words)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (asksForVersion(words)) {
+        std::printf("carrental-bench %s\n", CARRENTAL_VERSION);
+        return 0;
+    }
+    // --peak-child: the child process the peak-memory figure is measured in.
+    QList<CommandOption> known = optionsFromSynopsis(QString::fromUtf8(kUsage).section(QLatin1Char('\n'), 0, 0));
+    known.append({QStringLiteral("--peak-child"), QString()});
+    const ParsedCommandLine line = parseCommandLine(words, known);
+    QString problem = line.problem;
+    if (problem.isEmpty() && !line.positional.isEmpty())
+        problem = QStringLiteral("多余的参数: %1").arg(line.positional.first());
+    if (problem.isEmpty())
+        return -1;
+    std::fprintf(stderr, "carrental-bench: %s\n%s", qUtf8Printable(problem), kUsage);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const int answered = answerCommandLine(argc, argv); answered >= 0)
+        return answered;
     // Measured off screen unless told otherwise: the same paint work, no window manager.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

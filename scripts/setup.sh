@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the program, its tests and its tools need. Safe to run
-# again: packages already present are not fetched.
+# again: packages already present are not fetched. The -dev packages cover every library the
+# link lines name (`pkg-config --libs`: xlsxwriter also links -lz, hence zlib1g-dev).
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
-  libxlsxwriter-dev libsodium-dev libsqlite3-dev libpq-dev sqlite3
+  libxlsxwriter-dev zlib1g-dev libsodium-dev libsqlite3-dev libpq-dev sqlite3
   fonts-wqy-microhei
   xvfb xdotool x11-utils xauth imagemagick python3 python3-openpyxl poppler-utils
   postgresql postgresql-client-15

@@ -1,10 +1,8 @@
-// carrental-db: makes, upgrades, checks, backs up and restores databases of the program.
-//   carrental-db create PATH|postgresql://host/dbname [--demo]
-//   carrental-db upgrade PATH|postgresql://host/dbname
-//   carrental-db check PATH|postgresql://host/dbname
-//   carrental-db backup LOCATION DEST
-//   carrental-db restore BACKUP LOCATION [--replace]
-//   carrental-db roles postgresql://host/dbname OWNER WORKSTATION (tools/roles_command.cpp)
+// carrental-db: makes, upgrades, checks, backs up and restores databases of the program. Its
+// commands are the table kCommands below: one entry each (name, arguments, options, a line
+// of Chinese description, the function that runs it); the usage text, the checks of the typed
+// words and the dispatch all read it. A command in a file of its own registers with one entry.
+#include "common/command_line.h"
 #include "data/backup.h"
 #include "data/database_builder.h"
 #include "data/db_error.h"
@@ -13,33 +11,84 @@
 #include "data/session.h"
 #include "paper_command.h"
 #include "report_command.h"
+#include "roles_command.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
 
-int runRolesCommand(const QStringList& args);
-
 namespace {
-int usage()
+int create(const QStringList& args);
+int upgrade(const QStringList& args);
+int check(const QStringList& args);
+int backup(const QStringList& args);
+int restore(const QStringList& args);
+
+struct DbCommand
 {
-    std::fprintf(stderr, "usage: carrental-db create PATH|postgresql://host/dbname [--demo]\n"
-                         "       carrental-db upgrade PATH|postgresql://host/dbname\n"
-                         "       carrental-db check PATH|postgresql://host/dbname\n"
-                         "  create: a new database: the tables and views, the three rental modes and the\n"
-                         "    administrator admin (password kelpo). --demo adds a small demo office.\n"
-                         "    An existing file is never overwritten.\n"
-                         "  upgrade: brings a database made by an older program to the current version\n"
-                         "    (each step in one transaction). Back the database up first.\n"
-                         "  check: lists every rule, index or table of this version that is missing or\n"
-                         "    changed, and every record that breaks a rule, one line each; exits 1 when\n"
-                         "    there is any.\n"
-                         "usage: carrental-db backup LOCATION DEST\n"
-                         "  Copies the database to the new file DEST while workstations keep working\n"
-                         "  (a PostgreSQL database through pg_dump, in its custom format).\n"
-                         "usage: carrental-db restore BACKUP LOCATION [--replace]\n"
-                         "  Checks the copy, then puts it at LOCATION; an existing database is replaced\n"
-                         "  only with --replace.\n");
+    const char* name;
+    const char* arguments;   // the words it takes, in order; one in [ ] may be left out
+    const char* options;     // "[--demo]"; "[--name VALUE]" for an option with a value
+    const char* description; // one line
+    // Runs it on the words after the name, already checked against arguments and options.
+    int (*run)(const QStringList& args);
+};
+
+const DbCommand kCommands[] = {
+    {"create", "PATH|URI", "[--demo]",
+     "新建数据库 (表、视图、三种租车方式和管理员 admin/kelpo); --demo 加入演示数据; 已有的文件从不覆盖", create},
+    {"upgrade", "PATH|URI", "", "把旧版程序建的数据库升级到当前版本 (每一步一个事务); 请先备份", upgrade},
+    {"check", "PATH|URI", "", "列出违反合同规则的每条记录, 每条一行; 有则退出状态为 1", check},
+    {"backup", "LOCATION DEST", "",
+     "在各工作站照常工作时把数据库复制到新文件 DEST (PostgreSQL 用 pg_dump 的自定义格式)", backup},
+    {"restore", "BACKUP LOCATION", "[--replace]", "检查备份后放到 LOCATION; 只有加 --replace 才替换已有的数据库",
+     restore},
+    {"roles", "URI OWNER WORKSTATION", "",
+     "在 PostgreSQL 数据库上设好所有者角色和工作站角色 (工作站只能读写记录); 以超级用户在 create 之后运行",
+     runRolesCommand},
+    {"report", "daily|revenue|utilisation|customers LOCATION",
+     "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by day|week|month] [--clerk NAME]",
+     "以制表符分隔的文本打印老板报表 (日结、营业额、车辆利用率、客户排行); --from 和 --to 含首尾两天",
+     runReportCommand},
+    {"paper", "agreement|receipt LOCATION CONTRACT-ID OUT.pdf", "",
+     "把一份合同的租车合同或还车结算单按程序打印的样子写成 PDF (补打)", runPaperCommand},
+};
+
+QString usageLine(const DbCommand& c)
+{
+    QString line = QStringLiteral("carrental-db %1 %2").arg(QLatin1String(c.name), QString::fromUtf8(c.arguments));
+    if (*c.options)
+        line += QLatin1Char(' ') + QString::fromUtf8(c.options);
+    return line;
+}
+
+void printCommand(const DbCommand& c, std::FILE* to)
+{
+    std::fprintf(to, "  %s\n      %s\n", qUtf8Printable(usageLine(c)), c.description);
+}
+
+void printUsage(std::FILE* to)
+{
+    std::fprintf(to, "用法: carrental-db 命令 参数 [选项]\n");
+    for (const DbCommand& c : kCommands)
+        printCommand(c, to);
+    std::fprintf(to, "  carrental-db --help | --version\n"
+                     "      显示本说明 / 版本 (命令后加 --help 显示该命令的说明)\n"
+                     "PATH、LOCATION、BACKUP 和 DEST 是 SQLite 数据库文件的路径, PATH|URI 和 LOCATION 也可以是\n"
+                     "PostgreSQL 连接 URI (postgresql://host/dbname); 以 \"-\" 开头的路径请写在 \"--\" 之后。\n"
+                     "退出状态: 0 成功; 1 失败 (check: 有违反规则的记录); 2 命令行有误。\n");
+}
+
+int refuse(const QString& problem, const DbCommand* command)
+{
+    std::fprintf(stderr, "carrental-db: %s\n", qUtf8Printable(problem));
+    if (command) {
+        std::fprintf(stderr, "用法:\n");
+        printCommand(*command, stderr);
+    } else {
+        printUsage(stderr);
+    }
     return 2;
 }
 
@@ -47,6 +96,17 @@ int fail(const QString& message)
 {
     std::fprintf(stderr, "carrental-db: %s\n", qUtf8Printable(message));
     return 1;
+}
+
+void say(const QString& message)
+{
+    std::printf("%s\n", qUtf8Printable(message));
+}
+
+// The positional words and the options of a checked command line.
+ParsedCommandLine parsed(const QStringList& args, const char* options)
+{
+    return parseCommandLine(args, optionsFromSynopsis(QString::fromUtf8(options)));
 }
 
 std::unique_ptr<clsCurrentDb> openExisting(const QString& location)
@@ -63,17 +123,21 @@ void printLines(const QStringList& lines, std::FILE* to)
         std::fprintf(to, "%s\n", qUtf8Printable(line));
 }
 
-int create(const QString& location, bool demo)
+int create(const QStringList& args)
 {
+    const ParsedCommandLine line = parsed(args, "[--demo]");
+    const QString location = line.positional[0];
     CreateOptions options;
-    options.demo = demo;
+    options.demo = line.has(QStringLiteral("--demo"));
     createDatabase(location, options);
-    std::printf("created %s%s\n", qUtf8Printable(location), demo ? " with the demo office" : "");
+    say(options.demo ? QStringLiteral("已创建 %1 (含演示数据)").arg(location)
+                     : QStringLiteral("已创建 %1").arg(location));
     return 0;
 }
 
-int upgrade(const QString& location)
+int upgrade(const QStringList& args)
 {
+    const QString location = parsed(args, "").positional[0];
     const auto db = openExisting(location);
     const int from = schemaVersion(*db);
     if (from > newestSchemaVersion())
@@ -83,87 +147,103 @@ int upgrade(const QString& location)
         to = upgradeSchema(*db);
     } catch (const DbError& e) {
         // A vehicle on two open contracts cannot take the rule of one: those records first.
-        std::fprintf(stderr, "carrental-db: the upgrade of %s failed and was undone: %s\n", qUtf8Printable(location),
+        std::fprintf(stderr, "carrental-db: %s 的升级失败, 已撤销: %s\n", qUtf8Printable(location),
                      qUtf8Printable(e.message()));
         const QStringList broken = findBrokenRecords(*db);
         if (!broken.isEmpty()) {
-            std::fprintf(stderr, "carrental-db: mend these records with the older program first:\n");
+            std::fprintf(stderr, "carrental-db: 请先用旧版程序修正这些记录:\n");
             printLines(broken, stderr);
         }
         return 1;
     }
     if (to == from)
-        std::printf("%s is already at version %d\n", qUtf8Printable(location), to);
+        say(QStringLiteral("%1 已是第 %2 版").arg(location).arg(to));
     else
-        std::printf("upgraded %s from version %d to %d\n", qUtf8Printable(location), from, to);
+        say(QStringLiteral("已把 %1 从第 %2 版升级到第 %3 版").arg(location).arg(from).arg(to));
     // The rules guard every change from now on; records broken before stay until mended.
     const QStringList broken = findBrokenRecords(*db);
     if (!broken.isEmpty()) {
-        std::fprintf(stderr, "carrental-db: these records already break the rules; mend them in the program:\n");
+        std::fprintf(stderr, "carrental-db: 这些记录已违反规则, 请在程序中修正:\n");
         printLines(broken, stderr);
     }
     return 0;
 }
 
-int check(const QString& location)
+int check(const QStringList& args)
 {
-    const auto db = openExisting(location);
-    const QStringList differences = findSchemaDifferences(*db);
+    const auto db = openExisting(parsed(args, "").positional[0]);
     const QStringList broken = findBrokenRecords(*db);
-    printLines(differences, stdout);
     printLines(broken, stdout);
-    if (!differences.isEmpty())
-        std::fprintf(stderr, "carrental-db: the rules of %s are incomplete; carrental-db upgrade %s puts them back\n",
-                     qUtf8Printable(location), qUtf8Printable(location));
-    return broken.isEmpty() && differences.isEmpty() ? 0 : 1;
+    return broken.isEmpty() ? 0 : 1;
 }
-int backup(const QString& location, const QString& dest)
+
+int backup(const QStringList& args)
 {
-    backupDatabase(location, dest);
-    std::printf("backed up %s to %s\n", qUtf8Printable(location), qUtf8Printable(dest));
+    const QStringList words = parsed(args, "").positional;
+    backupDatabase(words[0], words[1]);
+    say(QStringLiteral("已把 %1 备份到 %2").arg(words[0], words[1]));
     return 0;
 }
 
-int restore(const QString& copy, const QString& location, bool replace)
+int restore(const QStringList& args)
 {
-    restoreDatabase(copy, location, replace);
-    std::printf("restored %s from %s\n", qUtf8Printable(location), qUtf8Printable(copy));
+    const ParsedCommandLine line = parsed(args, "[--replace]");
+    const QString copy = line.positional[0];
+    const QString location = line.positional[1];
+    restoreDatabase(copy, location, line.has(QStringLiteral("--replace")));
+    say(QStringLiteral("已用 %2 恢复 %1").arg(location, copy));
     return 0;
+}
+
+// Whether the typed positional words fit the command's arguments.
+bool argumentsFit(const DbCommand& c, int given)
+{
+    const QStringList words = QString::fromUtf8(c.arguments).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int optional =
+        int(std::count_if(words.begin(), words.end(), [](const QString& w) { return w.startsWith(QLatin1Char('[')); }));
+    return given >= words.size() - optional && given <= words.size();
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "paper") == 0)
-        return runPaperCommand(argc, argv);
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // The papers are laid out with the fonts of a screen, which the command needs none of.
+    const bool papers = argc > 1 && qstrcmp(argv[1], "paper") == 0;
+    if (papers && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        papers ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
-        return usage();
-    const QString command = args.takeFirst();
-    if (command == QLatin1String("report"))
-        return runReportCommand(args);
-    if (command == QLatin1String("roles"))
-        return runRolesCommand(args);
-    const bool demo = command == QLatin1String("create") && args.removeAll(QStringLiteral("--demo")) > 0;
-    const bool replace = command == QLatin1String("restore") && args.removeAll(QStringLiteral("--replace")) > 0;
-    const bool twoLocations = command == QLatin1String("backup") || command == QLatin1String("restore");
-    if (args.size() != (twoLocations ? 2 : 1))
-        return usage();
-    const QString location = args[0];
+        return refuse(QStringLiteral("缺少命令"), nullptr);
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        printUsage(stdout);
+        return 0;
+    }
+    if (name == QLatin1String("--version")) {
+        std::printf("carrental-db %s\n", CARRENTAL_VERSION);
+        return 0;
+    }
+    const DbCommand* command = nullptr;
+    for (const DbCommand& c : kCommands)
+        if (name == QLatin1String(c.name))
+            command = &c;
+    if (!command)
+        return refuse(QStringLiteral("未知的命令: %1").arg(name), nullptr);
+    if (asksForHelp(args)) {
+        std::printf("用法:\n");
+        printCommand(*command, stdout);
+        return 0;
+    }
+    const ParsedCommandLine line = parsed(args, command->options);
+    if (!line.problem.isEmpty())
+        return refuse(line.problem, command);
+    if (!argumentsFit(*command, int(line.positional.size())))
+        return refuse(QStringLiteral("%1 的参数个数不对").arg(name), command);
     try {
-        if (command == QLatin1String("backup"))
-            return backup(location, args[1]);
-        if (command == QLatin1String("restore"))
-            return restore(location, args[1], replace);
-        if (command == QLatin1String("create"))
-            return create(location, demo);
-        if (command == QLatin1String("upgrade"))
-            return upgrade(location);
-        if (command == QLatin1String("check"))
-            return check(location);
+        return command->run(args);
     } catch (const DbError& e) {
         return fail(e.message());
     }
-    return usage();
 }

@@ -3,6 +3,7 @@
 // checks. CONTRACT-ID is the contract's number (合同编号) as the papers show it, or its key.
 #include "paper_command.h"
 
+#include "common/command_line.h"
 #include "common/utilities.h"
 #include "data/db_error.h"
 #include "data/schema_names.h"
@@ -10,7 +11,6 @@
 #include "rental/core/paper_documents.h"
 #include "windows/list/paper_printer.h"
 
-#include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
 #include <optional>
@@ -74,13 +74,9 @@ int writePaper(const QString& kind, const QString& location, const QString& give
 
 } // namespace
 
-int runPaperCommand(int argc, char** argv)
+int runPaperCommand(const QStringList& words)
 {
-    // The papers are laid out with the fonts of a display, which needs none.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(2);
+    const QStringList args = parseCommandLine(words, {}).positional;
     if (args.size() != 4 || (args[0] != QLatin1String("agreement") && args[0] != QLatin1String("receipt")))
         return usage();
     try {

@@ -1,3 +1,6 @@
 #pragma once
-// carrental-db paper agreement|receipt LOCATION CONTRACT-ID OUT.pdf
-int runPaperCommand(int argc, char** argv);
+#include <QStringList>
+
+// carrental-db paper agreement|receipt LOCATION CONTRACT-ID OUT.pdf; words: what follows
+// "paper". The caller has made a QGuiApplication (the papers are laid out with fonts).
+int runPaperCommand(const QStringList& words);

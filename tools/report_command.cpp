@@ -1,5 +1,6 @@
 #include "report_command.h"
 
+#include "common/command_line.h"
 #include "data/db_error.h"
 #include "data/session.h"
 #include "rental/core/reports.h"
@@ -33,35 +34,26 @@ std::optional<QDate> readDate(const QString& text)
 
 int runReportCommand(const QStringList& args)
 {
-    if (args.isEmpty())
+    const ParsedCommandLine line =
+        parseCommandLine(args, optionsFromSynopsis(QStringLiteral("[--from D] [--to D] [--by B] [--clerk NAME]")));
+    if (!line.problem.isEmpty())
+        return refuse(line.problem);
+    if (line.positional.isEmpty())
         return refuse(QStringLiteral("缺少报表名称"));
-    const auto kind = reports::reportKindNamed(args[0]);
+    const auto kind = reports::reportKindNamed(line.positional[0]);
     if (!kind)
-        return refuse(QStringLiteral("没有这种报表: %1").arg(args[0]));
+        return refuse(QStringLiteral("没有这种报表: %1").arg(line.positional[0]));
+    if (line.positional.size() < 2)
+        return refuse(QStringLiteral("缺少数据库位置"));
+    if (line.positional.size() > 2)
+        return refuse(QStringLiteral("多余的参数: %1").arg(line.positional[2]));
     reports::ReportOptions options;
     options.kind = *kind;
-    QString location, from, to, by, clerk;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        QString* value = a == QLatin1String("--from")    ? &from
-                         : a == QLatin1String("--to")    ? &to
-                         : a == QLatin1String("--by")    ? &by
-                         : a == QLatin1String("--clerk") ? &clerk
-                                                         : nullptr;
-        if (value) {
-            if (i + 1 >= args.size())
-                return refuse(QStringLiteral("选项 %1 缺少值").arg(a));
-            *value = args[++i];
-            continue;
-        }
-        if (a.startsWith(QLatin1String("--")))
-            return refuse(QStringLiteral("不认识的选项: %1").arg(a));
-        if (!location.isEmpty())
-            return refuse(QStringLiteral("多余的参数: %1").arg(a));
-        location = a;
-    }
-    if (location.isEmpty())
-        return refuse(QStringLiteral("缺少数据库位置"));
+    const QString location = line.positional[1];
+    const QString from = line.value(QStringLiteral("--from"));
+    QString to = line.value(QStringLiteral("--to"));
+    const QString by = line.value(QStringLiteral("--by"));
+    const QString clerk = line.value(QStringLiteral("--clerk"));
     // The day's cash is for one date: --to may be left out.
     if (to.isEmpty() && options.kind == reports::ReportKind::Daily)
         to = from;

@@ -49,6 +49,7 @@ LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent)
     m_password = new QLineEdit(presetText("LoginPassword", kBuiltInPassword), this);
     m_password->setObjectName(QStringLiteral("txtPws"));
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*" for every character
     m_password->setGeometry(twips(960), twips(480), twips(2295), twips(300));
     m_password->installEventFilter(this);
 

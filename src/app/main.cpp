@@ -3,15 +3,54 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/register_windows.h"
+#include "common/command_line.h"
 #include "windows/support/paste_guard.h"
 #include "windows/support/widget_prompts.h"
 #include "windows/window_registry.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
+
+namespace {
+// Read before the window system is asked for anything, so that --help works without a display.
+const char kUsage[] =
+    "用法: carrental [-platform NAME] [-display DISPLAY] [-style STYLE] [-stylesheet FILE] [-reverse]\n"
+    "       carrental --help | --version\n"
+    "  汽车租赁管理: 操作员登录后打开主窗口。数据库的位置、设置和文件见 carrental(1)。\n"
+    "  其余是 Qt 的选项: 窗口系统插件、X 显示、界面风格、样式表文件、从右到左的布局。\n"
+    "退出状态: 0 正常退出; 2 命令行有误。\n";
+const char kOptions[] = "[-platform NAME] [-display DISPLAY] [-style STYLE] [-stylesheet FILE] [-reverse]";
+
+// 0 or 2 when the command line is answered here (usage, version, refused), else -1.
+int answerCommandLine(int argc, char** argv)
+{
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+    if (asksForHelp(words)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (asksForVersion(words)) {
+        std::printf("carrental %s\n", CARRENTAL_VERSION);
+        return 0;
+    }
+    const ParsedCommandLine line = parseCommandLine(words, optionsFromSynopsis(QString::fromLatin1(kOptions)));
+    QString problem = line.problem;
+    if (problem.isEmpty() && !line.positional.isEmpty())
+        problem = QStringLiteral("多余的参数: %1").arg(line.positional.first());
+    if (problem.isEmpty())
+        return -1;
+    std::fprintf(stderr, "carrental: %s\n%s", qUtf8Printable(problem), kUsage);
+    return 2;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (const int answered = answerCommandLine(argc, argv); answered >= 0)
+        return answered;
     QApplication app(argc, argv);
     setUpApplication(app);
     installWidgetPrompts();

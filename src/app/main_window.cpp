@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <mutex>
 
 namespace {
 
@@ -125,6 +126,8 @@ void MainWindow::buildMenus()
             QAction* log = menu->addAction(QStringLiteral("操作日志"));
             log->setObjectName(QStringLiteral("mnuActionLogManage"));
             connect(log, &QAction::triggered, this, [this] { showChild(QStringLiteral("frm操作日志Manage")); });
+            // The two that end this run, set apart from the office's work.
+            menu->addSeparator()->setObjectName(QStringLiteral("mnuSessionSeparator"));
             QAction* again = menu->addAction(QStringLiteral("重新登陆(&R)"));
             again->setObjectName(QStringLiteral("mnu_LoginAgain"));
             connect(again, &QAction::triggered, this, &MainWindow::mnu_LoginAgain_Click);
@@ -239,29 +242,76 @@ void MainWindow::mnuCloseOtherAc_Click()
     m_area->setActiveSubWindow(active);
 }
 
+MainWindow::~MainWindow()
+{
+    for (std::thread& work : m_background)
+        work.join();
+}
+
+void MainWindow::runInBackground(std::function<void()> work)
+{
+    m_background.emplace_back(std::move(work));
+}
+
 void MainWindow::afterSignIn()
 {
     // A file database gets its copy of the day at the first sign-in; a failure is said and
     // work goes on.
     if (hasCurrentDb() && gCurrentDb().isOpen() && gCurrentDb().engine() == EngineKind::Sqlite) {
         const QString location = gCurrentDb().location();
-        const BackupOutcome outcome = dailyBackup(location, backupFolderFor(location), currentDateTime());
-        if (!outcome.error.isEmpty())
-            ShowMsg(QStringLiteral("今天的数据库备份没有成功: ") + outcome.error, vbInformation);
+        const QString folder = backupFolderFor(location);
+        const QDateTime now = currentDateTime();
+        runInBackground([this, location, folder, now] {
+            // One backup at a time, so that a second finds the day's copy the first took.
+            static std::mutex oneAtATime;
+            const BackupOutcome outcome = [&] {
+                const std::lock_guard<std::mutex> lock(oneAtATime);
+                return dailyBackup(location, folder, now);
+            }();
+            QMetaObject::invokeMethod(
+                this,
+                [this, error = outcome.error] {
+                    if (!error.isEmpty())
+                        ShowMsg(QStringLiteral("今天的数据库备份没有成功: ") + error, vbInformation);
+                    emit dailyBackupDone();
+                },
+                Qt::QueuedConnection);
+        });
     }
     showDueListIfAny();
 }
 
 void MainWindow::showDueListIfAny()
 {
-    bool any = false;
-    try {
-        any = !rental::dueContracts(gCurrentDb(), currentDateTime()).isEmpty();
-    } catch (const DbError&) {
-        return; // the list itself says what is wrong when it is opened
+    if (!hasCurrentDb() || !gCurrentDb().isOpen()) {
+        emit dueListChecked();
+        return;
     }
-    if (any)
-        showChild(QStringLiteral("frm到期提醒Manage"));
+    const QString location = gCurrentDb().location();
+    const QDateTime now = currentDateTime();
+    runInBackground([this, location, now] {
+        std::optional<RecordSet> due;
+        try {
+            clsCurrentDb db(location, clsCurrentDb::SchemaCheck::None);
+            if (db.isOpen())
+                due = rental::dueContracts(db, now);
+        } catch (const DbError&) {
+            // the list itself says what is wrong when it is opened
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, due = std::move(due)]() mutable {
+                if (due && due->RecordCount() > 0) {
+                    rental::offerDueContracts(std::move(*due));
+                    showChild(QStringLiteral("frm到期提醒Manage"));
+                    // A list already open was only brought forward: the rows are not kept for
+                    // a later opening, which reads its own.
+                    rental::takeOfferedDueContracts();
+                }
+                emit dueListChecked();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MainWindow::mnuBackup_Click()

@@ -122,7 +122,7 @@ void RentalEditWindow::loadContract()
 
 bool RentalEditWindow::isChkValuse()
 {
-    if (!fields().checkRequired() || !fields().checkOwn())
+    if (!fields().checkRequired() || !fields().checkOwnAndStorable())
         return false;
 
     // The customer is stored as chosen, blanks and all.
@@ -168,7 +168,9 @@ void RentalEditWindow::addNew()
     m_pricingNew = true;
     const auto priced = qScopeGuard([this] { m_pricingNew = false; });
     // The contract's own stored words count here too: its vehicle is then refused as rented.
-    if (usrCombo::refusalInProgress() || !fields().combosChosen(true) || !isChkValuse())
+    // The fields' own checks and the rent first, as "合计费用" makes them; the drop-down lists
+    // after.
+    if (usrCombo::refusalInProgress() || !isChkValuse() || !fields().combosChosen(true))
         return;
     ContractValues contract = m_values;
     if (!m_plateOut.isEmpty() && contract.plate == m_plateOut) {
@@ -194,7 +196,7 @@ void RentalEditWindow::addNew()
 
 void RentalEditWindow::save()
 {
-    if (!isEditMode() || usrCombo::refusalInProgress() || !fields().combosChosen(true) || !isChkValuse())
+    if (!isEditMode() || usrCombo::refusalInProgress() || !isChkValuse() || !fields().combosChosen(true))
         return;
     if (!succeeded(saveContract(gCurrentDb(), *recordId(), m_values, loadedContract())))
         return;

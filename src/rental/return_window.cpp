@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace rental;
@@ -26,6 +27,17 @@ using namespace rental;
 ReturnWindow::ReturnWindow(QWidget* parent) : ContractWindow(QStringLiteral("frm还车"), QStringLiteral("还车"), parent)
 {
     buildWindow();
+}
+
+void ReturnWindow::showEvent(QShowEvent* event)
+{
+    // Taller than most windows: left to the window system it could be placed with its title
+    // bar above the screen.
+    if (!event->spontaneous() && !m_placed) {
+        m_placed = true;
+        PlaceInClientArea(this);
+    }
+    ContractWindow::showEvent(event);
 }
 
 void ReturnWindow::buildWindow()
@@ -134,7 +146,7 @@ bool ReturnWindow::isChkValuse()
         return false;
     m_summary->clear();
     // Every character a number character, and the whole a number; an empty field reads as 0.
-    if (!fields().checkOwn())
+    if (!fields().checkOwnAndStorable())
         return false;
 
     SettlementInput input;

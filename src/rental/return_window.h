@@ -28,6 +28,9 @@ public:
     bool isChkValuse() override;
     const rental::SettlementValues& values() const { return m_values; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildWindow();
     void activate() override;
@@ -44,5 +47,6 @@ private:
     double m_received = 0; // the stored 实收押金费用, exactly as stored
     rental::SettlementValues m_values;
     bool m_loading = false;
+    bool m_placed = false;
     bool m_hoursTyped = false; // the operator typed the overtime: the dates no longer set it
 };

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,7 +43,15 @@ private Q_SLOTS:
         MainWindow main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QSignalSpy backedUp(&main, &MainWindow::dailyBackupDone);
+        QSignalSpy checked(&main, &MainWindow::dueListChecked);
         main.afterSignIn();
+        // Neither the backup nor the due rows hold the window up: it returns before either is
+        // done, and they are shown when they are.
+        QCOMPARE(prompts.count(), 0);
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 0);
+        QTRY_COMPARE(backedUp.count(), 1);
+        QTRY_COMPARE(checked.count(), 1);
         QCOMPARE(prompts.count(), 1);
         QVERIFY2(prompts.last().startsWith(QStringLiteral("今天的数据库备份没有成功: ")), qPrintable(prompts.last()));
         QVERIFY(main.activeChild());
@@ -53,6 +62,8 @@ private Q_SLOTS:
         prompts.clear();
         main.afterSignIn();
         main.afterSignIn();
+        QTRY_COMPARE(backedUp.count(), 3);
+        QTRY_COMPARE(checked.count(), 3);
         QCOMPARE(prompts.count(), 0);
         const QDir folder(QFileInfo(t.location()).absolutePath() + QStringLiteral("/backup"));
         QCOMPARE(folder.entryList(QDir::Files).size(), 1);

@@ -51,6 +51,7 @@ private Q_SLOTS:
         QCOMPARE(field(w, "txtUser")->text(), QStringLiteral("admin"));
         QCOMPARE(field(w, "txtPws")->text(), QStringLiteral("kelpo"));
         QCOMPARE(field(w, "txtPws")->echoMode(), QLineEdit::Password);
+        QCOMPARE(field(w, "txtPws")->displayText(), QStringLiteral("*****")); // "*" for each of kelpo
         QVERIFY(w.windowTitle().startsWith(QStringLiteral("用户登陆--设计制作")));
         w.show();
         QApplication::setActiveWindow(&w);

@@ -133,6 +133,12 @@ private Q_SLOTS:
         QCOMPARE(action(w, "mnCloseAc")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
         QCOMPARE(action(w, "mnuCloseOtherAc")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QVERIFY(w.findChild<QMenu*>(QStringLiteral("mnu2"))->actions().at(2)->isSeparator());
+        // "系统设置(&F)": the two items that end the run come last, after a separator.
+        const QList<QAction*> system = w.findChild<QMenu*>(QStringLiteral("mnu_SysTem"))->actions();
+        QVERIFY(system.size() >= 4);
+        QVERIFY(system.at(system.size() - 3)->isSeparator());
+        QCOMPARE(system.at(system.size() - 2)->objectName(), QStringLiteral("mnu_LoginAgain"));
+        QCOMPARE(system.last()->objectName(), QStringLiteral("mnu_Exit"));
     }
 
     void captionTagOnActivation()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package as a new user gets it: built by cpack from this build, lintian reports no
-# error, the menu entry and the metainfo validate, the files are in their standard places, and
-# the programs from the package start (carrental-db makes a database, carrental opens its
-# sign-in window and keeps running).
+# The Debian package as a new user gets it: built by cpack from this build, lintian (pedantic)
+# reports no error, warning or hardening tag, a second build gives the same bytes, the fields
+# name the project, the menu entry and the metainfo validate, the files are in their standard
+# places, and the programs from the package start (carrental-db makes a database, carrental opens
+# its sign-in window and keeps running).
 #
 #   check_package.sh BUILD_DIR
 set -uo pipefail
@@ -31,12 +32,27 @@ deb=$(ls "$work"/out/carrental_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no package made"
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
-lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian reports an error"; }
+lintian --pedantic --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log" >&2; fail "lintian reports an error or a warning"; }
 grep -v 'root privileges' "$work/lintian.log" || true
+grep -q 'hardening' "$work/lintian.log" && fail "lintian reports a hardening tag"
+grep -q '^[EW]: ' "$work/lintian.log" && fail "lintian (pedantic) warns"
+
+# Reproducible: a second package build a moment later gives the same bytes.
+sleep 1
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/again" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack, the second time"; }
+cmp "$deb" "$work/again/$(basename "$deb")" || fail "two package builds differ"
+echo "package: a second build gives the same bytes"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6-sqlite libqt6printsupport6 libsodium23 libpq5 libsqlite3-0 libxlsxwriter; do
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6-sqlite libqt6printsupport6 libsodium23 libpq5 libsqlite3-0 libxlsxwriter \
+    qt6-translations-l10n; do
     case "$depends" in *"$lib"*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
+done
+
+for field in Maintainer Homepage; do
+    case "$(dpkg-deb -f "$deb" "$field")" in "" | *example.*) fail "$field is a placeholder" ;; esac
 done
 
 dpkg-deb -x "$deb" "$work/root"

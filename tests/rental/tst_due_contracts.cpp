@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -151,12 +152,15 @@ private Q_SLOTS:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
 
+        QSignalSpy checked(&main, &MainWindow::dueListChecked);
         setClock([] { return at(2025, 12, 30, 12, 0); });
         main.showDueListIfAny();
+        QTRY_COMPARE(checked.count(), 1);
         QVERIFY(main.mdiArea()->subWindowList().isEmpty());
 
         setClock([] { return at(2026, 2, 1, 0, 0); });
         main.showDueListIfAny();
+        QTRY_COMPARE(checked.count(), 2);
         auto* list = qobject_cast<ListWindow*>(main.activeChild());
         QVERIFY(list);
         QCOMPARE(list->objectName(), QStringLiteral("frm到期提醒Manage"));

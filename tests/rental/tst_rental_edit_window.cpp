@@ -441,7 +441,8 @@ private Q_SLOTS:
     }
 
     // At "添加", a combo's text must be one of its items: a part of one (which passes the check
-    // on leaving the field) is refused, and nothing is stored.
+    // on leaving the field) is refused, and nothing is stored. The rent computation, which
+    // comes first, already names what it cannot find.
     void partialComboTextRefused_data()
     {
         QTest::addColumn<QString>("comboName");
@@ -449,13 +450,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("vehicle") << "Text3"
                                  << "京A123"
-                                 << "车牌ID 必须从下拉列表中选择, \"京A123\" 不在列表中!";
+                                 << "没有车牌号码为 京A123 的车辆, 无法计算租金!";
         QTest::newRow("customer") << "Text4"
                                   << "张伟"
-                                  << "客户ID 必须从下拉列表中选择, \"张伟\" 不在列表中!";
+                                  << "没有客户 张伟, 无法计算租金!";
         QTest::newRow("mode") << "Text5"
                               << "日"
-                              << "租赁模式 必须从下拉列表中选择, \"日\" 不在列表中!";
+                              << "租赁模式 日 无法计算租金, 请选择日租、周租或月租!";
     }
     void partialComboTextRefused()
     {
@@ -471,6 +472,7 @@ private Q_SLOTS:
         combo(w.get(), "Text3")->setText(QStringLiteral("京A12345"));
         combo(w.get(), "Text4")->setText(o.zhang);
         combo(w.get(), "Text5")->setText(modes::daily);
+        child<QComboBox>(w.get(), "Text8")->setEditText(status::papersComplete);
         combo(w.get(), comboName.toLatin1().constData())->setText(text);
         QVERIFY(combo(w.get(), comboName.toLatin1().constData())->textPasses());
         button(w.get(), "cmdAddNew")->click();
@@ -478,6 +480,29 @@ private Q_SLOTS:
         QVERIFY(w->isVisible());
         QCOMPARE(contractCount(gCurrentDb()), 0);
         QCOMPARE(vehicleState(gCurrentDb(), QStringLiteral("京A12345")), QStringLiteral("正常"));
+    }
+
+    // "添加" and "合计费用" on the same input name the same first problem: the required and
+    // number checks come before the check that a combo's text is a whole item.
+    void addAndComputeNameTheSameFirstProblem()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        fixClock(friday());
+        PromptScript prompts;
+        auto w = openWindow<RentalEditWindow>();
+        combo(w.get(), "Text3")->setText(QStringLiteral("京A123")); // a part of a plate
+        combo(w.get(), "Text4")->setText(o.zhang);
+        combo(w.get(), "Text5")->setText(modes::daily);
+        // 证件是否齐全 left empty.
+        button(w.get(), "Command1")->click();
+        const QStringList computed = prompts.texts();
+        prompts.clear();
+        button(w.get(), "cmdAddNew")->click();
+        QCOMPARE(prompts.texts(), computed);
+        QCOMPARE(computed, QStringList{QStringLiteral("必填项 证件是否齐全 不允许为空!")});
+        QCOMPARE(contractCount(gCurrentDb()), 0);
     }
 
     // Workstation B changes the open contract while A has it open: A's save is refused, and

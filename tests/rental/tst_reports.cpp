@@ -229,9 +229,9 @@ private Q_SLOTS:
         QTest::newRow("bucket of another report")
             << QStringList{"daily", "@", "--from", "2026-12-01", "--by", "day"} << "--by 只用于 revenue";
         QTest::newRow("unknown option") << QStringList{"daily", "@", "--from", "2026-12-01", "--all"}
-                                        << "不认识的选项: --all";
+                                        << "未知的选项: --all";
         QTest::newRow("value missing") << QStringList{"daily", "@", "--from"} << "选项 --from 缺少值";
-        QTest::newRow("no location") << QStringList{"daily", "--from", "2026-12-01"} << "缺少数据库位置";
+        QTest::newRow("no location") << QStringList{"daily", "--from", "2026-12-01"} << "report 的参数个数不对";
     }
 
     void badOptions()

@@ -8,6 +8,7 @@
 #include "support/test_database.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QWheelEvent>
 
 using namespace fixture;
@@ -45,6 +46,39 @@ class TestReturnWindow : public QObject
 private Q_SLOTS:
     void initTestCase_data() { addEngineRows(); }
     void cleanup() { setClock({}); }
+
+    // Opened over a main window (from 还车信息管理 or 到期提醒), the settlement sits inside the
+    // main window's client area, title bar and all, even where that area is shorter than it.
+    void placedInsideTheMainWindow()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const qint64 id = rentedOut(o, 5810);
+        QMainWindow main;
+        auto* client = new QWidget(&main);
+        main.setCentralWidget(client);
+        main.setGeometry(60, 140, 900, 380);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        PromptScript prompts;
+        ReturnWindow w(client);
+        setTag(&w, condition(id));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect area(client->mapToGlobal(QPoint(0, 0)), client->size());
+        const QRect frame = w.frameGeometry();
+        QVERIFY2(area.contains(frame.topLeft()), qPrintable(QStringLiteral("%1,%2 outside %3,%4 %5x%6")
+                                                                .arg(frame.left())
+                                                                .arg(frame.top())
+                                                                .arg(area.left())
+                                                                .arg(area.top())
+                                                                .arg(area.width())
+                                                                .arg(area.height())));
+        QVERIFY(w.geometry().top() >= area.top());
+        if (w.minimumSizeHint().height() <= area.height())
+            QVERIFY(area.contains(frame.bottomRight()));
+    }
 
     // On time, nothing extra: the whole deposit comes back; the settlement is stored.
     void settleOnTime()
@@ -225,6 +259,10 @@ private Q_SLOTS:
         row("a lone sign in 超时时间") << "Text15"
                                        << "-" << 0 << "必须填写数字!"
                                        << "Text15";
+        // A number too large to keep is said as every window says it.
+        row("400 digits in 加油费") << "Text12" << QString(400, QLatin1Char('9')) << 0
+                                    << "加油费 的数字太大, 无法照原样保存!"
+                                    << "Text12";
         row("returned the day before it went out") << ""
                                                    << "" << -4 << "时间设置有误! 无法还车!"
                                                    << "";

@@ -56,4 +56,24 @@ RecordSet dueContracts(clsCurrentDb& db, const QDateTime& now)
     return due;
 }
 
+namespace {
+std::optional<RecordSet>& offered()
+{
+    static std::optional<RecordSet> rows;
+    return rows;
+}
+} // namespace
+
+void offerDueContracts(RecordSet rows)
+{
+    offered() = std::move(rows);
+}
+
+std::optional<RecordSet> takeOfferedDueContracts()
+{
+    std::optional<RecordSet> rows = std::move(offered());
+    offered().reset();
+    return rows;
+}
+
 } // namespace rental

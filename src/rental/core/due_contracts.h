@@ -5,6 +5,7 @@
 #include "data/record_set.h"
 
 #include <QDateTime>
+#include <optional>
 
 class clsCurrentDb;
 
@@ -14,5 +15,10 @@ inline constexpr const char* kHoursLateColumn = "超时小时";
 
 // The list as of `now`. Throws DbError.
 RecordSet dueContracts(clsCurrentDb& db, const QDateTime& now);
+
+// Rows read already (after sign-in, off the window's thread), for the due list to show instead
+// of reading them again: the next take returns them, once. Both on the window's thread.
+void offerDueContracts(RecordSet rows);
+std::optional<RecordSet> takeOfferedDueContracts();
 
 } // namespace rental

@@ -15,6 +15,7 @@ AdministratorEditor::AdministratorEditor(QWidget* parent) : EditorWindow(adminis
 {
     auto* box = qobject_cast<QLineEdit*>(controlOfColumn(kPassword));
     box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*", as at sign-in
     box->installEventFilter(this);
 }
 

@@ -107,10 +107,7 @@ bool EditorWindow::isChkValuse()
 {
     if (!fields().checkRequired(m_def.requiredOrder))
         return false;
-    const bool ownChecksPass = fields().checkOwn([](const EditorField& field, const QString& text) {
-        return unstorableValue(field.column, text, field.check == FieldCheck::Number);
-    });
-    if (!ownChecksPass || !fields().combosChosen(true))
+    if (!fields().checkOwnAndStorable() || !fields().combosChosen(true))
         return false;
     for (const EditorField& field : m_def.fields)
         m_values.insert(field.column, fields().trimmedText(field.column));
@@ -235,7 +232,14 @@ std::optional<QString> EditorWindow::runLogged(clsCurrentDb& db, Action action, 
 
 void EditorWindow::addNew()
 {
-    if (usrCombo::refusalInProgress() || !isChkValuse() || !fields().combosChosen(false))
+    if (usrCombo::refusalInProgress() || !isChkValuse())
+        return;
+    // The window's own refusal of the record comes before the drop-down lists' newer one.
+    if (const std::optional<QString> refusal = refusalBeforeAdd()) {
+        ShowMsg(*refusal, vbInformation);
+        return;
+    }
+    if (!fields().combosChosen(false))
         return;
     if (!write(Action::Add, QStringLiteral("新增记录失败: ")))
         return;

@@ -61,6 +61,10 @@ protected:
     // Runs inside the action's transaction before the record's own statement. A returned text
     // refuses the action: the transaction is rolled back and the text shown.
     virtual std::optional<QString> beforeWrite(Action action, clsCurrentDb& db);
+    // A refusal of "添加" the window makes once the fields pass their checks and before the
+    // drop-down lists are checked; nothing by default. beforeWrite still decides in the
+    // transaction.
+    virtual std::optional<QString> refusalBeforeAdd() { return std::nullopt; }
     // The value written for a field; by default its field variable.
     virtual QVariant boundValue(const EditorField& field, Action action);
     // Whether a save writes the field; by default only when the operator changed it.

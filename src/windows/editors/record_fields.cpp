@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/session.h"
+#include "data/value_checks.h"
 #include "rental/core/amounts.h"
 #include "windows/controls/date_time_picker.h"
 #include "windows/controls/usr_combo.h"
@@ -250,6 +251,13 @@ bool RecordFields::checkOwn(const MoreCheck& more) const
         }
     }
     return true;
+}
+
+bool RecordFields::checkOwnAndStorable() const
+{
+    return checkOwn([](const EditorField& field, const QString& text) {
+        return unstorableValue(field.column, text, field.check == FieldCheck::Number);
+    });
 }
 
 bool RecordFields::combosChosen(bool keptCounts) const

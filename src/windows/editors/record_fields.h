@@ -79,6 +79,9 @@ public:
     // is shown, the focus put on its field, and false returned.
     using MoreCheck = std::function<std::optional<QString>(const EditorField&, const QString&)>;
     bool checkOwn(const MoreCheck& more = {}) const;
+    // checkOwn with the check every window makes of a value the database cannot keep as typed
+    // (a NUL character, a number too large), so that each window says it in the same words.
+    bool checkOwnAndStorable() const;
     // A data-bound combo the operator can change whose text is no item of its list (nor, with
     // keptCounts, the word kept from the loaded record) is refused: told and focused.
     bool combosChosen(bool keptCounts) const;

@@ -7,6 +7,7 @@
 namespace {
 const QString kPlate = QStringLiteral("车牌号码");
 const QString kPlace = QStringLiteral("车位");
+const QString kPlateTaken = QStringLiteral("车牌号不能重复!,请重新录入");
 } // namespace
 
 VehicleEditor::VehicleEditor(QWidget* parent) : EditorWindow(vehicleEditor(), parent) {}
@@ -43,9 +44,18 @@ bool VehicleEditor::placeTaken(clsCurrentDb& db, const QString& place, const QSt
 // The database books the place a vehicle names and frees the one it leaves, in the same
 // statement as the vehicle's row (see schema_rules.cpp); the editor only refuses early, with a
 // message, a plate or a place that is taken.
+std::optional<QString> VehicleEditor::refusalBeforeAdd()
+{
+    // A plate in use is said before the place is looked at: in edit mode the vehicle's own
+    // place is no free place any more.
+    if (plateTaken(value(kPlate)))
+        return kPlateTaken;
+    return std::nullopt;
+}
+
 std::optional<QString> VehicleEditor::beforeWrite(Action action, clsCurrentDb& db)
 {
-    const QString refusal = QStringLiteral("车牌号不能重复!,请重新录入");
+    const QString refusal = kPlateTaken;
     const QString placeTakenRefusal = QStringLiteral("该车位已被其他车辆占用, 请另选车位!");
     const QString plate = value(kPlate);
     switch (action) {

@@ -15,6 +15,7 @@ public:
 protected:
     void afterLoad() override;
     std::optional<QString> beforeWrite(Action action, clsCurrentDb& db) override;
+    std::optional<QString> refusalBeforeAdd() override;
 
 private:
     // Whether another vehicle has this plate (an empty plate never counts).

@@ -2,6 +2,7 @@
 
 #include "windows/list/record_view.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
 #include <algorithm>
@@ -9,34 +10,21 @@
 namespace {
 
 constexpr int kSpread = 400;      // rows evenly spread over the rows on show
-constexpr int kMeasured = 3;      // the longest texts of a column that are measured
+constexpr int kMeasured = 3;      // the widest texts of a column, measured as the grid sizes a cell
 constexpr int kViewRowsMax = 200; // rows in view, at most
 
-// How wide a text is, roughly, in units of a Latin letter: a Chinese character counts two.
-int roughWidth(std::string_view utf8)
-{
-    int width = 0;
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80)
-            width += 1;
-        else if (c >= 0xC0)
-            width += 2;
-    }
-    return width;
-}
-
-int roughWidth(const RecordSet& rs, int record, int column)
+// How wide a sampled text draws in the grid's font (texts of equal length can differ a lot:
+// "京D556..." against "京A12345"); -1 for an empty cell.
+int drawnWidth(const QFontMetrics& metrics, const RecordSet& rs, int record, int column)
 {
     if (rs.isNull(record, column))
         return -1;
     switch (rs.field(column).kind) {
     case FieldKind::Number:
-        return static_cast<int>(rs.text(record, column).size());
     case FieldKind::Date:
-        return 19; // always "yyyy-MM-dd hh:mm:ss"
+        return metrics.horizontalAdvance(rs.text(record, column));
     default:
-        return roughWidth(rs.utf8(record, column));
+        return metrics.horizontalAdvance(QString::fromUtf8(rs.utf8(record, column)));
     }
 }
 
@@ -78,9 +66,10 @@ std::vector<int> fittingColumnWidths(const QTableView& grid, const RecordView& v
     const QHeaderView* header = grid.horizontalHeader();
     const QAbstractItemModel* model = grid.model();
     std::vector<int> widths(static_cast<size_t>(columns), 0);
+    const QFontMetrics metrics(grid.font());
     struct Candidate
     {
-        int rough;
+        int drawn;
         int row;
     };
     std::vector<Candidate> candidates;
@@ -88,13 +77,13 @@ std::vector<int> fittingColumnWidths(const QTableView& grid, const RecordView& v
     for (int c = 0; c < columns; ++c) {
         candidates.clear();
         for (const int row : rows) {
-            const int rough = roughWidth(rs, view.recordAt(row), c);
-            if (rough >= 0)
-                candidates.push_back({rough, row});
+            const int drawn = drawnWidth(metrics, rs, view.recordAt(row), c);
+            if (drawn >= 0)
+                candidates.push_back({drawn, row});
         }
         const size_t measured = std::min<size_t>(candidates.size(), kMeasured);
         std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(measured),
-                          candidates.end(), [](const Candidate& a, const Candidate& b) { return a.rough > b.rough; });
+                          candidates.end(), [](const Candidate& a, const Candidate& b) { return a.drawn > b.drawn; });
         int content = 0;
         for (size_t i = 0; i < measured; ++i)
             content = std::max(content, grid.sizeHintForIndex(model->index(candidates[i].row, c)).width());

@@ -2,7 +2,8 @@
 // Column widths that fit the texts of a grid over a record view, without measuring every row:
 // a list of a million contracts must still open at once. The rows measured are a sample spread
 // over all the rows on show (the first, the last and evenly between) together with the rows in
-// view; of those, only the few longest texts of each column are measured with the grid's font.
+// view; their texts are measured in the grid's font, and the few widest of each column are
+// sized as the grid sizes a cell.
 #include <vector>
 
 class QTableView;

@@ -76,7 +76,11 @@ std::vector<ListWindowEntry> buildCatalogue()
     // Due back today or late; a double-click settles the return.
     ListWindowEntry due = tableList("frm到期提醒Manage", "到期提醒", "汽车租赁信息", "frm还车");
     due.sql.clear();
-    due.load = [] { return rental::dueContracts(gCurrentDb(), currentDateTime()); };
+    due.load = [] {
+        if (std::optional<RecordSet> read = rental::takeOfferedDueContracts())
+            return std::move(*read);
+        return rental::dueContracts(gCurrentDb(), currentDateTime());
+    };
     all.push_back(due);
 
     all.push_back(tableList("frm销售商信息Manage", "销售商信息管理", "销售商信息", "frm销售商信息Edit"));

@@ -10,6 +10,7 @@
 #include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -117,7 +118,17 @@ void ListWindow::buildControls()
     // 关闭 is the window's cancel button.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, m_close, &QPushButton::click);
+    // The shortcut sees Esc before an open drop-down of the filter line does: then Esc closes
+    // only the drop-down, as it does anywhere else.
+    connect(escape, &QShortcut::activated, this, [this] {
+        for (auto* combo : findChildren<QComboBox*>()) {
+            if (combo->view()->isVisible()) {
+                combo->hidePopup();
+                return;
+            }
+        }
+        m_close->click();
+    });
 
     placeGrid();
 }

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <algorithm>
 
 QString tagOf(const QWidget* widget)
 {
@@ -165,6 +166,24 @@ void FitToMainWindow(QWidget* window)
             }
         }
     }
+}
+
+void PlaceInClientArea(QWidget* dialog)
+{
+    QWidget* opener = dialog->parentWidget();
+    auto* main = opener ? qobject_cast<QMainWindow*>(opener->window()) : nullptr;
+    if (!main || !main->isVisible())
+        return;
+    const QWidget* client = main->centralWidget() ? main->centralWidget() : main;
+    const QRect area(client->mapToGlobal(QPoint(0, 0)), client->size());
+    const int title = std::max(0, main->geometry().top() - main->frameGeometry().top());
+    const int side = std::max(0, main->geometry().left() - main->frameGeometry().left());
+    QSize size = dialog->size();
+    if (size.height() > area.height() - title)
+        size.setHeight(std::max(dialog->minimumSizeHint().height(), area.height() - title - side));
+    const QPoint at(area.left() + side + std::max(0, (area.width() - 2 * side - size.width()) / 2),
+                    area.top() + title + std::max(0, (area.height() - title - side - size.height()) / 2));
+    dialog->setGeometry(QRect(at, size));
 }
 
 void SetTopMost(QWidget* window, int mode)

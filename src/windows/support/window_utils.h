@@ -33,6 +33,11 @@ void ClearControls(QWidget* window);
 // The window fills the main window's client area, from its top-left corner.
 void FitToMainWindow(QWidget* window);
 
+// A dialog about to show is placed inside its main window's client area, title bar included
+// (estimated as the main window's own), centred where there is room; one taller than that area
+// is made as short as its layout lets it. Without a main window above it nothing changes.
+void PlaceInClientArea(QWidget* dialog);
+
 // A command button that Enter in a field never presses (no button of the program is a
 // default button: Enter moves on or acts in its field).
 QPushButton* makeCommandButton(QWidget* parent, const char* objectName, const QString& caption);

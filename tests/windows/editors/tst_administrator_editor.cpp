@@ -39,6 +39,7 @@ private Q_SLOTS:
         QCOMPARE(box->echoMode(), QLineEdit::Password);
         editor->setControlText(QStringLiteral("名称"), QStringLiteral(" 小王 "));
         editor->setControlText(QStringLiteral("密码"), QStringLiteral("  s3cret  "));
+        QCOMPARE(box->displayText(), QString(10, QLatin1Char('*')));
         QTest::mouseClick(button(editor.get(), "cmdAddNew"), Qt::LeftButton);
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("新增记录成功,是否继续新增?")});
         const qint64 id = lastId(QStringLiteral("管理员信息")).toLongLong();

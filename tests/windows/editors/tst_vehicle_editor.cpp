@@ -111,6 +111,21 @@ private Q_SLOTS:
                  QStringLiteral("描述"));
     }
 
+    // "添加" on an opened vehicle, unchanged: its plate is in use, which is said before its own
+    // place (no free place any more) is looked at.
+    void addInEditModeNamesThePlate()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        Office office(engine);
+        PromptScript prompts;
+        auto editor = openEditorWindow(kVehicle, condition(office.v1));
+        QCOMPARE(editor->controlText(QStringLiteral("车位")), QStringLiteral("B01"));
+        QTest::mouseClick(button(editor.get(), "cmdAddNew"), Qt::LeftButton);
+        QCOMPARE(prompts.texts(), QStringList{kDuplicate});
+        QCOMPARE(countRows(QStringLiteral("车辆信息")), 2.0);
+        QCOMPARE(garages(), QStringLiteral("A01= A02= B01=京A1"));
+    }
+
     void duplicatePlateRefused_data()
     {
         QTest::addColumn<bool>("editMode");

@@ -15,6 +15,7 @@
 #include "windows/window_registry.h"
 #include "xlsx_sheet.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -516,6 +517,25 @@ private Q_SLOTS:
         QCOMPARE(header->sectionSize(name), widened);
     }
 
+    // A column fits the text that draws widest, not the one with the most characters.
+    void columnWidthsFitTheWidestDrawnText()
+    {
+        TestDatabase db(QStringLiteral("sqlite"), true);
+        const QString insert =
+            QStringLiteral("insert into \"会员类型信息\" (\"会员类型名称\",\"打折率\") values (?,?)");
+        const QString wide = QStringLiteral("WWWWWWWWWW");
+        {
+            WriteTransaction tx(gCurrentDb());
+            for (int i = 0; i < 5; ++i)
+                gCurrentDb().ExeSql(insert, {QStringLiteral("iiiiiiiiiiii%1").arg(i), 1.0});
+            gCurrentDb().ExeSql(insert, {wide, 0.5});
+            tx.commit();
+        }
+        const Opened o = openFromMenu("mnuhylxxxManage");
+        const int name = o.headers().indexOf(QStringLiteral("会员类型名称"));
+        QVERIFY(o.grid()->horizontalHeader()->sectionSize(name) >= o.grid()->fontMetrics().horizontalAdvance(wide));
+    }
+
     // 返回 shows all rows in the query's order again; the boxes and the direction stay.
     void refreshKeepsBoxesAndDirection()
     {
@@ -825,6 +845,33 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(window.isNull());
         QTRY_COMPARE(o.main->mdiArea()->subWindowList().size(), 0);
+    }
+
+    // Esc in the open column drop-down of the filter line closes the drop-down, not the window;
+    // the next Esc closes the window.
+    void escapeClosesOnlyTheOpenDropDown()
+    {
+        TestDatabase db(QStringLiteral("sqlite"), true);
+        const Opened o = openFromMenu("mnuclxxManage");
+        QPointer<ListWindow> window = o.window;
+        o.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(o.main.get()));
+        auto* combo = o.window->findChild<QComboBox*>(QStringLiteral("Combo1"));
+        QVERIFY(combo);
+        combo->setFocus();
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        QWidget* popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QTRY_VERIFY(!combo->view()->isVisible());
+        QTest::qWait(50);
+        QVERIFY(!window.isNull());
+        QVERIFY(window->isVisible());
+        QApplication::setActiveWindow(o.main.get()); // the off-screen platform leaves the closed popup active
+        o.value()->setFocus();
+        QTest::keyClick(o.value(), Qt::Key_Escape);
+        QTRY_VERIFY(window.isNull());
     }
 };
 

@@ -1,0 +1,81 @@
+#include "common/command_line.h"
+
+#include <QRegularExpression>
+
+QList<CommandOption> optionsFromSynopsis(const QString& synopsis)
+{
+    QList<CommandOption> options;
+    static const QRegularExpression group(QStringLiteral("\\[([^\\]]*)\\]"));
+    for (auto it = group.globalMatch(synopsis); it.hasNext();) {
+        const QStringList words = it.next().captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int i = 0; i < words.size(); ++i) {
+            if (!words[i].startsWith(QLatin1Char('-')))
+                continue;
+            const bool takesValue = i + 1 < words.size() && !words[i + 1].startsWith(QLatin1Char('-'));
+            options.append({words[i], takesValue ? words[i + 1] : QString()});
+        }
+    }
+    return options;
+}
+
+ParsedCommandLine parseCommandLine(const QStringList& words, const QList<CommandOption>& known)
+{
+    ParsedCommandLine line;
+    bool optionsEnded = false;
+    for (int i = 0; i < words.size() && line.problem.isEmpty(); ++i) {
+        const QString& word = words[i];
+        if (optionsEnded || !word.startsWith(QLatin1Char('-'))) {
+            line.positional.append(word);
+            continue;
+        }
+        if (word == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const int equals = word.indexOf(QLatin1Char('='));
+        const QString name = equals > 0 ? word.left(equals) : word;
+        const CommandOption* option = nullptr;
+        for (const CommandOption& candidate : known)
+            if (candidate.name == name)
+                option = &candidate;
+        if (!option) {
+            line.problem = QStringLiteral("未知的选项: %1").arg(word);
+        } else if (option->valueName.isEmpty()) {
+            if (equals > 0)
+                line.problem = QStringLiteral("选项 %1 不带值").arg(name);
+            else
+                line.given.insert(name, QString());
+        } else if (equals > 0) {
+            line.given.insert(name, word.mid(equals + 1));
+        } else if (i + 1 < words.size() && !words[i + 1].startsWith(QLatin1Char('-'))) {
+            line.given.insert(name, words[++i]);
+        } else {
+            line.problem = QStringLiteral("选项 %1 缺少值 %2").arg(name, option->valueName);
+        }
+    }
+    return line;
+}
+
+namespace {
+bool asksFor(const QStringList& words, std::initializer_list<const char*> names)
+{
+    for (const QString& word : words) {
+        if (word == QLatin1String("--"))
+            return false;
+        for (const char* name : names)
+            if (word == QLatin1String(name))
+                return true;
+    }
+    return false;
+}
+} // namespace
+
+bool asksForHelp(const QStringList& words)
+{
+    return asksFor(words, {"--help", "-h"});
+}
+
+bool asksForVersion(const QStringList& words)
+{
+    return asksFor(words, {"--version"});
+}
