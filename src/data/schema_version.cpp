@@ -1,6 +1,7 @@
 #include "data/schema_version.h"
 
 #include "data/action_log.h"
+#include "data/fitness_tables.h"
 #include "data/office_table.h"
 #include "data/schema_rules.h"
 #include "data/session.h"
@@ -26,6 +27,7 @@ const std::vector<UpgradeStep>& steps()
         {2, [](clsCurrentDb& db) { db.executeScript(signInFailuresTableDdl(db.engine())); }},
         {3, [](clsCurrentDb& db) { db.executeScript(officeTableScript(db.engine())); }},
         {4, [](clsCurrentDb& db) { db.executeScript(actionLogTableScript(db.engine())); }},
+        {5, [](clsCurrentDb& db) { db.executeScript(fitnessTablesScript(db.engine())); }},
     };
     return list;
 }

@@ -169,7 +169,9 @@ bool ReturnWindow::isChkValuse()
                                 .repair = input.repair,
                                 .overtimeHours = input.overtimeHours,
                                 .other = input.other,
-                                .note = fields().trimmedText(QStringLiteral("备注"))};
+                                .note = fields().trimmedText(QStringLiteral("备注")),
+                                .mileageIn = std::nullopt,
+                                .fuelIn = std::nullopt};
     return true;
 }
 

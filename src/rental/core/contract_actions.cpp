@@ -4,6 +4,8 @@
 #include "data/action_log.h"
 #include "data/schema_names.h"
 #include "data/session.h"
+#include "rental/core/contract_condition.h"
+#include "rental/core/fitness.h"
 
 #include <functional>
 
@@ -100,7 +102,8 @@ ActionResult changedFailure(const QString& column)
 // never overwritten.
 ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QString& logAction, const QStringList& loaded,
                                 const QString& notOpenMessage, const QString& assignments, QVariantList values,
-                                const std::function<ActionResult(const StoredContract&)>& check = {})
+                                const std::function<ActionResult(const StoredContract&)>& check = {},
+                                const std::function<void(const StoredContract&)>& after = {})
 {
     return inTransaction(db, [&]() -> ActionResult {
         const StoredContract stored = readContract(db, id);
@@ -123,8 +126,20 @@ ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QString& logA
         if (changed == 0)
             return contractProblem(db, id, notOpenMessage);
         logRecordChange(db, kContracts, id, logAction, before, readRowTexts(db, kContracts, id));
+        if (after)
+            after(stored);
         return {};
     });
+}
+
+// Who may drive and what may be driven until the planned return, with the dates; the database
+// refuses the contract as well, this reading names the dates.
+ActionResult fitToGo(clsCurrentDb& db, const QString& customer, const QString& plate, const QDateTime& plannedReturn)
+{
+    const QString refusal = rentOutRefusal(db, customer, plate, plannedReturn);
+    if (refusal.isEmpty())
+        return {};
+    return failure(ActionError::NotFit, refusal);
 }
 
 // Whether the vehicle can go out: it must exist and be "正常". The database sets it "使用中"
@@ -195,6 +210,11 @@ ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
         ActionResult available = vehicleAvailable(db, c.plate);
         if (!available.ok())
             return available;
+        if (ActionResult fit = fitToGo(db, c.customer, c.plate, c.plannedReturn); !fit.ok())
+            return fit;
+        const ContractCondition out{c.mileageOut, c.fuelOut, std::nullopt, std::nullopt};
+        if (const QString problem = conditionProblem(out); !problem.isEmpty())
+            return failure(ActionError::ConditionInvalid, problem);
         const RecordSet added = db.OpenRecordset(
             QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\","
                            "\"租车时间\",\"还车时间\",\"证件是否齐全\",\"租车费用\",\"实收押金费用\","
@@ -205,6 +225,7 @@ ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
              dateOf(c.returnDate), chargeOf(c.fuel), chargeOf(c.other), chargeOf(c.repair)});
         const auto id = static_cast<qint64>(added.number(0, 0));
         logRecordChange(db, kContracts, id, actionlog::rentedOut, {}, readRowTexts(db, kContracts, id));
+        recordRentOutCondition(db, id, out);
         return {};
     });
 }
@@ -212,9 +233,16 @@ ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
 ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& c, const QStringList& loaded)
 {
     const auto vehicleCanGo = [&](const StoredContract& stored) -> ActionResult {
-        if (c.plate != stored.plate)
-            return vehicleAvailable(db, c.plate);
-        return {};
+        if (c.plate != stored.plate) {
+            if (ActionResult available = vehicleAvailable(db, c.plate); !available.ok())
+                return available;
+        }
+        // The database checks again who may drive and what may go when any of these change.
+        const RecordSet was = db.OpenRecordset(
+            QStringLiteral("select \"客户ID\",\"还车时间\" from \"汽车租赁信息\" where \"ID\"=?"), {contractId});
+        const bool moved = was.RecordCount() == 0 || c.plate != stored.plate || was.text(0, 0) != c.customer ||
+                           was.isNull(0, 1) || was.dateTime(0, 1) != c.plannedReturn;
+        return moved ? fitToGo(db, c.customer, c.plate, c.plannedReturn) : ActionResult{};
     };
     // The database moves the vehicles' states with the contract's vehicle.
     return changeOpenContract(db, contractId, actionlog::saved, loaded, QStringLiteral("该合同已经还车, 无法保存!"),
@@ -249,6 +277,18 @@ ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
 
 ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& s, const QStringList& loaded)
 {
+    const ContractCondition in{std::nullopt, std::nullopt, s.mileageIn, s.fuelIn};
+    const auto conditionFits = [&](const StoredContract&) -> ActionResult {
+        ContractCondition both = readContractCondition(db, contractId);
+        both.mileageIn = s.mileageIn;
+        both.fuelIn = s.fuelIn;
+        if (const QString problem = conditionProblem(both); !problem.isEmpty())
+            return failure(ActionError::ConditionInvalid, problem);
+        return {};
+    };
+    const auto recordCondition = [&](const StoredContract& stored) {
+        recordReturnCondition(db, contractId, stored.plate, in);
+    };
     // The database sets the vehicle "正常" again.
     return changeOpenContract(
         db, contractId, actionlog::settled, loaded, QStringLiteral("该合同已经还车, 不能重复结算!"),
@@ -256,7 +296,8 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
                        "\"证件是否齐全\"=?,\"归还日期\"=?,\"加油费\"=?,\"罚单\"=?,\"维修费用\"=?,\"超时时间\"=?,"
                        "\"其它费用\"=?,\"备注\"=?"),
         {s.actualFee, status::contractReturned, orNull(s.customer), orNull(s.mode), s.start, s.plannedReturn,
-         orNull(s.papers), s.returnDate, s.fuel, s.fine, s.repair, s.overtimeHours, s.other, orNull(s.note)});
+         orNull(s.papers), s.returnDate, s.fuel, s.fine, s.repair, s.overtimeHours, s.other, orNull(s.note)},
+        conditionFits, recordCondition);
 }
 
 } // namespace rental
