@@ -65,13 +65,13 @@ const std::vector<Table>& tables()
           {papers::insuranceExpiry, Kind::Date},
           {papers::inspectionExpiry, Kind::Date},
           {papers::mileage, Kind::Number}}},
-        {condition::table,
+        {handover::table,
          {{kId, Kind::Key},
-          {condition::contractId, Kind::Link, &kContracts},
-          {condition::mileageOut, Kind::Number},
-          {condition::fuelOut, Kind::Fuel},
-          {condition::mileageIn, Kind::Number},
-          {condition::fuelIn, Kind::Fuel}}},
+          {handover::contractId, Kind::Link, &kContracts},
+          {handover::mileageOut, Kind::Number},
+          {handover::fuelOut, Kind::Fuel},
+          {handover::mileageIn, Kind::Number},
+          {handover::fuelIn, Kind::Fuel}}},
     };
     return list;
 }
@@ -123,8 +123,8 @@ QString columnDefinition(const Column& c, EngineKind engine)
         if (lite)
             return n + QStringLiteral(" INTEGER CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN 0 AND %2))")
                            .arg(n)
-                           .arg(condition::fullTank);
-        return n + QStringLiteral(" INTEGER CHECK (%1 BETWEEN 0 AND %2)").arg(n).arg(condition::fullTank);
+                           .arg(handover::fullTank);
+        return n + QStringLiteral(" INTEGER CHECK (%1 BETWEEN 0 AND %2)").arg(n).arg(handover::fullTank);
     }
     return n;
 }
@@ -217,7 +217,7 @@ const std::vector<Link>& links()
     static const std::vector<Link> list = {
         {standing::table, standing::customerId, kCustomers, fitness::noCustomerMessage, "standing"},
         {papers::table, papers::vehicleId, kVehicles, fitness::noVehicleMessage, "papers"},
-        {condition::table, condition::contractId, kContracts, fitness::noContractMessage, "condition"},
+        {handover::table, handover::contractId, kContracts, fitness::noContractMessage, "condition"},
     };
     return list;
 }
@@ -280,7 +280,7 @@ QString postgresRules()
         QString body =
             QStringLiteral("  PERFORM 1 FROM %1 WHERE \"ID\" = NEW.%2 FOR UPDATE;\n").arg(q(l.master), q(l.column));
         body += raise(l.message, QStringLiteral("NOT FOUND")).mid(2);
-        if (&l.child == &condition::table)
+        if (&l.child == &handover::table)
             body += raise(fitness::mileageMessage, QStringLiteral("NEW.\"还车里程\" < NEW.\"出车里程\"")).mid(2);
         s += function(name, QString(), body);
         s += trigger(name, q(l.child));

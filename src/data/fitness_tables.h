@@ -30,7 +30,7 @@ inline const QString inspectionExpiry = QStringLiteral("年检到期");
 inline const QString mileage = QStringLiteral("当前里程");
 } // namespace papers
 
-namespace condition {
+namespace handover {
 inline const QString table = QStringLiteral("合同车况");
 inline const QString contractId = QStringLiteral("合同ID");
 inline const QString mileageOut = QStringLiteral("出车里程");
@@ -38,7 +38,7 @@ inline const QString fuelOut = QStringLiteral("出车油量");
 inline const QString mileageIn = QStringLiteral("还车里程");
 inline const QString fuelIn = QStringLiteral("还车油量");
 inline constexpr int fullTank = 8; // fuel in eighths of a tank
-} // namespace condition
+} // namespace handover
 
 // The database's own refusals (the program names the dates itself before it gets there).
 namespace fitness {

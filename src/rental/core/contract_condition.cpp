@@ -79,8 +79,8 @@ QString conditionProblem(const ContractCondition& c)
             return QStringLiteral("里程必须是不小于 0 的数字!");
     }
     for (const auto& fuel : {c.fuelOut, c.fuelIn}) {
-        if (fuel && (*fuel < 0 || *fuel > condition::fullTank))
-            return QStringLiteral("油量必须是 0 到 %1 之间的整数 (八分之几箱)!").arg(condition::fullTank);
+        if (fuel && (*fuel < 0 || *fuel > handover::fullTank))
+            return QStringLiteral("油量必须是 0 到 %1 之间的整数 (八分之几箱)!").arg(handover::fullTank);
     }
     const std::optional<double> driven = c.distance();
     if (driven && *driven < 0)
@@ -98,7 +98,7 @@ void recordRentOutCondition(clsCurrentDb& db, qint64 contractId, const ContractC
             "insert into \"合同车况\" (\"合同ID\",\"出车里程\",\"出车油量\") values (?,?,?) returning \"ID\""),
         {contractId, valueOf(out.mileageOut), valueOf(out.fuelOut)});
     const auto id = static_cast<qint64>(added.number(0, 0));
-    logRecordChange(db, condition::table, id, actionlog::rentedOut, {}, readRowTexts(db, condition::table, id));
+    logRecordChange(db, handover::table, id, actionlog::rentedOut, {}, readRowTexts(db, handover::table, id));
 }
 
 void recordReturnCondition(clsCurrentDb& db, qint64 contractId, const QString& plate, const ContractCondition& in)
@@ -108,17 +108,16 @@ void recordReturnCondition(clsCurrentDb& db, qint64 contractId, const QString& p
     const std::optional<qint64> row =
         keyWhere(db, QStringLiteral("select \"ID\" from \"合同车况\" where \"合同ID\"=?"), {contractId});
     if (row) {
-        const RowTexts before = readRowTexts(db, condition::table, *row);
+        const RowTexts before = readRowTexts(db, handover::table, *row);
         db.ExeSql(QStringLiteral("update \"合同车况\" set \"还车里程\"=?,\"还车油量\"=? where \"ID\"=?"),
                   {valueOf(in.mileageIn), valueOf(in.fuelIn), *row});
-        logRecordChange(db, condition::table, *row, actionlog::settled, before,
-                        readRowTexts(db, condition::table, *row));
+        logRecordChange(db, handover::table, *row, actionlog::settled, before, readRowTexts(db, handover::table, *row));
     } else {
         const RecordSet added = db.OpenRecordset(QStringLiteral("insert into \"合同车况\" (\"合同ID\",\"还车里程\","
                                                                 "\"还车油量\") values (?,?,?) returning \"ID\""),
                                                  {contractId, valueOf(in.mileageIn), valueOf(in.fuelIn)});
         const auto id = static_cast<qint64>(added.number(0, 0));
-        logRecordChange(db, condition::table, id, actionlog::settled, {}, readRowTexts(db, condition::table, id));
+        logRecordChange(db, handover::table, id, actionlog::settled, {}, readRowTexts(db, handover::table, id));
     }
     if (in.mileageIn)
         updateVehicleMileage(db, plate, *in.mileageIn);
