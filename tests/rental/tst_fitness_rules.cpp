@@ -6,6 +6,7 @@
 #include "data/fitness_tables.h"
 #include "rental/core/contract_actions.h"
 #include "rental/core/contract_condition.h"
+#include "rental/core/due_contracts.h"
 #include "rental/core/fitness.h"
 #include "rental_fixture.h"
 #include "support/test_database.h"
@@ -254,6 +255,42 @@ private Q_SLOTS:
         db.ExeSql(QStringLiteral("delete from \"汽车租赁信息\" where \"合同编号\"='C1'"));
         for (const char* table : {"客户资质", "车辆证件", "合同车况"})
             QCOMPARE(t.scalar(QStringLiteral("select count(*) from \"%1\"").arg(QString::fromUtf8(table))), 0.0);
+    }
+
+    // What the lists mark and the due list adds: a banned customer, papers and licences
+    // ending within 30 days (the 30th day included, the 31st not), the soonest first.
+    void marksAndDueList()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        clsCurrentDb& db = gCurrentDb();
+        addOffice(db);
+        const QDate today(2008, 5, 1);
+        addStanding(db, day(5, 31), standing::yes, QStringLiteral("拖欠租金")); // 张伟, the 30th day
+        db.ExeSql(
+            QStringLiteral("insert into \"客户资质\" (\"客户ID\",\"驾驶证到期\") values (2, '2008-06-01 00:00:00')"));
+        addPapers(db, day(4, 20), day(9, 1)); // 京A12345: insurance already ended
+        db.ExeSql(
+            QStringLiteral("insert into \"车辆证件\" (\"车辆ID\",\"年检到期\") values (2, '2008-05-10 00:00:00')"));
+
+        const QHash<qint64, QString> banned = bannedCustomerMarks(db);
+        QCOMPARE(banned.size(), 1);
+        QCOMPARE(banned.value(1), QStringLiteral("禁止租车: 拖欠租金 (2008-04-01 admin)"));
+        const QHash<qint64, QString> papersDue = papersDueMarks(db, today);
+        QCOMPARE(papersDue.size(), 2);
+        QCOMPARE(papersDue.value(1), QStringLiteral("证件即将到期: 保险 2008-04-20"));
+        QCOMPARE(papersDue.value(2), QStringLiteral("证件即将到期: 年检 2008-05-10"));
+
+        const RecordSet due = dueList(db, QDateTime(today, QTime(9, 0)));
+        QStringList rows;
+        for (int r = 0; r < due.RecordCount(); ++r)
+            rows << QStringList{due.text(r, QStringLiteral("到期事项")), due.text(r, QStringLiteral("车牌号码")),
+                                due.text(r, QStringLiteral("客户名称")), due.text(r, QStringLiteral("还车时间")),
+                                due.text(r, QStringLiteral("ID"))}
+                        .join(QLatin1Char('|'));
+        QCOMPARE(rows, (QStringList{QStringLiteral("保险到期|京A12345||2008-04-20 00:00:00|"),
+                                    QStringLiteral("年检到期|京B45678||2008-05-10 00:00:00|"),
+                                    QStringLiteral("驾驶证到期||张伟|2008-05-31 00:00:00|")}));
     }
 
     // One workstation bans the customer (a new standing row, or the existing one changed)

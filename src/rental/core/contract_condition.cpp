@@ -98,7 +98,7 @@ void recordRentOutCondition(clsCurrentDb& db, qint64 contractId, const ContractC
             "insert into \"合同车况\" (\"合同ID\",\"出车里程\",\"出车油量\") values (?,?,?) returning \"ID\""),
         {contractId, valueOf(out.mileageOut), valueOf(out.fuelOut)});
     const auto id = static_cast<qint64>(added.number(0, 0));
-    logRecordChange(db, handover::table, id, actionlog::rentedOut, {}, readRowTexts(db, handover::table, id));
+    logRecordChange(db, handover::table, id, actionlog::added, {}, readRowTexts(db, handover::table, id));
 }
 
 void recordReturnCondition(clsCurrentDb& db, qint64 contractId, const QString& plate, const ContractCondition& in)
@@ -111,13 +111,13 @@ void recordReturnCondition(clsCurrentDb& db, qint64 contractId, const QString& p
         const RowTexts before = readRowTexts(db, handover::table, *row);
         db.ExeSql(QStringLiteral("update \"合同车况\" set \"还车里程\"=?,\"还车油量\"=? where \"ID\"=?"),
                   {valueOf(in.mileageIn), valueOf(in.fuelIn), *row});
-        logRecordChange(db, handover::table, *row, actionlog::settled, before, readRowTexts(db, handover::table, *row));
+        logRecordChange(db, handover::table, *row, actionlog::saved, before, readRowTexts(db, handover::table, *row));
     } else {
         const RecordSet added = db.OpenRecordset(QStringLiteral("insert into \"合同车况\" (\"合同ID\",\"还车里程\","
                                                                 "\"还车油量\") values (?,?,?) returning \"ID\""),
                                                  {contractId, valueOf(in.mileageIn), valueOf(in.fuelIn)});
         const auto id = static_cast<qint64>(added.number(0, 0));
-        logRecordChange(db, handover::table, id, actionlog::settled, {}, readRowTexts(db, handover::table, id));
+        logRecordChange(db, handover::table, id, actionlog::added, {}, readRowTexts(db, handover::table, id));
     }
     if (in.mileageIn)
         updateVehicleMileage(db, plate, *in.mileageIn);

@@ -15,4 +15,11 @@ inline constexpr const char* kHoursLateColumn = "超时小时";
 // The list as of `now`. Throws DbError.
 RecordSet dueContracts(clsCurrentDb& db, const QDateTime& now);
 
+inline constexpr const char* kDueWhatColumn = "到期事项";
+// The due list window's rows: those contracts ("还车"), then the licences, insurance and
+// inspections ending within 30 days, the soonest first, under the same columns plus what
+// ends: no key, the customer's name and telephone or the car's plate and name, and the day
+// it ends as 还车时间. Throws DbError.
+RecordSet dueList(clsCurrentDb& db, const QDateTime& now);
+
 } // namespace rental

@@ -5,6 +5,8 @@
 #include "data/schema.h"
 #include "data/session.h"
 
+#include <algorithm>
+
 namespace rental {
 
 namespace {
@@ -157,6 +159,75 @@ QStringList papersDueSoon(const VehiclePapers& p, const QDate& today)
         due << QStringLiteral("保险 %1").arg(day(p.insuranceExpiry));
     if (p.inspectionExpiry.isValid() && p.inspectionExpiry <= limit)
         due << QStringLiteral("年检 %1").arg(day(p.inspectionExpiry));
+    return due;
+}
+
+QHash<qint64, QString> bannedCustomerMarks(clsCurrentDb& db)
+{
+    const RecordSet rs = db.OpenRecordset(
+        QStringLiteral("select \"客户ID\",\"禁止原因\",\"禁止时间\",\"禁止人\" from \"客户资质\" where \"禁止租车\"=?"),
+        {standing::yes});
+    QHash<qint64, QString> marks;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        QString text = QStringLiteral("禁止租车");
+        if (!rs.text(r, 1).trimmed().isEmpty())
+            text += QStringLiteral(": ") + rs.text(r, 1).trimmed();
+        QStringList when;
+        if (!rs.isNull(r, 2))
+            when << day(rs.dateTime(r, 2).date());
+        if (!rs.text(r, 3).trimmed().isEmpty())
+            when << rs.text(r, 3).trimmed();
+        if (!when.isEmpty())
+            text += QStringLiteral(" (%1)").arg(when.join(QLatin1Char(' ')));
+        marks.insert(static_cast<qint64>(rs.number(r, 0)), text);
+    }
+    return marks;
+}
+
+QHash<qint64, QString> papersDueMarks(clsCurrentDb& db, const QDate& today)
+{
+    const QDateTime limit(today.addDays(kDueWithinDays + 1), QTime(0, 0));
+    const RecordSet rs = db.OpenRecordset(
+        QStringLiteral("select %1 from \"车辆证件\" vp where vp.\"保险到期\" < ? or vp.\"年检到期\" < ?")
+            .arg(kPapersColumns),
+        {limit, limit});
+    QHash<qint64, QString> marks;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        VehiclePapers p;
+        p.vehicleId = static_cast<qint64>(rs.number(r, 0));
+        p.insuranceExpiry = rs.isNull(r, 1) ? QDate() : rs.dateTime(r, 1).date();
+        p.inspectionExpiry = rs.isNull(r, 2) ? QDate() : rs.dateTime(r, 2).date();
+        const QStringList due = papersDueSoon(p, today);
+        if (!due.isEmpty())
+            marks.insert(p.vehicleId, QStringLiteral("证件即将到期: ") + due.join(QStringLiteral("; ")));
+    }
+    return marks;
+}
+
+std::vector<FitnessDue> fitnessDue(clsCurrentDb& db, const QDate& today)
+{
+    const QDateTime limit(today.addDays(kDueWithinDays + 1), QTime(0, 0));
+    std::vector<FitnessDue> due;
+    const RecordSet licences = db.OpenRecordset(
+        QStringLiteral(
+            "select sq.\"驾驶证到期\", c.\"客户名称\", c.\"电话\" from \"客户资质\" sq join \"客户信息\" c on "
+            "c.\"ID\" = sq.\"客户ID\" where sq.\"驾驶证到期\" < ?"),
+        {limit});
+    for (int r = 0; r < licences.RecordCount(); ++r)
+        due.push_back({QStringLiteral("驾驶证到期"), licences.dateTime(r, 0).date(), QString(), QString(),
+                       licences.text(r, 1).trimmed(), licences.text(r, 2).trimmed()});
+    for (const QString& column : {papers::insuranceExpiry, papers::inspectionExpiry}) {
+        const RecordSet cars = db.OpenRecordset(
+            QStringLiteral(
+                "select vp.\"%1\", v.\"车牌号码\", v.\"车辆名称\" from \"车辆证件\" vp join \"车辆信息\" v on "
+                "v.\"ID\" = vp.\"车辆ID\" where vp.\"%1\" < ?")
+                .arg(column),
+            {limit});
+        for (int r = 0; r < cars.RecordCount(); ++r)
+            due.push_back({column, cars.dateTime(r, 0).date(), cars.text(r, 1).trimmed(), cars.text(r, 2).trimmed(),
+                           QString(), QString()});
+    }
+    std::stable_sort(due.begin(), due.end(), [](const FitnessDue& a, const FitnessDue& b) { return a.date < b.date; });
     return due;
 }
 

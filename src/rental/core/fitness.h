@@ -61,3 +61,28 @@ inline constexpr int kDueWithinDays = 30;
 QStringList papersDueSoon(const VehiclePapers& papers, const QDate& today);
 
 } // namespace rental
+
+#include <QHash>
+#include <vector>
+
+namespace rental {
+
+// The marks of the customer and vehicle lists, by record key: the customers banned, with the
+// reason, and the vehicles whose insurance or inspection ends within kDueWithinDays of today
+// (or has ended), with the dates. Throw DbError.
+QHash<qint64, QString> bannedCustomerMarks(clsCurrentDb& db);
+QHash<qint64, QString> papersDueMarks(clsCurrentDb& db, const QDate& today);
+
+// A licence, insurance or inspection ending within kDueWithinDays of today (or ended), for the
+// due list: the customer's name and telephone for a licence, the car's plate and name for
+// its papers.
+struct FitnessDue
+{
+    QString what; // "驾驶证到期", "保险到期", "年检到期"
+    QDate date;
+    QString plate, vehicleName, customerName, phone;
+};
+// The soonest first. Throws DbError.
+std::vector<FitnessDue> fitnessDue(clsCurrentDb& db, const QDate& today);
+
+} // namespace rental

@@ -3,6 +3,7 @@
 #include "common/utilities.h"
 #include "data/session.h"
 #include "rental/core/amounts.h"
+#include "rental/core/fitness.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -77,12 +78,64 @@ ContractParty partyOf(clsCurrentDb& db, const Row& contract, Row* vehicleOut)
     p.vehicleName = vehicleOut->text("车辆名称");
     p.vehicleType = vehicleOut->text("车辆类型");
     p.colour = vehicleOut->text("车辆颜色");
+    if (customerFound.found()) {
+        if (const auto standing = readStanding(db, customerFound.number("ID"))) {
+            p.licenceNumber = standing->licenceNumber;
+            p.licenceExpiry = standing->licenceExpiry;
+        }
+    }
+    if (vehicleOut->found()) {
+        if (const auto papers = readPapers(db, static_cast<qint64>(vehicleOut->number("ID")))) {
+            p.insuranceExpiry = papers->insuranceExpiry;
+            p.inspectionExpiry = papers->inspectionExpiry;
+        }
+    }
+    p.condition = readContractCondition(db, static_cast<qint64>(contract.number("ID")));
     return p;
 }
 
 QString esc(const QString& s)
 {
     return s.toHtmlEscaped();
+}
+
+QString dayText(const QDate& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("未登记");
+}
+
+QString km(const std::optional<double>& v)
+{
+    return v ? plainNumber(*v) + QStringLiteral(" km") : QString();
+}
+
+QString eighths(const std::optional<int>& v)
+{
+    return v ? QStringLiteral("%1/8").arg(*v) : QString();
+}
+
+QString pairs(const QList<std::pair<QString, QString>>& items, const QString& numberClass = QString());
+
+// The licence, the car's papers and its mileage and fuel, when any of them is recorded.
+QString fitnessTable(const ContractParty& c, bool returned)
+{
+    const ContractCondition& k = c.condition;
+    const bool recorded = !c.licenceNumber.isEmpty() || c.licenceExpiry.isValid() || c.insuranceExpiry.isValid() ||
+                          c.inspectionExpiry.isValid() || k.any();
+    if (!recorded)
+        return QString();
+    QList<std::pair<QString, QString>> items{{QStringLiteral("驾驶证号"), c.licenceNumber},
+                                             {QStringLiteral("驾驶证到期"), dayText(c.licenceExpiry)},
+                                             {QStringLiteral("保险到期"), dayText(c.insuranceExpiry)},
+                                             {QStringLiteral("年检到期"), dayText(c.inspectionExpiry)},
+                                             {QStringLiteral("出车里程"), km(k.mileageOut)},
+                                             {QStringLiteral("出车油量"), eighths(k.fuelOut)}};
+    if (returned) {
+        items.append({QStringLiteral("还车里程"), km(k.mileageIn)});
+        items.append({QStringLiteral("还车油量"), eighths(k.fuelIn)});
+        items.append({QStringLiteral("行驶里程"), km(k.distance())});
+    }
+    return QStringLiteral("<h2>驾驶证与车况</h2>") + pairs(items);
 }
 
 QString when(const QDateTime& t)
@@ -136,7 +189,7 @@ QString page(const OfficeDetails& office, const QString& title, const QString& n
 }
 
 // A table of label and value pairs, two pairs to a row.
-QString pairs(const QList<std::pair<QString, QString>>& items, const QString& numberClass = QString())
+QString pairs(const QList<std::pair<QString, QString>>& items, const QString& numberClass)
 {
     QString t = QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
                                "style=\"border-collapse: collapse; border-color: #888888;\">");
@@ -273,6 +326,7 @@ QString agreementHtml(const AgreementPaper& a)
                 {QStringLiteral("车辆押金"), money(a.deposit)},
                 {QStringLiteral("租车费用"), money(a.rent)},
                 {QStringLiteral("实收押金费用"), money(a.received)}});
+    b += fitnessTable(c, false);
     return page(a.office, QStringLiteral("租车合同"), c.number, a.printedAt, b, a.office.terms);
 }
 
@@ -285,6 +339,7 @@ QString receiptHtml(const ReceiptPaper& r)
                 {QStringLiteral("租车时间"), when(c.start)},
                 {QStringLiteral("还车时间"), when(c.plannedReturn)},
                 {QStringLiteral("归还日期"), when(r.returnDate)}});
+    b += fitnessTable(c, true);
     b += QStringLiteral("<h2>结算</h2>");
     b += pairs({{QStringLiteral("租车费用"), money(r.rent)},
                 {QStringLiteral("加油费"), money(r.fuel)},

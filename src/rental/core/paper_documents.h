@@ -4,7 +4,10 @@
 // names, and laid out by one HTML template (rendered by the printing code, which owns pages
 // and fonts). Amounts are written in the same plain number texts as the settlement's summary.
 #include "data/office_table.h"
+#include "rental/core/contract_condition.h"
 #include "rental/core/settlement.h"
+
+#include <QDate>
 
 #include <QDateTime>
 #include <QString>
@@ -21,6 +24,11 @@ struct ContractParty
     QString plate, vehicleName, vehicleType, colour;
     QString mode, papers;
     QDateTime start, plannedReturn;
+    // Who may drive and what may go, as recorded now (null dates: not recorded), and the car's
+    // mileage and fuel as it went out and came back.
+    QString licenceNumber;
+    QDate licenceExpiry, insuranceExpiry, inspectionExpiry;
+    ContractCondition condition;
 };
 
 struct AgreementPaper
