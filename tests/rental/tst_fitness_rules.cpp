@@ -3,6 +3,7 @@
 // before the planned return day, by the program with the dates and by the database itself
 // for a statement from anywhere; nothing recorded refuses nothing. The mileage out and in,
 // the links to the master rows, and a ban racing a rent-out on two workstations.
+#include "data/action_log.h"
 #include "data/fitness_tables.h"
 #include "rental/core/contract_actions.h"
 #include "rental/core/contract_condition.h"
@@ -223,6 +224,13 @@ private Q_SLOTS:
         QCOMPARE(
             t.scalar(QStringLiteral("select count(*) from \"操作日志\" where \"表名\" in ('合同车况', '车辆证件')")),
             3.0);
+        // A deleted contract takes its row with it, logged too.
+        QVERIFY(deleteContract(db, id).ok());
+        QCOMPARE(t.scalar(QStringLiteral("select count(*) from \"合同车况\"")), 0.0);
+        QCOMPARE(
+            t.text(QStringLiteral("select \"操作\" from \"操作日志\" where \"表名\"='合同车况' order by \"ID\" desc "
+                                  "limit 1")),
+            actionlog::deleted);
     }
 
     // Each row belongs to an existing master row and goes with it.

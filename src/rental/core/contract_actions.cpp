@@ -260,6 +260,7 @@ ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
         if (!stored.found)
             return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
         const RowTexts before = readRowTexts(db, kContracts, contractId);
+        const ConditionDeletion handoverRow = readConditionForDeletion(db, contractId);
         const int deleted = db.ExeSql(QStringLiteral("delete from \"汽车租赁信息\" where \"ID\"=? and "
                                                      "COALESCE(\"合同状态\",'')=? and COALESCE(\"车牌ID\",'')=?"),
                                       {contractId, stored.state, stored.plate});
@@ -271,6 +272,7 @@ ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
         // The database frees the vehicle of an open contract; a settled contract's vehicle was
         // freed at the return and may be out again by now.
         logRecordChange(db, kContracts, contractId, actionlog::deleted, before, {});
+        logConditionDeleted(db, handoverRow);
         return {};
     });
 }

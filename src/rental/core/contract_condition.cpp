@@ -123,4 +123,19 @@ void recordReturnCondition(clsCurrentDb& db, qint64 contractId, const QString& p
         updateVehicleMileage(db, plate, *in.mileageIn);
 }
 
+ConditionDeletion readConditionForDeletion(clsCurrentDb& db, qint64 contractId)
+{
+    ConditionDeletion d;
+    d.id = keyWhere(db, QStringLiteral("select \"ID\" from \"合同车况\" where \"合同ID\"=?"), {contractId});
+    if (d.id)
+        d.before = readRowTexts(db, handover::table, *d.id);
+    return d;
+}
+
+void logConditionDeleted(clsCurrentDb& db, const ConditionDeletion& d)
+{
+    if (d.id && readRowTexts(db, handover::table, *d.id).empty())
+        logRecordChange(db, handover::table, *d.id, actionlog::deleted, d.before, {});
+}
+
 } // namespace rental

@@ -2,6 +2,8 @@
 // The car's mileage (km) and fuel (eighths of a tank, 0-8) as it went out and came back, one
 // row per contract. Written inside the rent-out's and the settlement's own transaction; the
 // settlement also brings the vehicle's current mileage up to the return mileage.
+#include "data/action_log.h"
+
 #include <QString>
 #include <optional>
 
@@ -36,5 +38,15 @@ void recordRentOutCondition(clsCurrentDb& db, qint64 contractId, const ContractC
 // At settlement: stores the return figures beside the rent-out's, and the vehicle's current
 // mileage. Throws DbError (the database refuses a return mileage below the rent-out's).
 void recordReturnCondition(clsCurrentDb& db, qint64 contractId, const QString& plate, const ContractCondition& in);
+
+// A contract's delete takes its row with it (the database does): read before the delete, and
+// logged after it. Throw DbError.
+struct ConditionDeletion
+{
+    std::optional<qint64> id;
+    RowTexts before;
+};
+ConditionDeletion readConditionForDeletion(clsCurrentDb& db, qint64 contractId);
+void logConditionDeleted(clsCurrentDb& db, const ConditionDeletion& deletion);
 
 } // namespace rental
