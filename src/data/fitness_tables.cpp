@@ -260,9 +260,10 @@ QString sqliteRules()
 
 QString postgresRules()
 {
-    const auto raise = [](const QString& message, const QString& when) {
-        return QStringLiteral("    IF %1 THEN RAISE EXCEPTION %2 USING ERRCODE = 'check_violation'; END IF;\n")
-            .arg(when, literal(message));
+    const auto raise = [](const QString& message, const QString& when, int indent = 4) {
+        return QString(indent, QLatin1Char(' ')) +
+               QStringLiteral("IF %1 THEN RAISE EXCEPTION %2 USING ERRCODE = 'check_violation'; END IF;\n")
+                   .arg(when, literal(message));
     };
     const auto function = [](const QString& name, const QString& declare, const QString& body) {
         return QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql AS $body$\n%2BEGIN\n%3"
@@ -279,9 +280,9 @@ QString postgresRules()
         const QString name = QStringLiteral("cr_%1_link").arg(QString::fromLatin1(l.name));
         QString body =
             QStringLiteral("  PERFORM 1 FROM %1 WHERE \"ID\" = NEW.%2 FOR UPDATE;\n").arg(q(l.master), q(l.column));
-        body += raise(l.message, QStringLiteral("NOT FOUND")).mid(2);
+        body += raise(l.message, QStringLiteral("NOT FOUND"), 2);
         if (&l.child == &handover::table)
-            body += raise(fitness::mileageMessage, QStringLiteral("NEW.\"还车里程\" < NEW.\"出车里程\"")).mid(2);
+            body += raise(fitness::mileageMessage, QStringLiteral("NEW.\"还车里程\" < NEW.\"出车里程\""), 2);
         s += function(name, QString(), body);
         s += trigger(name, q(l.child));
     }

@@ -5,9 +5,11 @@
 // its dates, before the database is asked and in the contract editor.
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 class clsCurrentDb;
 
@@ -59,13 +61,6 @@ QString papersSummary(const std::optional<VehiclePapers>& papers);
 inline constexpr int kDueWithinDays = 30;
 // The papers due within kDueWithinDays of today (or already ended), as "保险 2024-04-01" texts.
 QStringList papersDueSoon(const VehiclePapers& papers, const QDate& today);
-
-} // namespace rental
-
-#include <QHash>
-#include <vector>
-
-namespace rental {
 
 // The marks of the customer and vehicle lists, by record key: the customers banned, with the
 // reason, and the vehicles whose insurance or inspection ends within kDueWithinDays of today

@@ -3,6 +3,7 @@
 // record's fields, made, loaded and checked through the same field table, and written inside
 // the record's transaction: the row added when the operator filled a field in, otherwise only
 // the changed columns, each change with its row in the operation log.
+#include "data/action_log.h"
 #include "windows/editors/record_fields.h"
 
 #include <QHash>
@@ -49,5 +50,5 @@ private:
     RecordFields m_fields;
     QHash<QString, QString> m_loaded;
     std::optional<qint64> m_rowId;
-    std::optional<std::pair<qint64, std::vector<std::pair<QString, QString>>>> m_deleted;
+    std::optional<std::pair<qint64, RowTexts>> m_deleted; // the row as it stood before a delete
 };
