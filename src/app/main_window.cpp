@@ -294,14 +294,22 @@ void MainWindow::showDueListIfAny()
         try {
             clsCurrentDb db(location, clsCurrentDb::SchemaCheck::None);
             if (db.isOpen())
-                due = rental::dueContracts(db, now);
+                due = rental::dueList(db, now);
         } catch (const DbError&) {
             // the list itself says what is wrong when it is opened
         }
         QMetaObject::invokeMethod(
             this,
             [this, due = std::move(due)]() mutable {
-                if (due && due->RecordCount() > 0) {
+                // It opens by itself for contracts due back; licences and papers ending soon
+                // wait until it is opened.
+                bool contractsDue = false;
+                if (due) {
+                    const int what = due->fieldIndex(QString::fromUtf8(rental::kDueWhatColumn));
+                    for (int r = 0; r < due->RecordCount() && !contractsDue; ++r)
+                        contractsDue = due->text(r, what) == QStringLiteral("还车");
+                }
+                if (contractsDue) {
                     rental::offerDueContracts(std::move(*due));
                     showChild(QStringLiteral("frm到期提醒Manage"));
                     // A list already open was only brought forward: the rows are not kept for

@@ -10,12 +10,16 @@ enum class Kind
     TextKey, // a text that is the row's key
     Text,
     LongText,
-    Number,   // an amount: checked to be a number
-    Date,     // a moment of the business: checked to be a real date and time
-    Integer,  // a count, unchecked
-    Moment,   // seconds as a real number, unchecked
-    Stamp,    // a date and time written by the program itself, unchecked
-    ParentKey // the key of the row it belongs to, in the table `references` names (its "ID")
+    Number,    // an amount: checked to be a number
+    Date,      // a moment of the business: checked to be a real date and time
+    Integer,   // a count, unchecked
+    Moment,    // seconds as a real number, unchecked
+    Stamp,     // a date and time written by the program itself, unchecked
+    ParentKey, // the key of the row it belongs to, in the table `references` names (its "ID")
+    Link,      // the row it belongs to, one row each, in the table `references` names (its "ID")
+    YesNo,     // "是" or "否", "否" when not given
+    Fuel,      // eighths of a tank, 0 to 8
+    Distance   // kilometres: a number, never below 0
 };
 
 struct Column
@@ -37,6 +41,8 @@ struct Table
     // which runs the insert triggers, and nothing links to them.
     bool guarded = true;
     const char* primaryKey = nullptr; // a key over several columns, as SQL
+    // What refuses a row whose ParentKey or Link names no row (the default names both tables).
+    const char* orphanMessage = nullptr;
 };
 
 // Columns in the order the grids show them: key first, then the order the editors write them.
@@ -185,6 +191,43 @@ const Table kTables[] = {
       {"结算超时费率", Kind::Number},
       {"结算超时费用", Kind::Number},
       {"结算经办人", Kind::Text}}},
+    // Who may drive: the customer's driving licence and the office's do-not-rent list.
+    {"客户资质",
+     "standing",
+     {{"ID", Kind::Key},
+      {"客户ID", Kind::Link, nullptr, true, "客户信息"},
+      {"驾驶证号", Kind::Text},
+      {"驾驶证到期", Kind::Date},
+      {"禁止租车", Kind::YesNo},
+      {"禁止原因", Kind::Text},
+      {"禁止时间", Kind::Date},
+      {"禁止人", Kind::Text}},
+     true,
+     nullptr,
+     "没有这个客户, 不能保存客户资质!"},
+    // What may be driven: the vehicle's insurance and inspection, and its mileage now.
+    {"车辆证件",
+     "papers",
+     {{"ID", Kind::Key},
+      {"车辆ID", Kind::Link, nullptr, true, "车辆信息"},
+      {"保险到期", Kind::Date},
+      {"年检到期", Kind::Date},
+      {"当前里程", Kind::Distance}},
+     true,
+     nullptr,
+     "没有这辆车, 不能保存车辆证件!"},
+    // Each contract's mileage and fuel when the car went out and came back.
+    {"合同车况",
+     "condition",
+     {{"ID", Kind::Key},
+      {"合同ID", Kind::Link, nullptr, true, "汽车租赁信息"},
+      {"出车里程", Kind::Distance},
+      {"出车油量", Kind::Fuel},
+      {"还车里程", Kind::Distance},
+      {"还车油量", Kind::Fuel}},
+     true,
+     nullptr,
+     "没有这份合同, 不能保存车况!"},
 };
 
 struct Index
@@ -252,6 +295,16 @@ QString sqliteColumn(const Column& c)
     // SQLite is not asked to keep foreign keys here: triggers hold the link (parentLinks).
     case Kind::ParentKey:
         return n + QStringLiteral(" INTEGER NOT NULL PRIMARY KEY");
+    case Kind::Link:
+        return n + QStringLiteral(" INTEGER NOT NULL UNIQUE");
+    case Kind::YesNo:
+        return n + QStringLiteral(" VARCHAR NOT NULL DEFAULT '否' CHECK (%1 IN ('是', '否'))").arg(n);
+    case Kind::Fuel:
+        return n +
+               QStringLiteral(" INTEGER CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN 0 AND 8))").arg(n);
+    case Kind::Distance:
+        return n + QStringLiteral(" NUMERIC CHECK (typeof(%1) IN ('integer','real','null') AND COALESCE(%1 >= 0, 1))")
+                       .arg(n);
     case Kind::Text:
         def = n + QStringLiteral(" VARCHAR");
         break;
@@ -297,6 +350,16 @@ QString postgresColumn(const Column& c)
     case Kind::ParentKey:
         return n + QStringLiteral(" INTEGER NOT NULL PRIMARY KEY REFERENCES %1 (\"ID\") ON DELETE CASCADE")
                        .arg(sqlName(QString::fromUtf8(c.references)));
+    case Kind::Link:
+        return n + QStringLiteral(" INTEGER NOT NULL UNIQUE REFERENCES %1 (\"ID\") ON DELETE CASCADE")
+                       .arg(sqlName(QString::fromUtf8(c.references)));
+    case Kind::YesNo:
+        return n + QStringLiteral(" VARCHAR NOT NULL DEFAULT '否' CHECK (%1 IN ('是', '否'))").arg(n);
+    case Kind::Fuel:
+        return n + QStringLiteral(" INTEGER CHECK (%1 BETWEEN 0 AND 8)").arg(n);
+    case Kind::Distance:
+        return n + QStringLiteral(" DOUBLE PRECISION CHECK (%1 NOT IN ('NaN', 'Infinity', '-Infinity') AND %1 >= 0)")
+                       .arg(n);
     case Kind::Text:
         def = n + QStringLiteral(" VARCHAR");
         break;
@@ -513,12 +576,14 @@ std::vector<SchemaObject> parentLinks(const Table& t)
 {
     std::vector<SchemaObject> list;
     for (const Column& c : t.columns) {
-        if (c.kind != Kind::ParentKey)
+        if (c.kind != Kind::ParentKey && c.kind != Kind::Link)
             continue;
         const QString table = QString::fromUtf8(t.name);
         const QString parent = QString::fromUtf8(c.references);
         const QString key = sqlName(QString::fromUtf8(c.name));
-        const QString message = sqlText(QStringLiteral("%1 的记录必须属于一条存在的%2记录!").arg(table, parent));
+        const QString message =
+            sqlText(t.orphanMessage ? QString::fromUtf8(t.orphanMessage)
+                                    : QStringLiteral("%1 的记录必须属于一条存在的%2记录!").arg(table, parent));
         for (const QString& moment : {QStringLiteral("INSERT"), QStringLiteral("UPDATE")}) {
             SchemaObject o;
             o.type = SchemaObjectType::Trigger;

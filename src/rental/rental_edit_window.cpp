@@ -7,11 +7,14 @@
 #include "rental/contract_fields.h"
 #include "rental/core/amounts.h"
 #include "rental/core/fee_computation.h"
+#include "rental/core/fitness.h"
+#include "rental/handover_fields.h"
 #include "rental/paper_offers.h"
 #include "windows/controls/usr_combo.h"
 #include "windows/support/window_utils.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +28,8 @@ RentalEditWindow::RentalEditWindow(QWidget* parent)
 {
     buildWindow();
 }
+
+RentalEditWindow::~RentalEditWindow() = default;
 
 void RentalEditWindow::buildWindow()
 {
@@ -49,6 +54,8 @@ void RentalEditWindow::buildWindow()
     grid->setColumnMinimumWidth(1, 220);
     grid->setColumnMinimumWidth(3, 220);
     outer->addLayout(grid);
+    m_handover = std::make_unique<HandoverFields>(this, HandoverFields::Side::Out);
+    outer->addWidget(m_handover->box());
 
     m_depositNote = new QLabel(this);
     m_depositNote->setObjectName(QStringLiteral("Label10"));
@@ -63,6 +70,31 @@ void RentalEditWindow::buildWindow()
     connect(m_save, &QPushButton::clicked, this, &RentalEditWindow::save);
     connect(m_delete, &QPushButton::clicked, this, &RentalEditWindow::deleteRecord);
     connect(m_print, &QPushButton::clicked, this, &RentalEditWindow::printStoredAgreement);
+    connect(m_plate, &QComboBox::currentTextChanged, this, &RentalEditWindow::showFitness);
+    connect(m_customer, &QComboBox::currentTextChanged, this, &RentalEditWindow::showFitness);
+}
+
+void RentalEditWindow::showFitness()
+{
+    const QString plate = m_plate->currentText().trimmed();
+    const QString customer = m_customer->currentText();
+    try {
+        clsCurrentDb& db = gCurrentDb();
+        const auto papers = plate.isEmpty() ? std::nullopt : papersOfPlate(db, plate);
+        const auto standing = customer.trimmed().isEmpty() ? std::nullopt : standingOfContractCustomer(db, customer);
+        QStringList lines;
+        if (!customer.trimmed().isEmpty())
+            lines << QStringLiteral("客户: ") + standingSummary(standing);
+        if (!plate.isEmpty())
+            lines << QStringLiteral("车辆: ") + papersSummary(papers);
+        m_handover->note()->setText(lines.join(QLatin1Char('\n')));
+        // A new contract's car leaves at the mileage it came back with last time.
+        RecordFields& f = m_handover->fields();
+        if (!isEditMode() && papers && papers->mileage && f.trimmedText(QStringLiteral("出车里程")).isEmpty())
+            f.setText(QStringLiteral("出车里程"), plainNumber(*papers->mileage));
+    } catch (const DbError& e) {
+        m_handover->note()->setText(QStringLiteral("驾驶证和车辆证件读取失败: ") + e.message());
+    }
 }
 
 void RentalEditWindow::activate()
@@ -118,11 +150,23 @@ void RentalEditWindow::loadContract()
         m_values.other = value("其它费用");
         m_values.repair = value("维修费用");
     });
+    // The figures out belong to the stored contract: shown, not changed here.
+    try {
+        m_handover->show(readContractCondition(gCurrentDb(), *recordId()));
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取车况失败: ") + e.message(), vbInformation);
+    }
+    for (const EditorField& f : m_handover->fields().fields())
+        m_handover->fields().control(f.column)->setEnabled(false);
+    showFitness();
 }
 
 bool RentalEditWindow::isChkValuse()
 {
     if (!fields().checkRequired() || !fields().checkOwnAndStorable())
+        return false;
+    ContractCondition out;
+    if (!isEditMode() && !m_handover->read(out))
         return false;
 
     // The customer is stored as chosen, blanks and all.
@@ -160,6 +204,10 @@ bool RentalEditWindow::isChkValuse()
     m_values.papers = fields().trimmedText(QStringLiteral("证件是否齐全"));
     m_values.rent = fields().amount(QStringLiteral("租车费用"));
     m_values.received = received;
+    if (!isEditMode()) {
+        m_values.mileageOut = out.mileageOut;
+        m_values.fuelOut = out.fuelOut;
+    }
     return true;
 }
 

@@ -8,10 +8,13 @@
 
 #include "rental/contract_window.h"
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class usrCombo;
+class HandoverFields;
 
 class RentalEditWindow final : public ContractWindow
 {
@@ -19,6 +22,7 @@ class RentalEditWindow final : public ContractWindow
 
 public:
     explicit RentalEditWindow(QWidget* parent = nullptr);
+    ~RentalEditWindow() override;
 
     // The contract check: required fields, the rent field, the rent computation (shown in
     // Label10, Label1 and Text9) and the received deposit, raised to rent + the vehicle's
@@ -38,6 +42,9 @@ private:
     void activate() override;
     void loadContract();
     void startNewContract();
+    // The chosen customer's licence and ban and the chosen car's papers, or that they have not
+    // been recorded; a new contract's mileage out starts at the car's current mileage.
+    void showFitness();
 
     QPushButton* m_print = nullptr;
     QLineEdit* m_number = nullptr;   // Text2
@@ -47,6 +54,8 @@ private:
     QLineEdit* m_received = nullptr; // Text1
     QLabel* m_depositNote = nullptr; // Label10
     QLabel* m_summary = nullptr;     // Label1
+
+    std::unique_ptr<HandoverFields> m_handover; // the mileage and fuel out, the standing and papers
 
     rental::ContractValues m_values;
     // The vehicle this open contract has out, when it is one: not to be put on a new contract.

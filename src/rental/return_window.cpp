@@ -7,12 +7,14 @@
 #include "rental/core/amounts.h"
 #include "rental/core/overtime.h"
 #include "rental/core/settlement.h"
+#include "rental/handover_fields.h"
 #include "rental/paper_offers.h"
 #include "windows/controls/date_time_picker.h"
 #include "windows/controls/usr_combo.h"
 #include "windows/support/window_utils.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +41,8 @@ void ReturnWindow::showEvent(QShowEvent* event)
     }
     ContractWindow::showEvent(event);
 }
+
+ReturnWindow::~ReturnWindow() = default;
 
 void ReturnWindow::buildWindow()
 {
@@ -84,6 +88,14 @@ void ReturnWindow::buildWindow()
     grid->setColumnMinimumWidth(1, 220);
     grid->setColumnMinimumWidth(3, 220);
     outer->addLayout(grid);
+    m_handover = std::make_unique<HandoverFields>(this, HandoverFields::Side::In);
+    outer->addWidget(m_handover->box());
+    // The figures in are typed after the note, before the computed fee and the summary.
+    QWidget* mileageIn = m_handover->fields().control(QStringLiteral("还车里程"));
+    QWidget* fuelIn = m_handover->fields().control(QStringLiteral("还车油量"));
+    setTabOrder(note, mileageIn);
+    setTabOrder(mileageIn, fuelIn);
+    setTabOrder(fuelIn, m_actualFee);
 
     addRequiredNote(outer);
 
@@ -133,6 +145,11 @@ void ReturnWindow::loadContract()
         return;
     // The settlement prices at the terms the customer signed.
     loadKeptTerms(*recordId());
+    try {
+        m_handover->show(readContractCondition(gCurrentDb(), *recordId()));
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取车况失败: ") + e.message(), vbInformation);
+    }
     // The vehicle comes back now, unless the operator says otherwise; the hours it is late
     // are suggested as overtime.
     m_returnDate->setValue(currentDateTime());
@@ -147,6 +164,9 @@ bool ReturnWindow::isChkValuse()
     m_summary->clear();
     // Every character a number character, and the whole a number; an empty field reads as 0.
     if (!fields().checkOwnAndStorable())
+        return false;
+    ContractCondition condition;
+    if (!m_handover->read(condition))
         return false;
 
     SettlementInput input;
@@ -171,6 +191,8 @@ bool ReturnWindow::isChkValuse()
         return false;
     }
     m_summary->setPlainText(s.lines.join(QLatin1Char('\n')));
+    const std::optional<double> driven = condition.distance();
+    m_handover->note()->setText(driven ? QStringLiteral("行驶里程: %1 km").arg(plainNumber(*driven)) : QString());
     m_actualFee->setText(plainNumber(s.actualFee));
 
     m_values = SettlementValues{.actualFee = s.actualFee,
@@ -191,7 +213,10 @@ bool ReturnWindow::isChkValuse()
                                 .undiscounted = s.fee.undiscounted,
                                 .rent = s.fee.rent,
                                 .overtimeRate = s.overtimeRate,
-                                .overtimeFee = s.overtimeFee};
+                                .overtimeFee = s.overtimeFee,
+
+                                .mileageIn = condition.mileageIn,
+                                .fuelIn = condition.fuelIn};
     return true;
 }
 

@@ -8,10 +8,13 @@
 
 #include "rental/contract_window.h"
 
+#include <memory>
+
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class DateTimePicker;
+class HandoverFields;
 
 class ReturnWindow final : public ContractWindow
 {
@@ -19,6 +22,7 @@ class ReturnWindow final : public ContractWindow
 
 public:
     explicit ReturnWindow(QWidget* parent = nullptr);
+    ~ReturnWindow() override;
 
     void settle(); // cmdSave "确定还车(&S)"
 
@@ -38,11 +42,12 @@ private:
     // 超时时间 <- the whole hours from the planned to the actual return (0 when not late).
     void suggestOvertime();
 
-    DateTimePicker* m_plannedReturn = nullptr; // Text7
-    DateTimePicker* m_returnDate = nullptr;    // Text11
-    QLineEdit* m_overtimeHours = nullptr;      // Text15
-    QLineEdit* m_actualFee = nullptr;          // Text18
-    QPlainTextEdit* m_summary = nullptr;       // Text1
+    DateTimePicker* m_plannedReturn = nullptr;  // Text7
+    DateTimePicker* m_returnDate = nullptr;     // Text11
+    QLineEdit* m_overtimeHours = nullptr;       // Text15
+    QLineEdit* m_actualFee = nullptr;           // Text18
+    QPlainTextEdit* m_summary = nullptr;        // Text1
+    std::unique_ptr<HandoverFields> m_handover; // the mileage and fuel out (shown) and in, the distance
 
     double m_received = 0; // the stored 实收押金费用, exactly as stored
     rental::SettlementValues m_values;

@@ -183,7 +183,8 @@ private Q_SLOTS:
         row("REPLACE a log row", "sqlite",
             "replace into \"操作日志\" (\"ID\", \"操作\") select \"ID\", 'x' from \"操作日志\" limit 1",
             "已有相同的记录|操作日志");
-        row("TRUNCATE customers", "postgres", "truncate \"客户信息\"", "不能整表清空");
+        row("TRUNCATE customers", "postgres", "truncate \"客户信息\"",
+            "不能整表清空|cannot truncate a table referenced");
         row("TRUNCATE contracts", "postgres", "truncate \"汽车租赁信息\"",
             "不能整表清空|cannot truncate a table referenced");
         row("TRUNCATE the log", "postgres", "truncate \"操作日志\"", "操作日志不能修改或删除");

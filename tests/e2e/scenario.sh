@@ -162,6 +162,7 @@ add_customer() {
     # The member type comes from the combo's list: typed, then Enter moves on like Tab.
     enter "$MEM_NAME"
     keys Return
+    enter_customer_licence
     add_and_close "$editor" '^客户信息编辑'
 }
 
@@ -188,6 +189,7 @@ add_vehicle() {
     enter "$VEH_NOTE"
     no_message_box
     screenshot vehicle-editor "$editor"
+    enter_vehicle_papers
     add_and_close "$editor" '^车辆信息编辑'
     check_eq 'vehicle status after adding it' \
         "$(sql "select \"汽车状态\" from \"车辆信息\" where \"车牌号码\"='$VEH_PLATE'")" '正常'
@@ -388,6 +390,7 @@ rent_vehicle() {
     keys Tab Tab
     screenshot rental-editor "$editor"
     check_eq 'vehicle status before the contract is added' "$(vehicle_status)" '正常'
+    enter_handover_out "$editor"
     # 添加(&A) stores the contract, then offers its agreement under the stored number: 是.
     focus "$editor"
     keys alt+a
@@ -487,6 +490,7 @@ return_vehicle() {
     enter "$RET_OVERTIME_HOURS"
     keys Tab Tab # 其它费用 stays 0
     enter "$RET_NOTE"
+    enter_handover_in
     # On past 实际租车费用, the summary, 关闭(&C) and 确定还车(&S) to 合计费用; Space presses it.
     keys Tab Tab Tab Tab Tab space
     # Back past 确定还车(&S), 关闭(&C) and the summary to 实际租车费用, which the computation filled.
@@ -689,6 +693,7 @@ run_scenario() {
     show_vehicle_list
     rent_vehicle
     contract_in_due_list
+    papers_in_due_list
     find_contract
     correct_customer_idcard
     raise_rates_while_out
@@ -750,6 +755,7 @@ check_contract() {
 check_database() {
     check_master_data
     check_contract
+    check_fitness_rows
 }
 
 # 打印(&P) in the query window writes every row of vFind into a workbook in the documents
@@ -859,6 +865,7 @@ check_papers() {
         "超时时间${hours}小时" "超时费用合计${EXP_OVERTIME_FEE}元" "实际租车费用${actual}元" \
         "实收押金费用${received}元" "结算:找零${change}元" 客户签字 经办人签字
     check_eq 'change on the receipt, as the summary said' "$change" "$EXP_CHANGE"
+    check_fitness_on_papers "$agreement" "$receipt"
     mkdir -p "$OUT/examples"
     cp "$agreement" "$OUT/examples/rental-agreement.pdf"
     cp "$receipt" "$OUT/examples/return-receipt.pdf"
@@ -870,4 +877,93 @@ check_papers() {
             fail "could not shrink $name.png"
         log "picture $OUT/screens/$name.png"
     done
+}
+
+# --- who may drive and what may be driven ------------------------------------------------------
+# The customer's licence and the car's papers are entered in the editors' second group, the
+# mileage and fuel as the car goes out and comes back; the database and both papers hold them.
+
+CUS_LICENCE='110101198801011234'
+CUS_LICENCE_EXPIRY=$(date -d 'today + 5 years' +%F)
+# The insurance ends within 30 days (after the return), the inspection in a year.
+VEH_INSURANCE_EXPIRY=$(date -d 'today + 20 days' +%F)
+VEH_INSPECTION_EXPIRY=$(date -d 'today + 1 year' +%F)
+VEH_MILEAGE='15230'
+OUT_FUEL_LEVEL='8'
+RET_MILEAGE='15872.5'
+RET_FUEL_LEVEL='5'
+
+# In the customer editor, the focus just past 会员类型: 驾驶证号 and 驾驶证到期 come next.
+enter_customer_licence() {
+    enter "$CUS_LICENCE"
+    keys Tab
+    enter "$CUS_LICENCE_EXPIRY"
+    keys Tab
+    check_eq 'do-not-rent preset (禁止租车)' "$(field_text)" '否'
+}
+
+# In the vehicle editor, the focus in 车辆描述: 保险到期, 年检到期 and 当前里程 come next.
+enter_vehicle_papers() {
+    keys Tab
+    fill_fields "$VEH_INSURANCE_EXPIRY" "$VEH_INSPECTION_EXPIRY"
+    enter "$VEH_MILEAGE"
+}
+
+# In the rental editor, the focus on 合计费用: the mileage out (the car's current mileage is
+# already there) and the fuel come next (打印合同 is not yet in use).
+enter_handover_out() {
+    focus "$1"
+    keys Tab
+    check_eq 'mileage out, from the car (出车里程)' "$(field_text)" "$VEH_MILEAGE"
+    keys Tab
+    enter "$OUT_FUEL_LEVEL"
+}
+
+# In the return settlement, the focus in 备注: the mileage and fuel in come next.
+enter_handover_in() {
+    keys Tab
+    enter "$RET_MILEAGE"
+    keys Tab
+    enter "$RET_FUEL_LEVEL"
+}
+
+check_fitness_rows() {
+    local customer_id vehicle_id
+    customer_id=$(sql "select \"ID\" from \"客户信息\" where \"客户名称\"='$CUS_NAME'")
+    vehicle_id=$(sql "select \"ID\" from \"车辆信息\" where \"车牌号码\"='$VEH_PLATE'")
+    check_eq 'customer standing (驾驶证号|驾驶证到期|禁止租车)' \
+        "$(sql "select \"驾驶证号\",\"驾驶证到期\",\"禁止租车\" from \"客户资质\" where \"客户ID\"=$customer_id")" \
+        "$CUS_LICENCE|$CUS_LICENCE_EXPIRY 00:00:00|否"
+    check_eq 'vehicle papers (保险到期|年检到期|当前里程, brought up by the return)' \
+        "$(sql "select \"保险到期\",\"年检到期\",\"当前里程\" from \"车辆证件\" where \"车辆ID\"=$vehicle_id")" \
+        "$VEH_INSURANCE_EXPIRY 00:00:00|$VEH_INSPECTION_EXPIRY 00:00:00|$RET_MILEAGE"
+    check_eq 'mileage and fuel out and in (合同车况)' \
+        "$(sql "select \"出车里程\",\"出车油量\",\"还车里程\",\"还车油量\" from \"合同车况\" where \"合同ID\"=$CONTRACT_ID")" \
+        "$VEH_MILEAGE|$OUT_FUEL_LEVEL|$RET_MILEAGE|$RET_FUEL_LEVEL"
+    check_eq 'log rows of the standing, the papers and the mileage (表名:操作)' \
+        "$(sql "select group_concat(t, '|') from (select \"表名\" || ':' || \"操作\" as t from \"操作日志\" where \"表名\" in ('客户资质','车辆证件','合同车况') order by \"ID\")")" \
+        '客户资质:添加|车辆证件:添加|合同车况:添加|合同车况:保存|车辆证件:保存'
+}
+
+check_fitness_on_papers() {
+    local agreement=$1 receipt=$2 distance
+    distance=$(amount "$RET_MILEAGE - $VEH_MILEAGE")
+    check_paper_text "$agreement" 'the agreement (licence, papers, mileage out)' "驾驶证号$CUS_LICENCE" \
+        "驾驶证到期$CUS_LICENCE_EXPIRY" "保险到期$VEH_INSURANCE_EXPIRY" "年检到期$VEH_INSPECTION_EXPIRY" \
+        "出车里程${VEH_MILEAGE}km" "出车油量${OUT_FUEL_LEVEL}/8"
+    check_paper_text "$receipt" 'the receipt (mileage out and in, distance)' "出车里程${VEH_MILEAGE}km" \
+        "出车油量${OUT_FUEL_LEVEL}/8" "还车里程${RET_MILEAGE}km" "还车油量${RET_FUEL_LEVEL}/8" "行驶里程${distance}km"
+}
+
+# The car's insurance ends within 30 days: the due list (日常业务 > 到期提醒) names it too.
+papers_in_due_list() {
+    step 'the insurance ending soon in the due list (日常业务 > 到期提醒)'
+    menu_item 4 3
+    list_filter '到期事项' '保险到期'
+    grid_select_row "$LIST_ROW1_Y"
+    local shown=() i
+    for i in 2 3 7 9; do shown+=("$(grid_cell "$i")"); done
+    check_eq 'due list row (车牌号码|车辆名称|还车时间|到期事项)' "$(IFS='|'; echo "${shown[*]}")" \
+        "$VEH_PLATE|$VEH_NAME|$VEH_INSURANCE_EXPIRY 00:00:00|保险到期"
+    keys Escape
 }

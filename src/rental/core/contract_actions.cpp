@@ -5,6 +5,8 @@
 #include "data/contract_terms_table.h"
 #include "data/schema_names.h"
 #include "data/session.h"
+#include "rental/core/contract_condition.h"
+#include "rental/core/fitness.h"
 
 #include <functional>
 
@@ -126,11 +128,21 @@ ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QString& logA
                                       values);
         if (changed == 0)
             return contractProblem(db, id, notOpenMessage);
+        logRecordChange(db, kContracts, id, logAction, before, readRowTexts(db, kContracts, id));
         if (after)
             after(stored);
-        logRecordChange(db, kContracts, id, logAction, before, readRowTexts(db, kContracts, id));
         return {};
     });
+}
+
+// Who may drive and what may be driven until the planned return, with the dates; the database
+// refuses the contract as well, this reading names the dates.
+ActionResult fitToGo(clsCurrentDb& db, const QString& customer, const QString& plate, const QDateTime& plannedReturn)
+{
+    const QString refusal = rentOutRefusal(db, customer, plate, plannedReturn);
+    if (refusal.isEmpty())
+        return {};
+    return failure(ActionError::NotFit, refusal);
 }
 
 // Whether the vehicle can go out: it must exist and be "正常". The database sets it "使用中"
@@ -226,6 +238,11 @@ ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
         ActionResult available = vehicleAvailable(db, c.plate);
         if (!available.ok())
             return available;
+        if (ActionResult fit = fitToGo(db, c.customer, c.plate, c.plannedReturn); !fit.ok())
+            return fit;
+        const ContractCondition out{c.mileageOut, c.fuelOut, std::nullopt, std::nullopt};
+        if (const QString problem = conditionProblem(out); !problem.isEmpty())
+            return failure(ActionError::ConditionInvalid, problem);
         const RecordSet added = db.OpenRecordset(
             QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\","
                            "\"租车时间\",\"还车时间\",\"证件是否齐全\",\"租车费用\",\"实收押金费用\","
@@ -239,6 +256,7 @@ ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
         terms.contractId = id;
         writeContractTerms(db, terms);
         logRecordChange(db, kContracts, id, actionlog::rentedOut, {}, readRowTexts(db, kContracts, id));
+        recordRentOutCondition(db, id, out);
         return {};
     });
 }
@@ -246,9 +264,16 @@ ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
 ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& c, const QStringList& loaded)
 {
     const auto vehicleCanGo = [&](const StoredContract& stored) -> ActionResult {
-        if (c.plate != stored.plate)
-            return vehicleAvailable(db, c.plate);
-        return {};
+        if (c.plate != stored.plate) {
+            if (ActionResult available = vehicleAvailable(db, c.plate); !available.ok())
+                return available;
+        }
+        // The database checks again who may drive and what may go when any of these change.
+        const RecordSet was = db.OpenRecordset(
+            QStringLiteral("select \"客户ID\",\"还车时间\" from \"汽车租赁信息\" where \"ID\"=?"), {contractId});
+        const bool moved = was.RecordCount() == 0 || c.plate != stored.plate || was.text(0, 0) != c.customer ||
+                           was.isNull(0, 1) || was.dateTime(0, 1) != c.plannedReturn;
+        return moved ? fitToGo(db, c.customer, c.plate, c.plannedReturn) : ActionResult{};
     };
     // The database moves the vehicles' states with the contract's vehicle.
     return changeOpenContract(db, contractId, actionlog::saved, loaded, QStringLiteral("该合同已经还车, 无法保存!"),
@@ -269,6 +294,7 @@ ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
         if (!stored.found)
             return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
         const RowTexts before = readRowTexts(db, kContracts, contractId);
+        const ConditionDeletion handoverRow = readConditionForDeletion(db, contractId);
         const int deleted = db.ExeSql(QStringLiteral("delete from \"汽车租赁信息\" where \"ID\"=? and "
                                                      "COALESCE(\"合同状态\",'')=? and COALESCE(\"车牌ID\",'')=?"),
                                       {contractId, stored.state, stored.plate});
@@ -280,12 +306,25 @@ ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
         // The database frees the vehicle of an open contract; a settled contract's vehicle was
         // freed at the return and may be out again by now.
         logRecordChange(db, kContracts, contractId, actionlog::deleted, before, {});
+        logConditionDeleted(db, handoverRow);
         return {};
     });
 }
 
 ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& s, const QStringList& loaded)
 {
+    const ContractCondition in{std::nullopt, std::nullopt, s.mileageIn, s.fuelIn};
+    const auto conditionFits = [&](const StoredContract&) -> ActionResult {
+        ContractCondition both = readContractCondition(db, contractId);
+        both.mileageIn = s.mileageIn;
+        both.fuelIn = s.fuelIn;
+        if (const QString problem = conditionProblem(both); !problem.isEmpty())
+            return failure(ActionError::ConditionInvalid, problem);
+        return {};
+    };
+    const auto recordCondition = [&](const StoredContract& stored) {
+        recordReturnCondition(db, contractId, stored.plate, in);
+    };
     // The database sets the vehicle "正常" again.
     return changeOpenContract(
         db, contractId, actionlog::settled, loaded, QStringLiteral("该合同已经还车, 不能重复结算!"),
@@ -294,7 +333,7 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
                        "\"其它费用\"=?,\"备注\"=?"),
         {s.actualFee, status::contractReturned, orNull(s.customer), orNull(s.mode), s.start, s.plannedReturn,
          orNull(s.papers), s.returnDate, s.fuel, s.fine, s.repair, s.overtimeHours, s.other, orNull(s.note)},
-        {}, [&](const StoredContract& stored) {
+        conditionFits, [&](const StoredContract& stored) {
             ContractTerms terms = termsFor(db, contractId, stored, stored.plate, s.customer);
             terms.settledAt = currentDateTime();
             terms.settledBy = gUserName;
@@ -305,6 +344,7 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
             terms.settledOvertimeRate = s.overtimeRate;
             terms.settledOvertimeFee = s.overtimeFee;
             writeContractTerms(db, terms);
+            recordCondition(stored);
         });
 }
 

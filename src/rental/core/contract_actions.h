@@ -35,6 +35,9 @@ struct ContractValues
     QVariant fuel;          // 加油费
     QVariant other;         // 其它费用
     QVariant repair;        // 维修费用
+    // The car as it goes out (合同车况); nothing: not taken.
+    std::optional<double> mileageOut; // 出车里程, km
+    std::optional<int> fuelOut;       // 出车油量, eighths
 };
 
 // The columns a settlement writes. 合同编号, 车牌ID, 租车费用 and 实收押金费用 keep their stored values.
@@ -61,6 +64,9 @@ struct SettlementValues
     double rent = 0;         // the rent over the actual period, discounted
     double overtimeRate = 0; // per hour
     double overtimeFee = 0;
+    // The car as it comes back (合同车况); the return mileage also becomes the vehicle's own.
+    std::optional<double> mileageIn; // 还车里程, km
+    std::optional<int> fuelIn;       // 还车油量, eighths
 };
 
 enum class ActionError
@@ -73,6 +79,8 @@ enum class ActionError
     ContractNotOpen,     // the contract is no longer "出租" (already settled)
     ContractChanged,     // another workstation changed the contract's vehicle meanwhile
     Database,            // the database refused a statement; message holds its reason
+    NotFit,              // the customer may not drive, or the car may not go, until the planned return
+    ConditionInvalid,    // a mileage or fuel figure that cannot be (a return mileage below the rent-out's)
 };
 
 struct ActionResult

@@ -2,6 +2,7 @@
 
 #include "data/schema_names.h"
 #include "data/session.h"
+#include "rental/core/fitness.h"
 #include "rental/core/overtime.h"
 
 namespace rental {
@@ -51,6 +52,46 @@ RecordSet dueContracts(clsCurrentDb& db, const QDateTime& now)
         for (int c = 0; c < found.fieldCount(); ++c)
             copyCell(found, r, c, due);
         due.appendNumber(hours, found.isNull(r, planned) ? 0 : wholeHoursLate(found.dateTime(r, planned), now));
+        due.endRow();
+    }
+    return due;
+}
+
+RecordSet dueList(clsCurrentDb& db, const QDateTime& now)
+{
+    const RecordSet contracts = dueContracts(db, now);
+    const std::vector<FitnessDue> ending = fitnessDue(db, now.date());
+    RecordSet due;
+    for (int c = 0; c < contracts.fieldCount(); ++c)
+        due.addField(contracts.field(c).name, contracts.field(c).kind);
+    const int what = due.addField(QString::fromUtf8(kDueWhatColumn), FieldKind::Text);
+    due.reserve(contracts.RecordCount() + static_cast<int>(ending.size()));
+    const auto text = [&due](int column, const QString& value) { due.appendText(column, value); };
+    for (int r = 0; r < contracts.RecordCount(); ++r) {
+        for (int c = 0; c < contracts.fieldCount(); ++c)
+            copyCell(contracts, r, c, due);
+        text(what, QStringLiteral("还车"));
+        due.endRow();
+    }
+    const auto column = [&due](const char* name) { return due.fieldIndex(QString::fromUtf8(name)); };
+    for (const FitnessDue& e : ending) {
+        for (int c = 0; c < contracts.fieldCount(); ++c) {
+            if (c == column("车牌号码"))
+                text(c, e.plate);
+            else if (c == column("车辆名称"))
+                text(c, e.vehicleName);
+            else if (c == column("客户名称"))
+                text(c, e.customerName);
+            else if (c == column("电话"))
+                text(c, e.phone);
+            else if (c == column("还车时间"))
+                due.appendDate(c, RecordSet::dateKeyFrom(QDateTime(e.date, QTime(0, 0))));
+            else if (c == column(kHoursLateColumn))
+                due.appendNumber(c, 0);
+            else
+                due.appendNull(c);
+        }
+        text(what, e.what);
         due.endRow();
     }
     return due;

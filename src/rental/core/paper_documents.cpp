@@ -5,7 +5,9 @@
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/core/amounts.h"
+#include "rental/core/contract_condition.h"
 #include "rental/core/fee_computation.h"
+#include "rental/core/fitness.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -84,7 +86,28 @@ ContractTerms termsOf(clsCurrentDb& db, qint64 id, const Row& contract, PaperHea
     return today;
 }
 
-void fillHead(const Row& contract, const ContractTerms& t, PaperHead& head)
+// Who may drive and what may go, as recorded now, and the car's mileage and fuel as it went
+// out and came back.
+void fillFitness(clsCurrentDb& db, qint64 contractId, const ContractTerms& t, ContractParty& p)
+{
+    if (const std::optional<qint64> customer = customerKeyOf(t.customerText)) {
+        if (const auto standing = readStanding(db, *customer)) {
+            p.licenceNumber = standing->licenceNumber;
+            p.licenceExpiry = standing->licenceExpiry;
+        }
+    }
+    const RecordSet vehicle = db.OpenRecordset(
+        QStringLiteral("select \"ID\" from \"车辆信息\" where \"车牌号码\"=? order by \"ID\" limit 1"), {t.plate});
+    if (vehicle.RecordCount() > 0) {
+        if (const auto papers = readPapers(db, static_cast<qint64>(vehicle.number(0, 0)))) {
+            p.insuranceExpiry = papers->insuranceExpiry;
+            p.inspectionExpiry = papers->inspectionExpiry;
+        }
+    }
+    p.condition = readContractCondition(db, contractId);
+}
+
+void fillHead(clsCurrentDb& db, const Row& contract, const ContractTerms& t, PaperHead& head)
 {
     head.office = OfficeDetails{t.officeName, t.officeAddress, t.officePhone, t.officeTerms};
     ContractParty& p = head.contract;
@@ -102,6 +125,7 @@ void fillHead(const Row& contract, const ContractTerms& t, PaperHead& head)
     p.phone = t.phone;
     p.address = t.address;
     p.memberType = t.memberType;
+    fillFitness(db, static_cast<qint64>(contract.number("ID")), t, p);
 }
 
 RentWorking workingOf(const FeeResult& fee, const QString& modeText, const ContractTerms& t)
@@ -126,6 +150,51 @@ RentWorking workingOf(const FeeResult& fee, const QString& modeText, const Contr
 QString esc(const QString& s)
 {
     return s.toHtmlEscaped();
+}
+
+QString dayText(const QDate& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("未登记");
+}
+
+QString km(const std::optional<double>& v)
+{
+    return v ? plainNumber(*v) + QStringLiteral(" km") : QString();
+}
+
+QString eighths(const std::optional<int>& v)
+{
+    return v ? QStringLiteral("%1/8").arg(*v) : QString();
+}
+
+struct Item
+{
+    QString label;
+    QString value;
+    bool amount = false; // right-aligned
+};
+QString pairs(const QList<Item>& items, const QString& closing = QString());
+
+// The licence, the car's papers and its mileage and fuel, when any of them is recorded.
+QString fitnessTable(const ContractParty& c, bool returned)
+{
+    const ContractCondition& k = c.condition;
+    const bool recorded = !c.licenceNumber.isEmpty() || c.licenceExpiry.isValid() || c.insuranceExpiry.isValid() ||
+                          c.inspectionExpiry.isValid() || k.any();
+    if (!recorded)
+        return QString();
+    QList<Item> items{{QStringLiteral("驾驶证号"), c.licenceNumber},
+                      {QStringLiteral("驾驶证到期"), dayText(c.licenceExpiry)},
+                      {QStringLiteral("保险到期"), dayText(c.insuranceExpiry)},
+                      {QStringLiteral("年检到期"), dayText(c.inspectionExpiry)},
+                      {QStringLiteral("出车里程"), km(k.mileageOut)},
+                      {QStringLiteral("出车油量"), eighths(k.fuelOut)}};
+    if (returned) {
+        items.append({QStringLiteral("还车里程"), km(k.mileageIn)});
+        items.append({QStringLiteral("还车油量"), eighths(k.fuelIn)});
+        items.append({QStringLiteral("行驶里程"), km(k.distance())});
+    }
+    return QStringLiteral("<h2>驾驶证与车况</h2>") + pairs(items);
 }
 
 QString when(const QDateTime& t)
@@ -194,16 +263,9 @@ QString page(const PaperHead& head, const QString& title, const QString& madeLab
     return h;
 }
 
-struct Item
-{
-    QString label;
-    QString value;
-    bool amount = false; // right-aligned
-};
-
 // A table of label and value pairs, two pairs to a row; a closing line across the whole width
 // when one is given (it then never parts from its table).
-QString pairs(const QList<Item>& items, const QString& closing = QString())
+QString pairs(const QList<Item>& items, const QString& closing)
 {
     QString t = QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
                                "style=\"border-collapse: collapse; border-color: #888888;\">");
@@ -256,7 +318,7 @@ std::optional<AgreementPaper> loadAgreementPaper(clsCurrentDb& db, qint64 contra
     AgreementPaper p;
     p.reprintedAt = reprintedAt;
     const ContractTerms t = termsOf(db, contractId, contract, p);
-    fillHead(contract, t, p);
+    fillHead(db, contract, t, p);
     p.madeAt = t.takenAt;
     p.clerk = t.clerk;
     p.deposit = amount(t.deposit);
@@ -284,7 +346,7 @@ std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId
     ReceiptPaper p;
     p.reprintedAt = reprintedAt;
     const ContractTerms t = termsOf(db, contractId, contract, p);
-    fillHead(contract, t, p);
+    fillHead(db, contract, t, p);
     p.returnDate = contract.date("归还日期");
     p.fuel = contract.number("加油费");
     p.fine = contract.number("罚单");
@@ -389,6 +451,7 @@ QString agreementHtml(const AgreementPaper& a)
                 {QStringLiteral("租车费用"), money(a.rent), true},
                 {QStringLiteral("实收押金费用"), money(a.received), true}},
                workingLine(a.working));
+    b += fitnessTable(c, false);
     return page(a, agreementTitle, QStringLiteral("签订时间"), b, a.office.terms);
 }
 
@@ -402,6 +465,7 @@ QString receiptHtml(const ReceiptPaper& r)
                 {QStringLiteral("还车时间"), when(c.plannedReturn)},
                 {QStringLiteral("归还日期"), when(r.returnDate)}},
                workingLine(r.working));
+    b += fitnessTable(c, true);
     b += QStringLiteral("<h2>结算</h2>");
     b += pairs({{QStringLiteral("租车费用(按实际租期)"), money(r.rent), true},
                 {QStringLiteral("加油费"), money(r.fuel), true},

@@ -7,7 +7,11 @@
 // printing code, which owns pages and fonts). Amounts are written in the same plain number
 // texts as the settlement's summary.
 #include "data/office_table.h"
+#include "rental/core/contract_condition.h"
 #include "rental/core/fee_lookup.h"
+#include "rental/core/settlement.h"
+
+#include <QDate>
 
 #include <QDateTime>
 #include <QString>
@@ -24,6 +28,11 @@ struct ContractParty
     QString plate, vehicleName, vehicleType, colour;
     QString mode, papers;
     QDateTime start, plannedReturn;
+    // Who may drive and what may go, as recorded now (null dates: not recorded), and the car's
+    // mileage and fuel as it went out and came back.
+    QString licenceNumber;
+    QDate licenceExpiry, insuranceExpiry, inspectionExpiry;
+    ContractCondition condition;
 };
 
 // How the rent was worked out: mode, units, weekend days, the rates, 原金额 and the discount.

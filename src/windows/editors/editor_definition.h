@@ -24,7 +24,9 @@ enum class FieldCheck
     None,
     Number,           // only "0123456789.-+", and the whole a number: "必须填写数字!"
     NumberCharacters, // only "0123456789.-+", whether or not they make a number: "必须填写数字!"
-    NonEmpty          // "必填项 <column> 不能为空!"
+    NonEmpty,         // "必填项 <column> 不能为空!"
+    Date,             // empty, or a day "yyyy-MM-dd": stored as that day at 00:00
+    DateTime          // empty, or "yyyy-MM-dd hh:mm:ss"
 };
 
 struct EditorField
@@ -45,6 +47,19 @@ struct EditorField
     bool emptyOnAdd = false;
 };
 
+// A second group of fields below the record's own, kept in a table of its own: at most one row
+// per record, linked to it by the record's key in linkColumn. The row is read with the record
+// and written in the same transaction as it, only where the operator changed a field; the
+// database deletes it with the record.
+struct LinkedGroup
+{
+    QString objectName; // of the group box
+    QString caption;
+    QString table;
+    QString linkColumn;
+    QList<EditorField> fields;
+};
+
 struct EditorDefinition
 {
     QString windowName; // frm客户信息Edit
@@ -58,4 +73,6 @@ struct EditorDefinition
     bool deleteVisible = true;
     // Label and field pairs side by side in one row.
     int columns = 1;
+    // Shown after the record's own fields, which keep their order and checks.
+    QList<LinkedGroup> linked;
 };

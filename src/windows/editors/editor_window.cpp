@@ -7,10 +7,12 @@
 #include "data/value_checks.h"
 #include "rental/core/amounts.h"
 #include "windows/controls/usr_combo.h"
+#include "windows/editors/linked_fields.h"
 #include "windows/support/window_utils.h"
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,6 +33,17 @@ EditorWindow::EditorWindow(EditorDefinition definition, QWidget* parent)
     : RecordWindow(definition.windowName, definition.caption, parent), m_def(std::move(definition))
 {
     buildWindow();
+}
+
+EditorWindow::~EditorWindow() = default;
+
+LinkedFields* EditorWindow::linkedGroup(const QString& table) const
+{
+    for (const auto& linked : m_linked) {
+        if (linked->group().table == table)
+            return linked.get();
+    }
+    return nullptr;
 }
 
 void EditorWindow::buildWindow()
@@ -77,16 +90,23 @@ void EditorWindow::buildWindow()
     for (int c = 0; c < columns; ++c)
         grid->setColumnMinimumWidth(c * 2 + 1, 180);
     outer->addLayout(grid);
+    for (const LinkedGroup& group : m_def.linked) {
+        m_linked.push_back(std::make_unique<LinkedFields>(this, group));
+        outer->addWidget(m_linked.back()->box());
+    }
 
     addRequiredNote(outer);
 }
 
 void EditorWindow::activate()
 {
-    if (takeRecordCondition())
+    if (takeRecordCondition()) {
         loadRecord();
-    else
+    } else {
         ClearControls(this);
+        for (const auto& linked : m_linked)
+            linked->reset();
+    }
     for (const EditorField& field : m_def.fields) {
         if (!field.hidden) {
             controlOfColumn(field.column)->setFocus(Qt::OtherFocusReason);
@@ -100,6 +120,8 @@ void EditorWindow::loadRecord()
     if (fields().load(m_def.table, *recordId()) != RecordFields::Load::Loaded)
         return;
     m_values = fields().loadedTexts();
+    for (const auto& linked : m_linked)
+        linked->load(*recordId());
     afterLoad();
 }
 
@@ -111,7 +133,11 @@ bool EditorWindow::isChkValuse()
         return false;
     for (const EditorField& field : m_def.fields)
         m_values.insert(field.column, fields().trimmedText(field.column));
-    return true;
+    for (const auto& linked : m_linked) {
+        if (!linked->check())
+            return false;
+    }
+    return checkMore();
 }
 
 std::optional<QString> EditorWindow::staleRecord(clsCurrentDb& db)
@@ -186,11 +212,28 @@ bool EditorWindow::write(Action action, const QString& failurePrefix)
             refusal = beforeWrite(action, db);
         // A save with nothing changed has nothing to write.
         const bool nothingToSave = action == Action::Save && params.size() == 1;
+        std::optional<qint64> written = recordId();
+        if (action == Action::Delete && !refusal) {
+            for (const auto& linked : m_linked)
+                linked->readBeforeDelete(db, *recordId());
+        }
         if (!refusal && !nothingToSave) {
-            if (action == Action::Add)
-                logAdded(db, db.OpenRecordset(sql, params));
-            else
+            if (action == Action::Add) {
+                const RecordSet added = db.OpenRecordset(sql, params);
+                written = static_cast<qint64>(added.number(0, 0));
+                logAdded(db, added);
+            } else {
                 refusal = runLogged(db, action, sql, params);
+            }
+        }
+        // The second groups' rows go with the record: written with it, deleted by the database.
+        for (const auto& linked : m_linked) {
+            if (refusal)
+                break;
+            if (action == Action::Delete)
+                linked->logDeleted(db);
+            else
+                refusal = linked->write(db, *written);
         }
         if (!refusal)
             tx.commit();
@@ -245,6 +288,8 @@ void EditorWindow::addNew()
         return;
     if (ShowMsg(QStringLiteral("新增记录成功,是否继续新增?"), vbYesNo + vbQuestion) == vbYes) {
         ClearControls(this);
+        for (const auto& linked : m_linked)
+            linked->reset();
         // The words kept for the opened record do not belong to the next one.
         fields().forgetKeptWords();
     } else

@@ -8,7 +8,11 @@
 #include "windows/editors/record_window.h"
 #include <QHash>
 #include <QVariant>
+#include <memory>
 #include <optional>
+#include <vector>
+
+class LinkedFields;
 
 class RecordSet;
 class clsCurrentDb;
@@ -19,6 +23,7 @@ class EditorWindow : public RecordWindow
 
 public:
     explicit EditorWindow(EditorDefinition definition, QWidget* parent = nullptr);
+    ~EditorWindow() override;
 
     const EditorDefinition& definition() const { return m_def; }
 
@@ -48,6 +53,9 @@ public:
     void save();
     void deleteRecord();
 
+    // The second group of fields kept in this table; null when there is none.
+    LinkedFields* linkedGroup(const QString& table) const;
+
     enum class Action
     {
         Add,
@@ -69,6 +77,9 @@ protected:
     virtual QVariant boundValue(const EditorField& field, Action action);
     // Whether a save writes the field; by default only when the operator changed it.
     virtual bool writtenOnSave(const EditorField& field) const { return isChanged(field.column); }
+    // The window's own last check, once every field's has passed and before the transaction
+    // begins (it may ask the operator). False stops the action.
+    virtual bool checkMore() { return true; }
 
 private:
     void buildWindow();
@@ -88,4 +99,5 @@ private:
 
     EditorDefinition m_def;
     QHash<QString, QString> m_values;
+    std::vector<std::unique_ptr<LinkedFields>> m_linked;
 };

@@ -1,5 +1,7 @@
 #include "windows/editors/master_editors.h"
 
+#include "data/fitness_tables.h"
+
 namespace {
 
 EditorField line(const char* name, const char* label, const char* column, bool required = false,
@@ -44,6 +46,52 @@ EditorDefinition editor(const char* window, const char* caption, const char* tab
 constexpr bool kRequired = true;
 constexpr bool kOptional = false;
 
+EditorField day(const char* name, const char* label, const QString& column)
+{
+    EditorField f = line(name, label, "", kOptional, FieldCheck::Date);
+    f.column = column;
+    return f;
+}
+
+EditorField shownOnly(const char* name, const char* label, const QString& column)
+{
+    EditorField f = line(name, label, "");
+    f.column = column;
+    f.shownOnly = true;
+    return f;
+}
+
+// The licence and the do-not-rent list, below the customer's own fields.
+LinkedGroup customerStandingGroup()
+{
+    EditorField licence = line("Text12", "驾驶证号", "");
+    licence.column = standing::licenceNumber;
+    EditorField banned = fixedList("Text14", "禁止租车", "", kOptional, {standing::no, standing::yes});
+    banned.column = standing::banned;
+    EditorField bannedAt = shownOnly("Text16", "禁止时间", standing::bannedAt);
+    bannedAt.check = FieldCheck::DateTime;
+    return LinkedGroup{QStringLiteral("fraStanding"),
+                       QStringLiteral("驾驶资格"),
+                       standing::table,
+                       standing::customerId,
+                       {licence, day("Text13", "驾驶证到期", standing::licenceExpiry), banned,
+                        shownOnly("Text15", "禁止原因", standing::banReason), bannedAt,
+                        shownOnly("Text17", "禁止人", standing::bannedBy)}};
+}
+
+// The insurance, the annual inspection and the mileage, below the vehicle's own fields.
+LinkedGroup vehiclePapersGroup()
+{
+    EditorField mileage = line("Text16", "当前里程(km)", "", kOptional, FieldCheck::Number);
+    mileage.column = papers::mileage;
+    return LinkedGroup{QStringLiteral("fraPapers"),
+                       QStringLiteral("车辆证件"),
+                       papers::table,
+                       papers::vehicleId,
+                       {day("Text14", "保险到期", papers::insuranceExpiry),
+                        day("Text15", "年检到期", papers::inspectionExpiry), mileage}};
+}
+
 } // namespace
 
 EditorDefinition vehicleEditor()
@@ -70,6 +118,7 @@ EditorDefinition vehicleEditor()
     d.requiredOrder = QStringList{"usrCombo1", "Text6",  "Text2",  "Text3",  "Text4",     "Text7",    "Text8",
                                   "Text9",     "Text10", "Text11", "Text12", "usrCombo2", "usrCombo3"};
     d.columns = 2;
+    d.linked = {vehiclePapersGroup()};
     return d;
 }
 
@@ -85,6 +134,7 @@ EditorDefinition customerEditor()
                 dataCombo("Text11", "会员类型(*)", "会员类型",
                           QStringLiteral("Select \"会员类型名称\" from \"会员类型信息\""))});
     d.requiredOrder = QStringList{"Text11", "Text2", "Text5", "Text6"};
+    d.linked = {customerStandingGroup()};
     return d;
 }
 

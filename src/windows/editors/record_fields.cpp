@@ -237,6 +237,11 @@ bool RecordFields::checkOwn(const MoreCheck& more) const
             refusal = QStringLiteral("必须填写数字!");
         else if (f.check == FieldCheck::NonEmpty && text.isEmpty())
             refusal = QStringLiteral("必填项 ") + f.column + QStringLiteral(" 不能为空!");
+        else if (f.check == FieldCheck::Date && !text.isEmpty() &&
+                 !QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid())
+            refusal = f.column + QStringLiteral(" 必须填写日期, 如 2024-03-15!");
+        else if (f.check == FieldCheck::DateTime && !text.isEmpty() && !parseDateTime(text).isValid())
+            refusal = f.column + QStringLiteral(" 必须填写日期和时间, 如 2024-03-15 09:30:00!");
         else if (more)
             refusal = more(f, text).value_or(QString());
         // Number characters that make no number ("-", "+.", "1-2") would reach the database

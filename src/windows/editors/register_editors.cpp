@@ -1,6 +1,7 @@
 #include "windows/editors/register_editors.h"
 
 #include "windows/editors/administrator_editor.h"
+#include "windows/editors/customer_editor.h"
 #include "windows/editors/master_editors.h"
 #include "windows/editors/vehicle_editor.h"
 #include "windows/window_registry.h"
@@ -17,6 +18,7 @@ void registerMasterEditors()
 {
     registerEditor(QStringLiteral("frm汽车Edit"), [](QWidget* parent) { return new VehicleEditor(parent); });
     registerEditor(QStringLiteral("frm管理员Edit"), [](QWidget* parent) { return new AdministratorEditor(parent); });
-    for (auto definition : {customerEditor, memberTypeEditor, dealerEditor, insurerEditor, garageEditor, officeEditor})
+    registerEditor(QStringLiteral("frm客户信息Edit"), [](QWidget* parent) { return new CustomerEditor(parent); });
+    for (auto definition : {memberTypeEditor, dealerEditor, insurerEditor, garageEditor, officeEditor})
         registerPlain(definition);
 }

@@ -4,6 +4,7 @@
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/core/due_contracts.h"
+#include "rental/core/fitness.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ ListWindowEntry tableList(const char* name, const char* caption, const char* tab
 std::vector<ListWindowEntry> buildCatalogue()
 {
     std::vector<ListWindowEntry> all;
-    all.push_back(tableList("frm汽车Manage", "车辆信息管理", "车辆信息", "frm汽车Edit"));
+    ListWindowEntry vehicles = tableList("frm汽车Manage", "车辆信息管理", "车辆信息", "frm汽车Edit");
+    vehicles.marks = [] { return rental::papersDueMarks(gCurrentDb(), currentDateTime().date()); };
+    all.push_back(vehicles);
     // A password is stored as its hash, which is for no one's eyes: the list (and what it
     // prints) only says whether one is set.
     ListWindowEntry administrators = tableList("frm管理员Manage", "管理员信息管理", "管理员信息", "frm管理员Edit");
@@ -59,7 +62,9 @@ std::vector<ListWindowEntry> buildCatalogue()
                                         "else '(已设置)' end as \"密码\" from \"管理员信息\"");
     all.push_back(administrators);
     all.push_back(tableList("frm会员类型Manage", "会员类型信息管理", "会员类型信息", "frm会员类型Edit"));
-    all.push_back(tableList("frm客户信息Manage", "客户信息管理", "客户信息", "frm客户信息Edit"));
+    ListWindowEntry customers = tableList("frm客户信息Manage", "客户信息管理", "客户信息", "frm客户信息Edit");
+    customers.marks = [] { return rental::bannedCustomerMarks(gCurrentDb()); };
+    all.push_back(customers);
 
     ListWindowEntry rental = tableList("frm租车Manage", "租车信息管理", "汽车租赁信息", "frm租车Edit");
     rental.sql = openContracts(true);
@@ -73,13 +78,14 @@ std::vector<ListWindowEntry> buildCatalogue()
     back.layout = kReturnLayout;
     all.push_back(back);
 
-    // Due back today or late; a double-click settles the return.
+    // Due back today or late, then the licences and papers ending within 30 days; a
+    // double-click on a contract settles the return.
     ListWindowEntry due = tableList("frm到期提醒Manage", "到期提醒", "汽车租赁信息", "frm还车");
     due.sql.clear();
     due.load = [] {
         if (std::optional<RecordSet> read = rental::takeOfferedDueContracts())
             return std::move(*read);
-        return rental::dueContracts(gCurrentDb(), currentDateTime());
+        return rental::dueList(gCurrentDb(), currentDateTime());
     };
     all.push_back(due);
 

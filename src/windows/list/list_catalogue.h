@@ -3,6 +3,7 @@
 // editor a double-click opens and, for the windows laid out differently, the filter line.
 #include "data/record_set.h"
 
+#include <QHash>
 #include <QRect>
 #include <QString>
 #include <QVariantList>
@@ -24,6 +25,9 @@ struct ListWindowEntry
     // Reads the list instead of sql when the rows need more than one query gives (a column
     // worked out from the clock).
     std::function<RecordSet()> load;
+    // The records to mark (a colour and this tooltip), by their key: a customer who may not
+    // rent, a car whose papers are due. Read with the rows; none when empty.
+    std::function<QHash<qint64, QString>()> marks;
     QString editor;              // opened by a double-click; empty: the window opens none
     bool columnListOnly = false; // Combo1 takes only a choice from its list
     bool gridCaption = true;     // the grid's caption bar "双击编辑数据"

@@ -172,6 +172,14 @@ void ListWindow::DataRefresh()
     }
     m_model->change([&](RecordView& v) { v.reset(std::move(records)); });
     fitColumnWidths(widths);
+    if (m_entry.marks) {
+        try {
+            m_model->setMarks(m_entry.marks());
+        } catch (const DbError& e) {
+            m_model->setMarks({});
+            ShowMsg(QStringLiteral("标记读取失败: ") + e.message(), vbInformation);
+        }
+    }
     // The column list is filled once, from the opening's result (or, when the opening failed,
     // from the first result there is); later refreshes leave it alone.
     if (m_combo->count() == 0 && view().records().fieldCount() > 0) {
@@ -292,6 +300,9 @@ void ListWindow::DG_DblClick()
     if (idColumn < 0)
         return;
     const QString id = rs.text(view().recordAt(m_grid->currentIndex().row()), idColumn);
+    // A licence or papers row of the due list names no contract.
+    if (id.isEmpty())
+        return;
     if (openEditor(m_entry.editor, this, QStringLiteral(" ID=") + id, QStringLiteral("当前编辑记录  ID=") + id))
         DataRefresh();
 }

@@ -1,5 +1,30 @@
 #include "windows/list/record_set_model.h"
 
+#include <QColor>
+
+void RecordSetModel::setMarks(QHash<qint64, QString> marks)
+{
+    m_marks = std::move(marks);
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                           {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+const QString* RecordSetModel::markOf(int row) const
+{
+    if (m_marks.isEmpty())
+        return nullptr;
+    const RecordSet& rs = m_view.records();
+    const int idColumn = rs.fieldIndex(QStringLiteral("ID"));
+    if (idColumn < 0)
+        return nullptr;
+    const int record = m_view.recordAt(row);
+    if (rs.isNull(record, idColumn))
+        return nullptr;
+    const auto found = m_marks.constFind(static_cast<qint64>(rs.number(record, idColumn)));
+    return found == m_marks.constEnd() ? nullptr : &found.value();
+}
+
 int RecordSetModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_view.rowCount();
@@ -12,7 +37,15 @@ int RecordSetModel::columnCount(const QModelIndex& parent) const
 
 QVariant RecordSetModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
+        const QString* mark = markOf(index.row());
+        if (!mark)
+            return QVariant();
+        return role == Qt::ToolTipRole ? QVariant(*mark) : QVariant(QColor(255, 214, 214));
+    }
+    if (role != Qt::DisplayRole)
         return QVariant();
     return m_view.records().text(m_view.recordAt(index.row()), index.column());
 }

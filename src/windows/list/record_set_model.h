@@ -5,6 +5,7 @@
 #include "windows/list/record_view.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 class RecordSetModel final : public QAbstractTableModel
 {
@@ -25,11 +26,17 @@ public:
         return changeView(m_view);
     }
 
+    // Rows whose "ID" is a key here show in a colour of their own, with the text as tooltip.
+    void setMarks(QHash<qint64, QString> marks);
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    const QString* markOf(int row) const;
+
     RecordView m_view;
+    QHash<qint64, QString> m_marks;
 };

@@ -3,6 +3,7 @@
 // or a menu item does, and reading the database back.
 #include "data/session.h"
 #include "windows/editors/administrator_editor.h"
+#include "windows/editors/customer_editor.h"
 #include "windows/editors/editor_window.h"
 #include "windows/editors/master_editors.h"
 #include "windows/editors/vehicle_editor.h"
@@ -18,7 +19,9 @@ inline std::unique_ptr<EditorWindow> makeEditor(const QString& name)
         return std::make_unique<VehicleEditor>();
     if (name == QStringLiteral("frm管理员Edit"))
         return std::make_unique<AdministratorEditor>();
-    for (auto definition : {customerEditor, memberTypeEditor, dealerEditor, insurerEditor, garageEditor}) {
+    if (name == QStringLiteral("frm客户信息Edit"))
+        return std::make_unique<CustomerEditor>();
+    for (auto definition : {memberTypeEditor, dealerEditor, insurerEditor, garageEditor}) {
         EditorDefinition d = definition();
         if (d.windowName == name)
             return std::make_unique<EditorWindow>(d);
