@@ -74,7 +74,9 @@ int upgrade(const QString& location)
     if (from > newestSchemaVersion())
         return fail(schemaVersionProblem(from, location));
     int to = from;
+    QStringList putBack;
     try {
+        putBack = findSchemaDifferences(*db);
         to = upgradeSchema(*db);
     } catch (const DbError& e) {
         // A vehicle on two open contracts cannot take the rule of one: those records first.
@@ -87,9 +89,12 @@ int upgrade(const QString& location)
         }
         return 1;
     }
-    if (to == from)
+    if (to == from && !putBack.isEmpty()) {
+        std::printf("put back the rules of %s (version %d):\n", qUtf8Printable(location), to);
+        printLines(putBack, stdout);
+    } else if (to == from) {
         std::printf("%s is already at version %d\n", qUtf8Printable(location), to);
-    else
+    } else
         std::printf("upgraded %s from version %d to %d\n", qUtf8Printable(location), from, to);
     // The rules guard every change from now on; records broken before stay until mended.
     const QStringList broken = findBrokenRecords(*db);

@@ -1,6 +1,7 @@
 #include "rental/contract_window.h"
 
 #include "common/prompts.h"
+#include "data/session.h"
 #include "windows/controls/usr_combo.h"
 #include "windows/support/window_utils.h"
 
@@ -25,6 +26,23 @@ QStringList ContractWindow::loadedContract() const
     if (!fields().isLoaded())
         return {};
     return fields().loadedTexts(rental::contractWindowColumns());
+}
+
+bool ContractWindow::loadedStillStored()
+{
+    const QStringList loaded = loadedContract();
+    if (loaded.isEmpty() || !recordId())
+        return true;
+    QString changed;
+    try {
+        changed = rental::contractChangedMessage(gCurrentDb(), *recordId(), loaded);
+    } catch (const DbError& e) {
+        changed = QStringLiteral("数据库操作失败: ") + e.message();
+    }
+    if (changed.isEmpty())
+        return true;
+    ShowMsg(changed, vbInformation);
+    return false;
 }
 
 bool ContractWindow::succeeded(const rental::ActionResult& result)
