@@ -154,7 +154,10 @@ struct Index
 
 // %c is the customer text over the row's own columns.
 const Index kIndexes[] = {
-    {"ux车辆信息_车牌号码", "车辆信息", "车牌号码", true},
+    // Lookups by plate use the plain index: a partial one serves only what implies its rows.
+    {"ix车辆信息_车牌号码", "车辆信息", "车牌号码"},
+    // An empty plate names no vehicle, as the vehicle editor counts it.
+    {"ux车辆信息_车牌号码", "车辆信息", "车牌号码", true, "%r\"车牌号码\" <> ''"},
     {"ix车辆信息_汽车状态", "车辆信息", "汽车状态"},
     // One vehicle per garage place.
     {"ux车辆信息_车位", "车辆信息", "车位", true, "%r\"车位\" <> ''", false},
@@ -169,7 +172,8 @@ const Index kIndexes[] = {
     {"ix车库信息_车牌号", "车库信息", "车牌号"},
     // One place per vehicle.
     {"ux车库信息_车牌号", "车库信息", "车牌号", true, "%r\"车牌号\" <> ''"},
-    {"ux车库信息_车库名称", "车库信息", "车库名称", true},
+    {"ix车库信息_车库名称", "车库信息", "车库名称"},
+    {"ux车库信息_车库名称", "车库信息", "车库名称", true, "%r\"车库名称\" <> ''"},
     {"ix管理员信息_名称", "管理员信息", "名称"},
     {"ix会员类型信息_名称", "会员类型信息", "会员类型名称"},
     {"ix客户信息_客户信息", "客户信息", "(%c)"},
@@ -178,11 +182,8 @@ const Index kIndexes[] = {
     {"ix销售商信息_销售商", "销售商信息", "销售商"},
 };
 
-// Indexes an older version had; their rows are covered by a unique index now.
-const Index kRetiredIndexes[] = {
-    {"ix车辆信息_车牌号码", "车辆信息", "车牌号码"},
-    {"ix车库信息_车库名称", "车库信息", "车库名称"},
-};
+// Indexes an older version had and this one has not; upgrade drops them.
+const std::vector<Index> kRetiredIndexes;
 
 // SQLite stores what it is given; these checks make it refuse, as a typed engine would, a text
 // that is no number in a number column and a text that is no date in a date-time column. A
