@@ -33,6 +33,7 @@ struct Table
     // Whether SQLite's REPLACE is refused on it. The sign-in counts are written by an upsert,
     // which runs the insert triggers, and nothing links to them.
     bool guarded = true;
+    int since = 1; // the schema version that brought it
 };
 
 // Columns in the order the grids show them: key first, then the order the editors write them.
@@ -118,7 +119,8 @@ const Table kTables[] = {
     {"登录失败",
      "sign_in_failures",
      {{"名称", Kind::TextKey}, {"失败次数", Kind::Integer, "0", true}, {"等待到", Kind::Moment, "0", true}},
-     false},
+     false,
+     3},
     // The office's own details, printed at the head of every agreement and receipt.
     {"公司信息",
      "office",
@@ -126,7 +128,9 @@ const Table kTables[] = {
       {"公司名称", Kind::Text},
       {"地址", Kind::Text},
       {"电话", Kind::Text},
-      {"合同条款", Kind::LongText}}},
+      {"合同条款", Kind::LongText}},
+     true,
+     4},
     // Who did what; the rules refuse every change and delete of it.
     {"操作日志",
      "action_log",
@@ -137,7 +141,9 @@ const Table kTables[] = {
       {"表名", Kind::Text},
       {"记录ID", Kind::Integer},
       {"操作", Kind::Text},
-      {"修改内容", Kind::Text}}},
+      {"修改内容", Kind::Text}},
+     true,
+     5},
 };
 
 struct Index
@@ -535,9 +541,11 @@ std::vector<SchemaObject> retiredRules(EngineKind engine)
 QString schemaScript(EngineKind engine)
 {
     QString script;
-    for (const SchemaObject& o : schemaObjects(engine)) {
-        if (o.type == SchemaObjectType::Table || o.type == SchemaObjectType::View)
-            script += o.create + QStringLiteral(";\n");
+    for (const Table& t : kTables) {
+        if (t.since == 1)
+            script += tableObject(t, engine).create + QStringLiteral(";\n");
     }
+    for (const SchemaObject& v : views(engine))
+        script += v.create + QStringLiteral(";\n");
     return script;
 }
