@@ -143,7 +143,9 @@ int upgrade(const QStringList& args)
     if (from > newestSchemaVersion())
         return fail(schemaVersionProblem(from, location));
     int to = from;
+    QStringList putBack;
     try {
+        putBack = findSchemaDifferences(*db);
         to = upgradeSchema(*db);
     } catch (const DbError& e) {
         // A vehicle on two open contracts cannot take the rule of one: those records first.
@@ -156,10 +158,14 @@ int upgrade(const QStringList& args)
         }
         return 1;
     }
-    if (to == from)
+    if (to == from && !putBack.isEmpty()) {
+        say(QStringLiteral("已恢复 %1 的规则 (第 %2 版):").arg(location).arg(to));
+        printLines(putBack, stdout);
+    } else if (to == from) {
         say(QStringLiteral("%1 已是第 %2 版").arg(location).arg(to));
-    else
+    } else {
         say(QStringLiteral("已把 %1 从第 %2 版升级到第 %3 版").arg(location).arg(from).arg(to));
+    }
     // The rules guard every change from now on; records broken before stay until mended.
     const QStringList broken = findBrokenRecords(*db);
     if (!broken.isEmpty()) {
@@ -171,10 +177,16 @@ int upgrade(const QStringList& args)
 
 int check(const QStringList& args)
 {
-    const auto db = openExisting(parsed(args, "").positional[0]);
+    const QString location = parsed(args, "").positional[0];
+    const auto db = openExisting(location);
+    const QStringList differences = findSchemaDifferences(*db);
     const QStringList broken = findBrokenRecords(*db);
+    printLines(differences, stdout);
     printLines(broken, stdout);
-    return broken.isEmpty() ? 0 : 1;
+    if (!differences.isEmpty())
+        std::fprintf(stderr, "carrental-db: %s 的规则不完整; 运行 carrental-db upgrade %s 可以恢复\n",
+                     qUtf8Printable(location), qUtf8Printable(location));
+    return broken.isEmpty() && differences.isEmpty() ? 0 : 1;
 }
 
 int backup(const QStringList& args)

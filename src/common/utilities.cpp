@@ -56,7 +56,11 @@ void setClock(std::function<QDateTime()> clock)
 
 QString GetTimeStampNo()
 {
-    const QDateTime now = currentDateTime();
+    return GetTimeStampNo(currentDateTime());
+}
+
+QString GetTimeStampNo(const QDateTime& now)
+{
     return now.toString(QStringLiteral("yyyyMMddhhmmss")) + QString::number(now.date().month()) +
            QString::number(now.time().second());
 }

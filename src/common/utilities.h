@@ -17,6 +17,8 @@ short ToInteger(const QVariant& value);
 // The current date and time as "yyyyMMddhhmmss" followed by the month and the second without
 // leading zeros (5 March 2008 14:07:09 gives 2008030514070939).
 QString GetTimeStampNo();
+// The same text for the given moment.
+QString GetTimeStampNo(const QDateTime& at);
 
 // Saturdays and Sundays from start to end, both included, except a Saturday that is the end
 // date itself. Negative spans follow the same arithmetic.

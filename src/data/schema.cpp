@@ -40,6 +40,7 @@ struct Table
     // Whether SQLite's REPLACE is refused on it. The sign-in counts are written by an upsert,
     // which runs the insert triggers, and nothing links to them.
     bool guarded = true;
+    int since = 1;                    // the schema version that brought it
     const char* primaryKey = nullptr; // a key over several columns, as SQL
     // What refuses a row whose ParentKey or Link names no row (the default names both tables).
     const char* orphanMessage = nullptr;
@@ -132,6 +133,7 @@ const Table kTables[] = {
       {"失败次数", Kind::Integer, "0", true},
       {"等待到", Kind::Moment, "0", true}},
      false,
+     3,
      R"("名称", "工作站")"},
     // The office's own details, printed at the head of every agreement and receipt.
     {"公司信息",
@@ -140,7 +142,9 @@ const Table kTables[] = {
       {"公司名称", Kind::Text},
       {"地址", Kind::Text},
       {"电话", Kind::Text},
-      {"合同条款", Kind::LongText}}},
+      {"合同条款", Kind::LongText}},
+     true,
+     4},
     // Who did what; the rules refuse every change and delete of it.
     {"操作日志",
      "action_log",
@@ -151,7 +155,9 @@ const Table kTables[] = {
       {"表名", Kind::Text},
       {"记录ID", Kind::Integer},
       {"操作", Kind::Text},
-      {"修改内容", Kind::Text}}},
+      {"修改内容", Kind::Text}},
+     true,
+     5},
     // What the customer signed, one row per contract: the vehicle's rates, the customer's
     // particulars and discount, the office's details and terms and the clerk as they stood at
     // rent-out, and, once settled, what the settlement computed. The settlement prices at these
@@ -190,7 +196,9 @@ const Table kTables[] = {
       {"结算租金", Kind::Number},
       {"结算超时费率", Kind::Number},
       {"结算超时费用", Kind::Number},
-      {"结算经办人", Kind::Text}}},
+      {"结算经办人", Kind::Text}},
+     true,
+     6},
     // Who may drive: the customer's driving licence and the office's do-not-rent list.
     {"客户资质",
      "standing",
@@ -203,6 +211,7 @@ const Table kTables[] = {
       {"禁止时间", Kind::Date},
       {"禁止人", Kind::Text}},
      true,
+     6,
      nullptr,
      "没有这个客户, 不能保存客户资质!"},
     // What may be driven: the vehicle's insurance and inspection, and its mileage now.
@@ -214,6 +223,7 @@ const Table kTables[] = {
       {"年检到期", Kind::Date},
       {"当前里程", Kind::Distance}},
      true,
+     6,
      nullptr,
      "没有这辆车, 不能保存车辆证件!"},
     // Each contract's mileage and fuel when the car went out and came back.
@@ -226,6 +236,7 @@ const Table kTables[] = {
       {"还车里程", Kind::Distance},
       {"还车油量", Kind::Fuel}},
      true,
+     6,
      nullptr,
      "没有这份合同, 不能保存车况!"},
 };
@@ -244,7 +255,10 @@ struct Index
 
 // %c is the customer text over the row's own columns.
 const Index kIndexes[] = {
-    {"ux车辆信息_车牌号码", "车辆信息", "车牌号码", true},
+    // Lookups by plate use the plain index: a partial one serves only what implies its rows.
+    {"ix车辆信息_车牌号码", "车辆信息", "车牌号码"},
+    // An empty plate names no vehicle, as the vehicle editor counts it.
+    {"ux车辆信息_车牌号码", "车辆信息", "车牌号码", true, "%r\"车牌号码\" <> ''"},
     {"ix车辆信息_汽车状态", "车辆信息", "汽车状态"},
     // One vehicle per garage place.
     {"ux车辆信息_车位", "车辆信息", "车位", true, "%r\"车位\" <> ''", false},
@@ -259,7 +273,8 @@ const Index kIndexes[] = {
     {"ix车库信息_车牌号", "车库信息", "车牌号"},
     // One place per vehicle.
     {"ux车库信息_车牌号", "车库信息", "车牌号", true, "%r\"车牌号\" <> ''"},
-    {"ux车库信息_车库名称", "车库信息", "车库名称", true},
+    {"ix车库信息_车库名称", "车库信息", "车库名称"},
+    {"ux车库信息_车库名称", "车库信息", "车库名称", true, "%r\"车库名称\" <> ''"},
     {"ix管理员信息_名称", "管理员信息", "名称"},
     {"ix会员类型信息_名称", "会员类型信息", "会员类型名称"},
     {"ix客户信息_客户信息", "客户信息", "(%c)"},
@@ -273,11 +288,8 @@ const Index kIndexes[] = {
     {"ix操作日志_记录ID", "操作日志", "记录ID"},
 };
 
-// Indexes an older version had; their rows are covered by a unique index now.
-const Index kRetiredIndexes[] = {
-    {"ix车辆信息_车牌号码", "车辆信息", "车牌号码"},
-    {"ix车库信息_车库名称", "车库信息", "车库名称"},
-};
+// Indexes an older version had and this one has not; upgrade drops them.
+const std::vector<Index> kRetiredIndexes;
 
 // SQLite stores what it is given; these checks make it refuse, as a typed engine would, a text
 // that is no number in a number column and a text that is no date in a date-time column. A
@@ -695,9 +707,11 @@ std::vector<SchemaObject> retiredRules(EngineKind engine)
 QString schemaScript(EngineKind engine)
 {
     QString script;
-    for (const SchemaObject& o : schemaObjects(engine)) {
-        if (o.type == SchemaObjectType::Table || o.type == SchemaObjectType::View)
-            script += o.create + QStringLiteral(";\n");
+    for (const Table& t : kTables) {
+        if (t.since == 1)
+            script += tableObject(t, engine).create + QStringLiteral(";\n");
     }
+    for (const SchemaObject& v : views(engine))
+        script += v.create + QStringLiteral(";\n");
     return script;
 }

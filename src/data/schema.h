@@ -6,8 +6,9 @@
 // How to add to it:
 // - A table: one entry in kTables (schema.cpp): its name, an ASCII alias (names the guards
 //   generated for it: cr_<alias>_no_replace_insert/_update on SQLite, cr_<alias>_no_truncate
-//   on PostgreSQL) and its columns with their kinds. Nothing else: upgrade makes it where it is
-//   missing. Bump newestSchemaVersion (schema_version.cpp) when the change ships.
+//   on PostgreSQL), its columns with their kinds and the version that brings it. Nothing else:
+//   upgrade makes it where it is missing. Raise kNewestVersion (schema_version.cpp) with it;
+//   stored values that must change go in a data step there.
 // - An index or a unique constraint: one entry in kIndexes (schema.cpp): name ("ix..." or
 //   "ux..." for unique), table, column list, unique, and the rows it covers (a WHERE text).
 //   A unique index on one column also makes the SQLite REPLACE guards refuse a duplicate.
@@ -61,7 +62,8 @@ inline bool isRule(const SchemaObject& object)
     return object.type != SchemaObjectType::Table;
 }
 
-// The CREATE TABLE and CREATE VIEW statements: what a copy of a database must hold.
+// The CREATE TABLE statements of the tables every version has, and the views: what a copy of a
+// database of any version must hold.
 QString schemaScript(EngineKind engine);
 
 // The SQL expression of the text that names one customer ("name idcard #ID"), over the

@@ -242,8 +242,8 @@ QString sqliteIs(QString condition)
 // choosing the state's index, which would read every rented car or open contract.
 QString sqlitePlateLookups(QString sql)
 {
-    sql.replace(QLatin1String("k.\"合同状态\" = '出租'"), QLatin1String("+k.\"合同状态\" = '出租'"));
-    sql.replace(QLatin1String("AND \"汽车状态\" = '使用中'"), QLatin1String("AND +\"汽车状态\" = '使用中'"));
+    sql.replace(QStringLiteral("k.\"合同状态\" = '出租'"), QStringLiteral("+k.\"合同状态\" = '出租'"));
+    sql.replace(QStringLiteral("AND \"汽车状态\" = '使用中'"), QStringLiteral("AND +\"汽车状态\" = '使用中'"));
     return sql;
 }
 

@@ -7,6 +7,7 @@
 #include "data/sign_in_failures_table.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace {
 
@@ -14,6 +15,25 @@ constexpr int kFirstVersion = 1;
 // 2: the contract rules; 3: 登录失败; 4: 公司信息; 5: 操作日志; 6: every link held by the
 // database, the rules checked against the description, failed sign-ins per workstation.
 constexpr int kNewestVersion = 6;
+
+// A change of stored values (or of a table's columns) that a database made by an older version
+// needs to reach version `to`: run in order, inside the upgrade's transaction, after the missing
+// tables are made and before the rules are made again. A new table, index or rule needs none:
+// it is one entry of the description (schema.h).
+struct DataStep
+{
+    int to;
+    std::function<void(clsCurrentDb&)> run;
+};
+
+const std::vector<DataStep>& dataSteps()
+{
+    static const std::vector<DataStep> list = {
+        // Contracts an older program rented out keep the master data of the day as their terms.
+        {6, [](clsCurrentDb& db) { fillTermsOfOpenContracts(db); }},
+    };
+    return list;
+}
 
 void storeVersion(clsCurrentDb& db, int version)
 {
@@ -39,8 +59,6 @@ bool tableExists(clsCurrentDb& db, const QString& table)
     return rs.number(0, 0) > 0;
 }
 
-// Every table that is missing, then every rule afresh: the rules of an older version, and one
-// dropped or changed by hand, are replaced by the described ones.
 bool columnExists(clsCurrentDb& db, const QString& table, const QString& column)
 {
     const RecordSet rs =
@@ -62,16 +80,20 @@ void reshapeOlderTables(clsCurrentDb& db)
         db.executeScript(signInFailuresPerWorkstationScript(db.engine()));
 }
 
-void applyDescription(clsCurrentDb& db)
+// Every table that is missing, the data steps from the stored version on, then every rule
+// afresh: the rules of an older version, and one dropped or changed by hand, are replaced by
+// the described ones.
+void applyDescription(clsCurrentDb& db, int from)
 {
     reshapeOlderTables(db);
     const std::vector<SchemaObject>& objects = schemaObjects(db.engine());
-    QStringList made;
     for (const SchemaObject& o : objects) {
-        if (o.type == SchemaObjectType::Table && !tableExists(db, o.name)) {
+        if (o.type == SchemaObjectType::Table && !tableExists(db, o.name))
             db.executeScript(o.create);
-            made << o.name;
-        }
+    }
+    for (const DataStep& step : dataSteps()) {
+        if (from < step.to)
+            step.run(db);
     }
     for (const SchemaObject& o : retiredRules(db.engine()))
         db.executeScript(dropStatement(o));
@@ -83,9 +105,6 @@ void applyDescription(clsCurrentDb& db)
         if (isRule(o))
             db.executeScript(o.create);
     }
-    // Contracts an older program rented out keep the master data of the day as their terms.
-    if (made.contains(terms::table))
-        fillTermsOfOpenContracts(db);
 }
 
 } // namespace
@@ -124,7 +143,7 @@ int upgradeSchema(clsCurrentDb& db)
         tx.commit();
         return kNewestVersion;
     }
-    applyDescription(db);
+    applyDescription(db, schemaVersion(db));
     storeVersion(db, kNewestVersion);
     tx.commit();
     return kNewestVersion;

@@ -5,8 +5,9 @@
 // that lost it.
 //
 // Upgrading reads the one description of the schema (schema.h): it makes every table that is
-// missing, drops every rule and makes it again as described, and stores the newest number, all
-// in one transaction. The same puts back a rule that was dropped or changed by hand.
+// missing, runs the data steps a version needs (schema_version.cpp), drops every rule and makes
+// it again as described, and stores the newest number, all in one transaction. The same puts
+// back a rule that was dropped or changed by hand.
 #include <QString>
 
 class clsCurrentDb;

@@ -28,6 +28,23 @@ QStringList ContractWindow::loadedContract() const
     return fields().loadedTexts(rental::contractWindowColumns());
 }
 
+bool ContractWindow::loadedStillStored()
+{
+    const QStringList loaded = loadedContract();
+    if (loaded.isEmpty() || !recordId())
+        return true;
+    QString changed;
+    try {
+        changed = rental::contractChangedMessage(gCurrentDb(), *recordId(), loaded);
+    } catch (const DbError& e) {
+        changed = QStringLiteral("数据库操作失败: ") + e.message();
+    }
+    if (changed.isEmpty())
+        return true;
+    ShowMsg(changed, vbInformation);
+    return false;
+}
+
 bool ContractWindow::succeeded(const rental::ActionResult& result)
 {
     if (!result.ok())

@@ -37,6 +37,10 @@ protected:
     // The contract's columns as loaded, what a save or settlement checks against (empty in add
     // mode: no check).
     QStringList loadedContract() const;
+    // In edit mode: whether the contract is still as loaded; if another workstation changed it
+    // since (a renamed customer or plate too), the operator is told which column, before
+    // anything is computed from the loaded texts.
+    bool loadedStillStored();
     // Whether a storing action succeeded; its failure has been told to the operator.
     static bool succeeded(const rental::ActionResult& result);
 

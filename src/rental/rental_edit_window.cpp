@@ -168,6 +168,8 @@ bool RentalEditWindow::isChkValuse()
     ContractCondition out;
     if (!isEditMode() && !m_handover->read(out))
         return false;
+    if (!loadedStillStored())
+        return false;
 
     // The customer is stored as chosen, blanks and all.
     const FeeInput input = feeInput(QStringLiteral("还车时间"));
@@ -225,8 +227,7 @@ void RentalEditWindow::addNew()
         ShowMsg(QStringLiteral("该车已由本合同租出, 请选择其它车辆!"), vbInformation);
         return;
     }
-    contract.number = GetTimeStampNo();
-    if (!succeeded(rentOut(gCurrentDb(), contract)))
+    if (!succeeded(rentOutNumbered(gCurrentDb(), contract, currentDateTime())))
         return;
     offerAgreement(contract.number, this);
     if (ShowMsg(QStringLiteral("新增记录成功,是否继续新增?"), vbYesNo + vbQuestion) != vbYes) {

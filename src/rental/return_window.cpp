@@ -161,6 +161,8 @@ bool ReturnWindow::isChkValuse()
 {
     if (!fields().checkRequired())
         return false;
+    if (!loadedStillStored())
+        return false;
     m_summary->clear();
     // Every character a number character, and the whole a number; an empty field reads as 0.
     if (!fields().checkOwnAndStorable())

@@ -283,6 +283,9 @@ private Q_SLOTS:
         // A later plate change keeps the renamed place.
         db.connect()->ExeSql(QStringLiteral("update \"车辆信息\" set \"车牌号码\" = '京C99999' where \"车牌号码\" = ?"),
                              {u(kFree)});
+        QCOMPARE(db.text(QStringLiteral("select g.\"车牌号\" from \"车库信息\" g join \"车辆信息\" v on v.\"车位\" = "
+                                        "g.\"车库名称\" where v.\"车牌号码\" = '京C99999'")),
+                 QStringLiteral("京C99999"));
         QCOMPARE(checkLines(gCurrentDb()), QStringList());
     }
 
@@ -343,6 +346,32 @@ private Q_SLOTS:
             QCOMPARE(checkLines(old), QStringList());
         }
         QVERIFY(clsCurrentDb(db.location()).isOpen());
+    }
+
+    // The command line: check finds the dropped rule and exits 1, upgrade puts it back and
+    // says so, check then exits 0.
+    void commandsFindAndPutBack()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine, true, false);
+        const auto run = [&](const char* command) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(qEnvironmentVariable("CARRENTAL_TEST_TOOLS") + QStringLiteral("/carrental-db"),
+                    {u(command), db.location()});
+            p.waitForFinished(120000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        QCOMPARE(run("check"), std::make_pair(0, QString()));
+        db.connect()->executeScript(QStringLiteral("drop index \"ux车辆信息_车牌号码\""));
+        auto [code, out] = run("check");
+        QCOMPARE(code, 1);
+        QVERIFY2(out.contains(QStringLiteral("缺少索引 \"ux车辆信息_车牌号码\"")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("carrental-db upgrade")), qPrintable(out));
+        std::tie(code, out) = run("upgrade");
+        QCOMPARE(code, 0);
+        QVERIFY2(out.contains(QStringLiteral("已恢复")), qPrintable(out));
+        QCOMPARE(run("check"), std::make_pair(0, QString()));
     }
 
     // The check lists what the rules would refuse, in a database written before them.

@@ -532,6 +532,63 @@ private Q_SLOTS:
         QCOMPARE(t.text(QStringLiteral("select \"实收押金费用\" from \"汽车租赁信息\" where \"ID\"=?"), {id}),
                  QStringLiteral("5810"));
     }
+
+    // A rename elsewhere of the contract's customer or vehicle: the window says the contract
+    // changed (and which column) before it computes anything from its loaded texts.
+    void renamedElsewhereBeforeComputing_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("changedColumn");
+        QTest::newRow("customer") << QStringLiteral(
+                                         "update \"客户信息\" set \"客户名称\"='张伟伟' where \"客户名称\"='张伟'")
+                                  << QStringLiteral("客户ID");
+        QTest::newRow("plate") << QStringLiteral(
+                                      "update \"车辆信息\" set \"车牌号码\"='京Z99999' where \"车牌号码\"='京A12345'")
+                               << QStringLiteral("车牌ID");
+    }
+    void renamedElsewhereBeforeComputing()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, sql);
+        QFETCH(QString, changedColumn);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const Contract c = rentedOut(o);
+        PromptScript prompts;
+        auto w = openWindow<RentalEditWindow>(condition(c.id));
+        QCOMPARE(t.connect()->ExeSql(sql), 1);
+        button(w.get(), "Command1")->click();
+        button(w.get(), "cmdSave")->click();
+        const QString told = QStringLiteral("该合同在您打开之后已被修改 (%1)").arg(changedColumn);
+        QCOMPARE(prompts.count(), 2);
+        QVERIFY2(prompts.texts()[0].startsWith(told) && prompts.texts()[1].startsWith(told),
+                 qPrintable(prompts.texts().join('\n')));
+        QVERIFY(w->isVisible());
+        QCOMPARE(column(c.id, "实收押金费用"), QStringLiteral("5810"));
+    }
+
+    // Two contracts made in the same second: the second takes the next second's number.
+    void sameSecondTakesTheNextNumber()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        // Another workstation has just stored a contract under this second's number.
+        rental::ContractValues elsewhere = sampleContract(GetTimeStampNo(), QStringLiteral("京B45678"), o.wang);
+        QVERIFY(rental::rentOut(*t.connect(), elsewhere).ok());
+        PromptScript prompts;
+        prompts.answer(vbNo);
+        prompts.answer(vbNo);
+        auto w = openWindow<RentalEditWindow>();
+        choose(w.get(), QStringLiteral("京A12345"), o.zhang);
+        line(w.get(), "Text1")->setText(QStringLiteral("6000"));
+        button(w.get(), "cmdAddNew")->click();
+        QCOMPARE(numbersHidden(prompts.texts()), (QStringList{kAgreementOffer, kContinue}));
+        const QString next = GetTimeStampNo(currentDateTime().addSecs(1));
+        QCOMPARE(t.text(QStringLiteral("select \"车牌ID\" from \"汽车租赁信息\" where \"合同编号\"=?"), {next}),
+                 QStringLiteral("京A12345"));
+        QCOMPARE(contractCount(gCurrentDb()), 2);
+    }
 };
 
 QTEST_MAIN(TestRentalEditWindow)

@@ -452,6 +452,39 @@ private Q_SLOTS:
         QCOMPARE(column(id, "还车时间"), formatDateTime(kMonday.addDays(2)));
     }
 
+    // A rename elsewhere of the contract's customer or vehicle after the settlement opened: it
+    // says the contract changed, not that the customer or the car does not exist.
+    void renamedElsewhereBeforeSettling_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("changedColumn");
+        QTest::newRow("customer") << QStringLiteral(
+                                         "update \"客户信息\" set \"客户名称\"='张伟伟' where \"客户名称\"='张伟'")
+                                  << QStringLiteral("客户ID");
+        QTest::newRow("plate") << QStringLiteral(
+                                      "update \"车辆信息\" set \"车牌号码\"='京Z99999' where \"车牌号码\"='京A12345'")
+                               << QStringLiteral("车牌ID");
+    }
+    void renamedElsewhereBeforeSettling()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, sql);
+        QFETCH(QString, changedColumn);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const qint64 id = rentedOut(o, 5810);
+        fixClock(kMonday);
+        PromptScript prompts;
+        auto w = openWindow<ReturnWindow>(condition(id));
+        QCOMPARE(t.connect()->ExeSql(sql), 1);
+        button(w.get(), "cmdSave")->click();
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY2(prompts.texts()[0].startsWith(QStringLiteral("该合同在您打开之后已被修改 (%1)").arg(changedColumn)),
+                 qPrintable(prompts.texts()[0]));
+        QVERIFY(w->isVisible());
+        QCOMPARE(column(id, "合同状态"), QStringLiteral("出租"));
+    }
+
     // One Tab leaves a date field for the next field (Shift+Tab for the one before); its
     // sections, year to second, are reached with the arrow keys.
     void dateFieldsTakeOneTab_data()

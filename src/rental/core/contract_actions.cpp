@@ -228,13 +228,18 @@ QStringList contractWindowColumns()
             QStringLiteral("证件是否齐全"), QStringLiteral("租车费用"), QStringLiteral("实收押金费用")};
 }
 
-ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
+namespace {
+
+bool numberTaken(clsCurrentDb& db, const QString& number)
 {
-    return inTransaction(db, [&]() -> ActionResult {
-        const RecordSet same =
-            db.OpenRecordset(QStringLiteral("select \"ID\" from \"汽车租赁信息\" where \"合同编号\"=?"), {c.number});
-        if (same.RecordCount() > 0)
-            return failure(ActionError::NumberTaken, QStringLiteral("合同编号 %1 已经存在, 请重新添加!").arg(c.number));
+    return db.OpenRecordset(QStringLiteral("select \"ID\" from \"汽车租赁信息\" where \"合同编号\"=?"), {number})
+               .RecordCount() > 0;
+}
+
+// Inside the renting transaction.
+ActionResult storeNewContract(clsCurrentDb& db, const ContractValues& c)
+{
+    {
         ActionResult available = vehicleAvailable(db, c.plate);
         if (!available.ok())
             return available;
@@ -258,7 +263,42 @@ ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
         logRecordChange(db, kContracts, id, actionlog::rentedOut, {}, readRowTexts(db, kContracts, id));
         recordRentOutCondition(db, id, out);
         return {};
+    }
+}
+
+} // namespace
+
+ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
+{
+    return inTransaction(db, [&]() -> ActionResult {
+        if (numberTaken(db, c.number))
+            return failure(ActionError::NumberTaken, QStringLiteral("合同编号 %1 已经存在, 请重新添加!").arg(c.number));
+        return storeNewContract(db, c);
     });
+}
+
+ActionResult rentOutNumbered(clsCurrentDb& db, ContractValues& c, const QDateTime& at)
+{
+    return inTransaction(db, [&]() -> ActionResult {
+        // Read inside the transaction, which the other workstations' writes wait for: the
+        // number found free stays free until this contract holds it.
+        QDateTime moment = at;
+        c.number = GetTimeStampNo(moment);
+        for (int tries = 0; numberTaken(db, c.number); ++tries) {
+            if (tries == 3600)
+                return failure(ActionError::NumberTaken,
+                               QStringLiteral("合同编号 %1 已经存在, 请重新添加!").arg(c.number));
+            moment = moment.addSecs(1);
+            c.number = GetTimeStampNo(moment);
+        }
+        return storeNewContract(db, c);
+    });
+}
+
+QString contractChangedMessage(clsCurrentDb& db, qint64 contractId, const QStringList& loaded)
+{
+    const QString changed = changedSince(db, contractId, loaded);
+    return changed.isEmpty() ? QString() : changedFailure(changed).message;
 }
 
 ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& c, const QStringList& loaded)

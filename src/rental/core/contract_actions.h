@@ -99,6 +99,15 @@ QStringList contractWindowColumns();
 // state "出租", with its terms taken from the master data as they stand (合同条款).
 ActionResult rentOut(clsCurrentDb& db, const ContractValues& contract);
 
+// The same under the first free contract number: the time-stamp text of `at`, or of the next
+// second that no contract has yet (two contracts made in the same second). The number used is
+// left in contract.number.
+ActionResult rentOutNumbered(clsCurrentDb& db, ContractValues& contract, const QDateTime& at);
+
+// The message that the contract has changed on another workstation since the window loaded
+// these texts (see contractWindowColumns), naming the column; empty when it has not.
+QString contractChangedMessage(clsCurrentDb& db, qint64 contractId, const QStringList& loaded);
+
 // Writes the editor's columns back to an open contract. A changed vehicle must be "正常": it
 // becomes "使用中" and the contract's former vehicle "正常". A changed vehicle or customer takes
 // that part of the terms afresh, with the office's details and the clerk of the day.

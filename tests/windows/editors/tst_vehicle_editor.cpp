@@ -190,6 +190,34 @@ private Q_SLOTS:
         QCOMPARE(cell(QStringLiteral("select \"车位\" from \"车辆信息\" where \"ID\"=?"), {office.v1}), place);
     }
 
+    void placeTakenMeanwhileRefused_data()
+    {
+        QTest::addColumn<bool>("editMode");
+        QTest::newRow("add") << false;
+        QTest::newRow("save") << true;
+    }
+    // The place was free when chosen; another workstation parked a car on it before the save:
+    // a clear message, nothing written, the window open.
+    void placeTakenMeanwhileRefused()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(bool, editMode);
+        Office office(engine);
+        PromptScript prompts;
+        auto editor = openEditorWindow(kVehicle, editMode ? condition(office.v2) : QString());
+        if (!editMode)
+            fillNew(*editor, QStringLiteral("京N1"), QStringLiteral("A01"));
+        editor->setControlText(QStringLiteral("车位"), QStringLiteral("A01"));
+        office.db.connect()->ExeSql(
+            QStringLiteral("insert into \"车辆信息\" (\"车牌号码\",\"车位\") values ('京X9', 'A01')"));
+        QTest::mouseClick(button(editor.get(), editMode ? "cmdSave" : "cmdAddNew"), Qt::LeftButton);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("该车位已被其他车辆占用, 请另选车位!")});
+        QVERIFY(editor->isVisible());
+        QCOMPARE(garages(), QStringLiteral("A01=京X9 A02= B01=京A1"));
+        QCOMPARE(countRows(QStringLiteral("车辆信息")), 3.0);
+        QCOMPARE(cell(QStringLiteral("select \"车位\" from \"车辆信息\" where \"ID\"=?"), {office.v2}), QString());
+    }
+
     void deleteFreesPlace()
     {
         QFETCH_GLOBAL(QString, engine);
