@@ -1,6 +1,7 @@
 #include "data/schema_version.h"
 
 #include "data/action_log.h"
+#include "data/lookup_indexes.h"
 #include "data/office_table.h"
 #include "data/schema_rules.h"
 #include "data/session.h"
@@ -26,6 +27,8 @@ const std::vector<UpgradeStep>& steps()
         {2, [](clsCurrentDb& db) { db.executeScript(signInFailuresTableDdl(db.engine())); }},
         {3, [](clsCurrentDb& db) { db.executeScript(officeTableScript(db.engine())); }},
         {4, [](clsCurrentDb& db) { db.executeScript(actionLogTableScript(db.engine())); }},
+        // Version 9 when merged beside the steps 6 to 8 of the other branches.
+        {5, [](clsCurrentDb& db) { addLookupIndexesAndFindView(db); }},
     };
     return list;
 }
@@ -71,6 +74,7 @@ int schemaVersion(clsCurrentDb& db)
 int upgradeSchema(clsCurrentDb& db)
 {
     int version = schemaVersion(db);
+    bool upgraded = false;
     for (const UpgradeStep& step : steps()) {
         if (step.from != version)
             continue;
@@ -84,7 +88,11 @@ int upgradeSchema(clsCurrentDb& db)
         storeVersion(db, version + 1);
         tx.commit();
         ++version;
+        upgraded = true;
     }
+    // The planner's statistics, so that the new indexes and views are used as meant.
+    if (upgraded)
+        db.executeScript(QStringLiteral("ANALYZE"));
     return version;
 }
 
