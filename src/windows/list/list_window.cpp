@@ -4,6 +4,7 @@
 #include "data/session.h"
 #include "windows/list/column_widths.h"
 #include "windows/list/list_row_actions.h"
+#include "windows/list/list_row_refresh.h"
 #include "windows/list/print_recordset.h"
 #include "windows/list/record_set_model.h"
 #include "windows/support/access_keys.h"
@@ -19,6 +20,7 @@
 #include <QShortcut>
 #include <QTableView>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -280,9 +282,49 @@ void ListWindow::DG_DblClick()
     const int idColumn = rs.fieldIndex(QStringLiteral("ID"));
     if (idColumn < 0)
         return;
-    const QString id = rs.text(view().recordAt(m_grid->currentIndex().row()), idColumn);
+    const int record = view().recordAt(m_grid->currentIndex().row());
+    const QString id = rs.text(record, idColumn);
     if (openEditor(m_entry.editor, this, QStringLiteral(" ID=") + id, QStringLiteral("当前编辑记录  ID=") + id))
+        refreshRecord(record);
+}
+
+void ListWindow::refreshRecord(int record)
+{
+    const RecordSet& rs = view().records();
+    const int idColumn = rs.fieldIndex(QStringLiteral("ID"));
+    // A list worked out beyond one query is small: it is read again whole.
+    if (m_entry.load || idColumn < 0 || record < 0 || record >= rs.RecordCount() ||
+        rs.field(idColumn).kind != FieldKind::Number) {
         DataRefresh();
+        return;
+    }
+    double highest = 0;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        if (!rs.isNull(r, idColumn))
+            highest = std::max(highest, rs.number(r, idColumn));
+    }
+    std::optional<RecordSet> refreshed;
+    try {
+        const QString query = m_listQuery.isEmpty() ? m_entry.sql : m_listQuery;
+        QVariantList one = m_entry.params;
+        one << rs.number(record, idColumn);
+        const RecordSet fresh =
+            gCurrentDb().OpenRecordset(QStringLiteral("select * from (%1) q where q.\"ID\"=?").arg(query), one);
+        QVariantList later = m_entry.params;
+        later << highest;
+        const RecordSet added = gCurrentDb().OpenRecordset(
+            QStringLiteral("select * from (%1) q where q.\"ID\">? order by q.\"ID\"").arg(query), later);
+        refreshed = withRecordRefreshed(rs, record, fresh, added);
+    } catch (const DbError&) {
+        // Read again whole below, which says what is wrong.
+    }
+    if (!refreshed) {
+        DataRefresh();
+        return;
+    }
+    const std::vector<int> widths = columnWidths();
+    m_model->change([&](RecordView& v) { v.reset(std::move(*refreshed)); });
+    fitColumnWidths(widths);
 }
 
 bool ListWindow::currentCellPastFirstColumn() const
