@@ -245,6 +245,17 @@ bool listFigures(MainWindow& main, const ClerkContext& c)
             std::fprintf(stderr, "bench: %s did not open\n", qUtf8Printable(e.name));
             return false;
         }
+        // What holding the list costs: the memory it grows by while open.
+        {
+            MemoryWatch watch;
+            main.showChild(e.name);
+            settle();
+            watch.stop();
+            std::fprintf(stderr, "bench: %s: memory growth %.1f MB while open, %.1f MB resident\n",
+                         qUtf8Printable(figureName(e)), watch.growthMB(), residentMB());
+            main.mnCloseAc_Click();
+            settle();
+        }
     }
     // 返回 in the query window reads it again.
     auto* find = qobject_cast<ListWindow*>(main.showChild(QStringLiteral("frmFind")));
@@ -432,6 +443,9 @@ std::optional<double> timedCheck(const ClerkContext& c)
         check.waitForFinished();
         return std::nullopt;
     }
+    // 0: nothing broken; 1: broken records listed. Anything else is a check that did not run.
+    if (check.exitStatus() != QProcess::NormalExit || check.exitCode() > 1)
+        std::fprintf(stderr, "bench: check failed: %s\n", check.readAllStandardError().constData());
     return since(t);
 }
 
