@@ -11,6 +11,7 @@
 #include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -142,8 +143,21 @@ void ListWindow::addRowActions()
     placeGrid();
 }
 
+namespace {
+// The busy cursor while a list is read: a long list leaves the window unanswering meanwhile.
+struct BusyWhileReading
+{
+    BusyWhileReading() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyWhileReading() { QApplication::restoreOverrideCursor(); }
+    BusyWhileReading(const BusyWhileReading&) = delete;
+    BusyWhileReading& operator=(const BusyWhileReading&) = delete;
+};
+} // namespace
+
 void ListWindow::DataRefresh()
 {
+    std::optional<BusyWhileReading> busy;
+    busy.emplace();
     if (m_listQuery.isEmpty())
         m_listQuery = m_entry.sql;
     // The rows on show are let go of once the database has accepted the query, before the new
@@ -158,6 +172,7 @@ void ListWindow::DataRefresh()
     } catch (const DbError& e) {
         // Refused: the rows stay on show. Cut off part way: the grid is empty. Either way the
         // operator may try 返回 again.
+        busy.reset();
         ShowMsg(QStringLiteral("查询失败: ") + e.message(), vbInformation);
         return;
     }
