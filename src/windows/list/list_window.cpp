@@ -321,12 +321,13 @@ void ListWindow::refreshRecord(int record)
     std::optional<RecordSet> refreshed;
     try {
         const QString query = m_listQuery.isEmpty() ? m_entry.sql : m_listQuery;
+        // Whole numbers: compared with a double, the server would not use the key's index.
         QVariantList one = m_entry.params;
-        one << rs.number(record, idColumn);
+        one << static_cast<qint64>(rs.number(record, idColumn));
         const RecordSet fresh =
             gCurrentDb().OpenRecordset(QStringLiteral("select * from (%1) q where q.\"ID\"=?").arg(query), one);
         QVariantList later = m_entry.params;
-        later << highest;
+        later << static_cast<qint64>(highest);
         const RecordSet added = gCurrentDb().OpenRecordset(
             QStringLiteral("select * from (%1) q where q.\"ID\">? order by q.\"ID\"").arg(query), later);
         refreshed = withRecordRefreshed(rs, record, fresh, added);
