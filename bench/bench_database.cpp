@@ -1,19 +1,24 @@
 #include "bench_database.h"
 
 #include "common/utilities.h"
+#include "data/action_log.h"
 #include "data/database_builder.h"
 #include "data/schema_names.h"
 #include "data/session.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QStringList>
+#include <QTextStream>
 #include <algorithm>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <random>
 #include <set>
+#include <sqlite3.h>
 
 namespace {
 
@@ -33,11 +38,14 @@ protected:
     }
 };
 
-// SQLite: one prepared insert per row, all in one transaction (a million rows in minutes).
+// SQLite: each table's insert prepared once and bound per row, all in the caller's
+// transaction. With plain set, each table is first made bare (no types, keys, checks, indexes
+// or triggers): the floor of the same inserts.
 class InsertSink final : public RowSink
 {
 public:
-    explicit InsertSink(clsCurrentDb& db) : m_db(db) {}
+    InsertSink(sqlite3* db, bool plain) : m_db(db), m_plain(plain) {}
+    ~InsertSink() override { sqlite3_finalize(m_statement); }
     void begin(const char* table, const char* columns) override
     {
         const QStringList names = columnList(columns);
@@ -46,24 +54,71 @@ public:
             quoted << QLatin1Char('"') + n + QLatin1Char('"');
             marks << QStringLiteral("?");
         }
-        m_sql = QStringLiteral("insert into \"%1\" (%2) values (%3)")
-                    .arg(QString::fromUtf8(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        if (m_plain)
+            exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)")
+                     .arg(QString::fromUtf8(table), quoted.join(QLatin1Char(',')))
+                     .toUtf8());
+        const QByteArray sql =
+            QStringLiteral("insert into \"%1\" (%2) values (%3)")
+                .arg(QString::fromUtf8(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                .toUtf8();
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &m_statement, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
-    void row(const QVariantList& values) override { m_db.ExeSql(m_sql, values); }
+    void row(const QVariantList& values) override
+    {
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& v = values[i];
+            if (!v.isValid() || v.isNull()) {
+                sqlite3_bind_null(m_statement, i + 1);
+            } else if (v.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(m_statement, i + 1, v.toDouble());
+            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+                sqlite3_bind_int64(m_statement, i + 1, v.toLongLong());
+            } else {
+                const QByteArray text = v.toString().toUtf8();
+                sqlite3_bind_text(m_statement, i + 1, text.constData(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT);
+            }
+        }
+        if (sqlite3_step(m_statement) != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_reset(m_statement);
+    }
     void end() override {}
+    void exec(const QByteArray& sql)
+    {
+        char* message = nullptr;
+        if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const QString why = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+            sqlite3_free(message);
+            throw DbError(why);
+        }
+    }
 
 private:
-    clsCurrentDb& m_db;
-    QString m_sql;
+    sqlite3* m_db;
+    bool m_plain;
+    sqlite3_stmt* m_statement = nullptr;
 };
 
 // PostgreSQL: COPY ... FROM STDIN in the text format, a megabyte at a time.
 class CopySink final : public RowSink
 {
 public:
-    explicit CopySink(PGconn* conn) : m_conn(conn) {}
+    CopySink(PGconn* conn, bool plain) : m_conn(conn), m_plain(plain) {}
     void begin(const char* table, const char* columns) override
     {
+        if (m_plain) {
+            // A temporary table comes first in the search path: the COPY below goes to it.
+            const QByteArray bare =
+                QStringLiteral("CREATE TEMP TABLE \"%1\" (LIKE \"%1\" INCLUDING DEFAULTS INCLUDING IDENTITY)")
+                    .arg(QString::fromUtf8(table))
+                    .toUtf8();
+            PQclear(PQexec(m_conn, bare.constData()));
+        }
         QStringList quoted;
         for (const QString& n : columnList(columns))
             quoted << QLatin1Char('"') + n + QLatin1Char('"');
@@ -140,6 +195,7 @@ private:
     }
 
     PGconn* m_conn;
+    bool m_plain;
     QByteArray m_buffer;
 };
 
@@ -260,10 +316,11 @@ void fill(RowSink& sink, const BenchSize& size)
     std::fprintf(stderr, "bench: %d customers\n", size.customers);
     sink.begin("客户信息", "客户名称,性别,年龄,身份证号,电话,工作单位,地址,邮编,EMAIL,会员类型");
     for (int i = 0; i < size.customers; ++i) {
-        const QString name = pick(p.surnames) + pick(p.given);
+        // The first is the company that rents most.
+        const QString name = i == 0 ? QStringLiteral("北京华信科技有限公司") : pick(p.surnames) + pick(p.given);
         const QDate birth = QDate(1960, 1, 1).addDays(between(0, 16000));
-        const QString card = idCard(rng, birth);
-        const int member = between(0, 4);
+        const QString card = i == 0 ? QStringLiteral("91110108MA01ABCD2X") : idCard(rng, birth);
+        const int member = i == 0 ? 4 : between(0, 4);
         const QString phone = QStringLiteral("1%1%2").arg(between(30, 89)).arg(between(10000000, 99999999));
         sink.row({name, (rng() % 2) ? QStringLiteral("男") : QStringLiteral("女"), QString::number(2024 - birth.year()),
                   card, phone, pick(p.employers),
@@ -275,57 +332,138 @@ void fill(RowSink& sink, const BenchSize& size)
     }
     sink.end();
 
-    // Ten years of rentals at distinct seconds, so every contract number is distinct.
-    std::fprintf(stderr, "bench: %d contracts\n", size.contracts);
-    const QDateTime first(QDate(2015, 1, 1), QTime(8, 0));
-    const qint64 span = first.secsTo(QDateTime(QDate(2024, 12, 31), QTime(18, 0)));
+    // Ten years of rentals at distinct seconds, so every contract number is distinct. The open
+    // ones began in the last month; the returned ones before it.
+    std::fprintf(stderr, "bench: %d contracts, %d open\n", size.contracts, size.open);
+    const QDateTime now = benchNow();
+    const QDateTime first = now.addYears(-10);
+    const QDateTime openFrom = now.addDays(-30);
+    const bool stress = size.shape == OfficeShape::Stress;
+    const qint64 span = first.secsTo(stress ? now : openFrom.addDays(-40));
     std::set<qint64> seconds;
-    while (static_cast<int>(seconds.size()) < size.contracts)
+    const int returned = size.contracts - size.open;
+    while (static_cast<int>(seconds.size()) < (stress ? size.contracts : returned))
         seconds.insert(static_cast<qint64>(rng() % static_cast<uint32_t>(span)));
-    sink.begin("汽车租赁信息",
-               "合同编号,车牌ID,客户ID,租赁模式,租车时间,还车时间,证件是否齐全,租车费用,实收押金费用,合同状态,备注");
-    // Each open contract has a car of its own, as the database requires; the car becomes
-    // "使用中" with its contract.
+    std::set<qint64> openSeconds;
+    while (!stress && static_cast<int>(openSeconds.size()) < size.open)
+        openSeconds.insert(static_cast<qint64>(rng() % static_cast<uint32_t>(openFrom.secsTo(now.addSecs(-3600)))));
+
+    struct Made
+    {
+        QDateTime from, to;
+        QString modeName;
+        double rent;
+    };
+    const auto makeTerms = [&](const QDateTime& from, const Vehicle& v, const Customer& c) {
+        const int mode = between(0, 9) < 7 ? 0 : (between(0, 1) ? 1 : 2);
+        Made m{from, {}, {}, 0};
+        if (mode == 0) {
+            const int days = between(1, 10);
+            m.to = from.addDays(days);
+            m.rent = days * v.daily * c.discount;
+        } else if (mode == 1) {
+            const int weeks = between(1, 4);
+            m.to = from.addDays(7 * weeks);
+            m.rent = weeks * v.weekly * c.discount;
+        } else {
+            const int months = between(1, 3);
+            m.to = from.addMonths(months);
+            m.rent = months * v.monthly * c.discount;
+        }
+        m.modeName = mode == 0 ? modes::daily : (mode == 1 ? modes::weekly : modes::monthly);
+        return m;
+    };
+    const auto numberOf = [](const QDateTime& from) {
+        return from.toString(QStringLiteral("yyyyMMddhhmmss")) + QString::number(from.date().month()) +
+               QString::number(from.time().second());
+    };
+    struct LogRow
+    {
+        QDateTime at;
+        QString action, changes;
+        int contract;
+    };
+    std::vector<LogRow> log;
+    log.reserve(static_cast<size_t>(size.contracts) * 2);
+    sink.begin("汽车租赁信息", "合同编号,车牌ID,客户ID,租赁模式,租车时间,还车时间,证件是否齐全,租车费用,实收押金费用,"
+                               "合同状态,实际租车费用,超时时间,归还日期,加油费,罚单,维修费用,其它费用,备注");
+    int contractId = 0;
+    // The returned contracts, oldest first; the company's are the oldest ten thousand (at most a
+    // tenth of them).
+    const int company = std::min(10000, returned / 10);
+    for (const qint64 s : stress ? std::set<qint64>() : seconds) {
+        const QDateTime from = first.addSecs(s);
+        const Vehicle& v = vehicles[rng() % vehicles.size()];
+        const Customer& c = contractId < company ? customers[0] : customers[rng() % customers.size()];
+        const Made m = makeTerms(from, v, c);
+        const int late = between(0, 9) < 8 ? 0 : between(1, 5);
+        const QDateTime back = m.to.addSecs(late * 3600 - between(0, 7200));
+        const double fuel = between(0, 3) ? 0 : 10.0 * between(5, 30);
+        const double fine = between(0, 19) ? 0 : 200;
+        const double repair = between(0, 49) ? 0 : 100.0 * between(5, 40);
+        const double actual = m.rent + late * std::round(v.daily / 6) + fuel + fine + repair;
+        ++contractId;
+        sink.row({numberOf(from), v.plate, c.text, m.modeName, formatDateTime(from), formatDateTime(m.to),
+                  between(0, 19) ? status::papersComplete : status::papersIncomplete, m.rent, m.rent + v.deposit,
+                  status::contractReturned, actual, late, formatDateTime(back), fuel, fine, repair, 0.0,
+                  between(0, 9) ? QVariant() : QVariant(pick(p.notes))});
+        log.push_back({from, actionlog::rentedOut, QStringLiteral("车牌ID: \"%1\"").arg(v.plate), contractId});
+        log.push_back({back, actionlog::settled, QStringLiteral("合同状态: \"出租\" -> \"归还\""), contractId});
+    }
+    // The open ones: each on a car of its own, as the database requires; the car becomes
+    // "使用中" with its contract. The first few are due back today or are late.
     std::vector<size_t> order(vehicles.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::shuffle(order.begin(), order.end(), rng);
     size_t next = 0;
-    for (const qint64 s : seconds) {
-        const QDateTime from = first.addSecs(s);
+    int dueMade = 0;
+    for (const qint64 s : stress ? seconds : openSeconds) {
+        const QDateTime from = (stress ? first : openFrom).addSecs(s);
         const Vehicle& v = vehicles[order[next++]];
         const Customer& c = customers[rng() % customers.size()];
-        const int mode = between(0, 9) < 7 ? 0 : (between(0, 1) ? 1 : 2);
-        QDateTime to;
-        double rent;
-        if (mode == 0) {
-            const int days = between(1, 10);
-            to = from.addDays(days);
-            rent = days * v.daily * c.discount;
-        } else if (mode == 1) {
-            const int weeks = between(1, 4);
-            to = from.addDays(7 * weeks);
-            rent = weeks * v.weekly * c.discount;
-        } else {
-            const int months = between(1, 3);
-            to = from.addMonths(months);
-            rent = months * v.monthly * c.discount;
+        Made m = makeTerms(from, v, c);
+        if (!stress) {
+            // Due today or up to three days late, or due in the coming weeks.
+            if (dueMade < size.due) {
+                m.to = now.addSecs(-between(0, 72 * 3600));
+                ++dueMade;
+            } else if (m.to <= now.addDays(1)) {
+                m.to = now.addDays(between(2, 30));
+            }
         }
-        const QString number = from.toString(QStringLiteral("yyyyMMddhhmmss")) + QString::number(from.date().month()) +
-                               QString::number(from.time().second());
-        const QString modeName = mode == 0 ? modes::daily : (mode == 1 ? modes::weekly : modes::monthly);
-        sink.row({number, v.plate, c.text, modeName, formatDateTime(from), formatDateTime(to),
-                  between(0, 19) ? status::papersComplete : status::papersIncomplete, rent, rent + v.deposit,
-                  status::contractOpen, between(0, 9) ? QVariant() : QVariant(pick(p.notes))});
+        ++contractId;
+        sink.row({numberOf(from), v.plate, c.text, m.modeName, formatDateTime(from), formatDateTime(m.to),
+                  between(0, 19) ? status::papersComplete : status::papersIncomplete, m.rent, m.rent + v.deposit,
+                  status::contractOpen, QVariant(), 0.0, QVariant(), 0.0, 0.0, 0.0, 0.0,
+                  between(0, 9) ? QVariant() : QVariant(pick(p.notes))});
+        if (!stress)
+            log.push_back({from, actionlog::rentedOut, QStringLiteral("车牌ID: \"%1\"").arg(v.plate), contractId});
     }
     sink.end();
+
+    // The action log in the order it was written: a sign-in on each working day, then the rows.
+    if (!stress) {
+        for (QDate day = first.date(); day < now.date(); day = day.addDays(1))
+            log.push_back({QDateTime(day, QTime(8, 30)), actionlog::signedIn, QString(), 0});
+        std::sort(log.begin(), log.end(), [](const LogRow& a, const LogRow& b) { return a.at < b.at; });
+        std::fprintf(stderr, "bench: %zu action log rows\n", log.size());
+        sink.begin("操作日志", "时间,管理员,工作站,表名,记录ID,操作,修改内容");
+        for (const LogRow& r : log) {
+            const bool signIn = r.contract == 0;
+            sink.row({formatDateTime(r.at), QStringLiteral("admin"), QStringLiteral("前台"),
+                      signIn ? QStringLiteral("管理员信息") : QStringLiteral("汽车租赁信息"), signIn ? 1 : r.contract,
+                      r.action, r.changes.isEmpty() ? QVariant() : QVariant(r.changes)});
+        }
+        sink.end();
+    }
 }
 
+// The rent-outs and settlements that the benchmark stores add contracts; the office stays.
 bool complete(clsCurrentDb& db, const BenchSize& size)
 {
     return countRows(db, "车辆信息") == size.vehicles && countRows(db, "客户信息") == size.customers &&
-           countRows(db, "汽车租赁信息", QStringLiteral(" where \"合同状态\"=?"), {status::contractOpen}) ==
-               size.contracts;
+           countRows(db, "汽车租赁信息") >= size.contracts;
 }
 
 bool empty(clsCurrentDb& db)
@@ -333,12 +471,54 @@ bool empty(clsCurrentDb& db)
     return countRows(db, "车辆信息") == 0 && countRows(db, "客户信息") == 0 && countRows(db, "汽车租赁信息") == 0;
 }
 
-void ensureFileDatabase(const QString& path, const BenchSize& size)
+void writeFigures(const QString& file, const MakeFigures& f)
 {
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        QTextStream(&out) << f.seconds << ' ' << f.floorSeconds << '\n';
+}
+
+MakeFigures readFigures(const QString& file)
+{
+    MakeFigures f;
+    QFile in(file);
+    if (in.open(QIODevice::ReadOnly))
+        QTextStream(&in) >> f.seconds >> f.floorSeconds;
+    return f;
+}
+
+// The rows into a SQLite file on a connection of the C API's own, in one transaction, with the
+// settings the program works with; then the planner's statistics (plain: none).
+double fillSqliteFile(const QString& path, const BenchSize& size, bool plain)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw DbError(why);
+    }
+    const auto close = qScopeGuard([&] { sqlite3_close(db); });
+    QElapsedTimer timer;
+    timer.start();
+    {
+        InsertSink sink(db, plain);
+        sink.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN");
+        fill(sink, size);
+        sink.exec("COMMIT");
+        if (!plain)
+            sink.exec("ANALYZE");
+    }
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+MakeFigures ensureFileDatabase(const QString& path, const BenchSize& size)
+{
+    const QString figures = path + QStringLiteral(".make");
     if (QFile::exists(path)) {
         clsCurrentDb db(path);
         if (db.isOpen() && complete(db, size))
-            return;
+            return readFigures(figures);
         throw DbError(QStringLiteral("%1 is not a complete benchmark database; delete it to make a new one").arg(path));
     }
     // Made under another name and renamed when complete, so a broken run leaves nothing to reuse.
@@ -346,15 +526,16 @@ void ensureFileDatabase(const QString& path, const BenchSize& size)
     QFile::remove(part);
     std::fprintf(stderr, "bench: making %s (once)\n", qUtf8Printable(path));
     createDatabase(part, CreateOptions{});
-    {
-        clsCurrentDb db(part);
-        if (!db.isOpen())
-            throw DbError(db.openError());
-        WriteTransaction tx(db);
-        InsertSink sink(db);
-        fill(sink, size);
-        tx.commit();
-    }
+    MakeFigures made;
+    made.seconds = fillSqliteFile(part, size, false);
+    // The floor: the same rows the same way into bare tables of a file of their own.
+    const QString bare = path + QStringLiteral(".floor");
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(bare + suffix);
+    made.floorSeconds = fillSqliteFile(bare, size, true);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(bare + suffix);
+    std::fprintf(stderr, "bench: made in %.1f s, the bare inserts %.1f s\n", made.seconds, made.floorSeconds);
     // Closing the last connection folds the journal into the file; a left-over goes with it.
     for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (QFile::exists(part + suffix))
@@ -362,11 +543,13 @@ void ensureFileDatabase(const QString& path, const BenchSize& size)
     }
     if (!QFile::rename(part, path))
         throw DbError(QStringLiteral("cannot rename %1 to %2").arg(part, path));
+    writeFigures(figures, made);
+    return made;
 }
 
 // A server database is filled in one transaction, so a broken run leaves the tables empty and
 // the next run fills them again.
-void ensureServerDatabase(const QString& location, const BenchSize& size)
+MakeFigures ensureServerDatabase(const QString& location, const BenchSize& size, const QString& figures)
 {
     bool haveTables = false;
     {
@@ -379,7 +562,7 @@ void ensureServerDatabase(const QString& location, const BenchSize& size)
         haveTables = tables.number(0, 0) > 0;
         if (haveTables) {
             if (complete(db, size))
-                return;
+                return readFigures(figures);
             if (!empty(db))
                 throw DbError(
                     QStringLiteral("%1 holds other data than a benchmark of this size; give an empty database")
@@ -395,32 +578,71 @@ void ensureServerDatabase(const QString& location, const BenchSize& size)
     if (PQstatus(conn) != CONNECTION_OK)
         throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
     PQclear(PQexec(conn, "SET client_encoding TO 'UTF8'; SET datestyle TO ISO, YMD"));
+    MakeFigures made;
+    QElapsedTimer timer;
+    timer.start();
     PQclear(PQexec(conn, "BEGIN"));
-    CopySink sink(conn);
-    fill(sink, size);
+    {
+        CopySink sink(conn, false);
+        fill(sink, size);
+    }
     PGresult* r = PQexec(conn, "COMMIT");
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     if (!ok)
         throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
     PQclear(PQexec(conn, "ANALYZE"));
+    made.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    // The floor: the same COPY into bare temporary tables of the same columns, then undone.
+    timer.restart();
+    PQclear(PQexec(conn, "BEGIN"));
+    {
+        CopySink sink(conn, true);
+        fill(sink, size);
+    }
+    PQclear(PQexec(conn, "ROLLBACK"));
+    made.floorSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    std::fprintf(stderr, "bench: filled in %.1f s, the bare copy %.1f s\n", made.seconds, made.floorSeconds);
+    writeFigures(figures, made);
+    return made;
 }
 
 } // namespace
 
-BenchSize BenchSize::forContracts(int contracts)
+QDateTime benchNow()
+{
+    return QDateTime(QDate(2024, 12, 31), QTime(10, 0));
+}
+
+QString companyCustomerText()
+{
+    return QStringLiteral("北京华信科技有限公司 91110108MA01ABCD2X #1");
+}
+
+BenchSize BenchSize::forContracts(int contracts, OfficeShape shape)
 {
     BenchSize s;
+    s.shape = shape;
     s.contracts = std::max(1, contracts);
-    s.vehicles = s.contracts; // one car for each open contract
-    s.customers = std::max(1, s.contracts / 2);
+    if (shape == OfficeShape::Stress) {
+        s.vehicles = s.contracts + 10; // one car for each open contract, and a few free
+        s.customers = std::max(1, s.contracts / 2);
+        s.open = s.contracts;
+        s.due = 0;
+        return s;
+    }
+    s.vehicles = std::max(50, s.contracts / 500);
+    s.customers = std::max(1, s.contracts / 5);
+    s.open = std::min(s.contracts, static_cast<int>(std::lround(s.vehicles * 0.6)));
+    s.due = std::min(36, s.open / 3);
     return s;
 }
 
-void ensureBenchDatabase(const QString& location, const BenchSize& size)
+MakeFigures ensureBenchDatabase(const QString& location, const BenchSize& size, const QString& folder)
 {
-    if (isServerLocation(location))
-        ensureServerDatabase(location, size);
-    else
-        ensureFileDatabase(location, size);
+    if (isServerLocation(location)) {
+        const QString name = location.section(QLatin1Char('/'), -1).section(QLatin1Char('?'), 0, 0);
+        return ensureServerDatabase(location, size, QDir(folder).filePath(QStringLiteral("server-%1.make").arg(name)));
+    }
+    return ensureFileDatabase(location, size);
 }

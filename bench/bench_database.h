@@ -1,19 +1,48 @@
 #pragma once
-// The office of ten years: 10,000 vehicles, 50,000 customers and 100,000 contracts still out
-// (or the same office grown or shrunk), made once and kept for later runs, in a SQLite file or
-// in an empty PostgreSQL database.
+// The benchmark's office, made once and kept for later runs, in a SQLite file or in an empty
+// PostgreSQL database.
+//
+// The real shape (the default): N contracts over ten years, N/500 vehicles (at least 50) and
+// N/5 customers; about 60 % of the fleet out on open contracts, a few dozen of them due today
+// or late, every other contract returned and settled; one company customer with up to 10,000
+// contracts; an action log of a sign-in a day and a row for each rent-out and settlement.
+// The stress shape: N contracts all open, each on a car of its own, for N/2 customers.
+#include <QDateTime>
 #include <QString>
+
+enum class OfficeShape
+{
+    Real,
+    Stress
+};
 
 struct BenchSize
 {
-    int vehicles = 10000;
-    int customers = 50000;
+    OfficeShape shape = OfficeShape::Real;
     int contracts = 100000;
+    int vehicles = 200;
+    int customers = 20000;
+    int open = 120; // contracts still out
+    int due = 36;   // of them, due back today or late
 
-    // One vehicle for ten contracts and one customer for two, as in the office of ten years.
-    static BenchSize forContracts(int contracts);
+    static BenchSize forContracts(int contracts, OfficeShape shape = OfficeShape::Real);
+};
+
+// The moment the benchmark's office stands at: the program's clock is set to it, so that the
+// due list holds the same contracts whenever the database was made.
+QDateTime benchNow();
+
+// How long making the database took, and its floor: the same rows inserted the same way into
+// bare tables (SQLite), or copied into bare temporary tables (PostgreSQL). Seconds.
+struct MakeFigures
+{
+    double seconds = 0;
+    double floorSeconds = 0;
 };
 
 // Makes the database at location (a file path or a postgresql:// URI) unless a complete one is
-// there. Throws DbError.
-void ensureBenchDatabase(const QString& location, const BenchSize& size);
+// there; figures are kept beside it (in folder) for later runs. Throws DbError.
+MakeFigures ensureBenchDatabase(const QString& location, const BenchSize& size, const QString& folder);
+
+// The company customer's text, the customer with the most contracts.
+QString companyCustomerText();

@@ -9,12 +9,15 @@
 // --make-only makes the database and measures nothing.
 #include "app/login_window.h"
 #include "app/main_window.h"
+#include "app/register_windows.h"
 #include "bench_database.h"
+#include "clerk_figures.h"
 #include "common/command_line.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/schema_names.h"
 #include "data/session.h"
+#include "figure_line.h"
 #include "floors.h"
 #include "measure.h"
 #include "paint_gaps.h"
@@ -83,11 +86,7 @@ void settle()
 
 void line(const char* name, double value, const char* unit, double floor = -1)
 {
-    if (floor > 0)
-        std::printf("%s\t%.2f\t%s\t%.2f\t%.2f\n", name, value, unit, floor, value / floor);
-    else
-        std::printf("%s\t%.2f\t%s\t-\t-\n", name, value, unit);
-    std::fflush(stdout);
+    printFigure(name, value, unit, floor);
 }
 
 struct Open
@@ -166,6 +165,8 @@ struct Options
     QString folder; // the database file (when no location is given) and the printed sheets
     int rows = 100000;
     QString location; // the database: a file in folder, or a server
+    OfficeShape shape = OfficeShape::Real;
+    int checkTimeout = 600; // seconds
 
     explicit Options(const QStringList& args)
     {
@@ -181,16 +182,30 @@ struct Options
             if (!ok || rows < 1)
                 rows = 0;
         }
+        if (argument(args, "--shape") == QLatin1String("stress"))
+            shape = OfficeShape::Stress;
+        else if (!argument(args, "--shape").isEmpty() && argument(args, "--shape") != QLatin1String("real"))
+            rows = 0;
+        if (!argument(args, "--check-timeout").isEmpty())
+            checkTimeout = std::max(1, argument(args, "--check-timeout").toInt());
         location = argument(args, "--location");
         if (location.isEmpty()) {
             const QString size = rows % 1000 == 0 ? QStringLiteral("%1k").arg(rows / 1000) : QString::number(rows);
-            location = QDir(folder).filePath(QStringLiteral("rental-%1.db").arg(size));
+            location = QDir(folder).filePath(
+                QStringLiteral("rental-%1%2.db")
+                    .arg(shape == OfficeShape::Stress ? QStringLiteral("stress-") : QString(), size));
         }
     }
     QStringList childArguments() const
     {
-        return {QStringLiteral("--data"),     folder,  QStringLiteral("--rows"), QString::number(rows),
-                QStringLiteral("--location"), location};
+        return {QStringLiteral("--data"),
+                folder,
+                QStringLiteral("--rows"),
+                QString::number(rows),
+                QStringLiteral("--location"),
+                location,
+                QStringLiteral("--shape"),
+                shape == OfficeShape::Stress ? QStringLiteral("stress") : QStringLiteral("real")};
     }
 };
 
@@ -281,9 +296,13 @@ int peakChild(const Options& options, const QString& out)
 }
 
 const char kUsage[] =
-    "用法: carrental-bench [--rows N] [--data DIR] [--location URI] [--make-only]\n"
+    "用法: carrental-bench [--rows N] [--data DIR] [--location URI] [--shape SHAPE] [--check-timeout S] "
+    "[--make-only] [--clerk-only]\n"
     "       carrental-bench --help | --version\n"
-    "  在 N 份合同 (默认 100000) 的数据库上测量列表窗口, 每项一行: 名称、数值、单位、下限、比值。\n"
+    "  在 N 份合同 (默认 100000) 的数据库上测量店员等待的每一步, 每项一行: 名称、数值、单位、下限、比值、最长无响应。\n"
+    "  --shape real|stress: 真实的营业所 (默认) 或全部合同未还的压力形状\n"
+    "  --check-timeout S: carrental-db check 最多等 S 秒 (默认 600)\n"
+    "  --clerk-only: 只测量店员的各项\n"
     "  --data DIR: 数据库文件和打印的表格所在的文件夹 (默认 $BENCH_DATA, 否则源代码树的 bench-data/)\n"
     "  --location URI: 改用服务器数据库 (postgresql://server/db), 空库时用 COPY 填入\n"
     "  --make-only: 只建数据库, 不测量\n"
@@ -329,7 +348,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const Options options(args);
     if (options.rows < 1) {
-        std::fprintf(stderr, "bench: --rows wants a whole number above 0\n");
+        std::fprintf(stderr, "bench: --rows wants a whole number above 0, --shape real or stress\n");
         return 2;
     }
     const bool server = isServerLocation(options.location);
@@ -339,12 +358,24 @@ int main(int argc, char** argv)
     }
     const QString out = QDir(options.folder).filePath(QStringLiteral("print-out"));
     QDir().mkpath(out);
+    // The office stands at its own moment, whenever its database was made; every question is
+    // answered as a clerk in a hurry would (no, OK), and papers go to the print folder.
+    setClock([] { return benchNow(); });
+    PromptHandlers answers;
+    answers.message = [](const QString&, int buttons) {
+        const int kind = buttons & 0x0F;
+        return kind == vbYesNo ? vbNo : vbOK;
+    };
+    answers.input = [](const QString&, const QString&, const QString&) { return std::optional<QString>(); };
+    setPromptHandlers(answers);
     if (args.contains(QStringLiteral("--peak-child")))
         return peakChild(options, out);
 
+    MakeFigures made;
     try {
         QDir().mkpath(options.folder);
-        ensureBenchDatabase(options.location, BenchSize::forContracts(options.rows));
+        made =
+            ensureBenchDatabase(options.location, BenchSize::forContracts(options.rows, options.shape), options.folder);
     } catch (const DbError& e) {
         std::fprintf(stderr, "bench: %s\n", qUtf8Printable(e.message()));
         return 1;
@@ -358,7 +389,7 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "bench: %d contracts on %s, %d cores\n", options.rows, server ? "PostgreSQL" : "SQLite",
                  QThread::idealThreadCount());
-    registerListWindows();
+    registerAllWindows();
     setPrintFolder(out);
     setPrintOpener([](const QString&) { return true; });
     painter();
@@ -366,6 +397,24 @@ int main(int argc, char** argv)
     MainWindow main;
     main.show();
     settle();
+
+    {
+        ClerkContext clerk;
+        clerk.location = options.location;
+        clerk.server = server;
+        clerk.rawSqlite = server ? nullptr : sessionConnection();
+        clerk.rawServer = server ? connectRaw(options.location) : nullptr;
+        clerk.out = out;
+        clerk.made = made;
+        clerk.tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../carrental-db"));
+        clerk.checkTimeoutSeconds = options.checkTimeout;
+        const bool ok = runClerkFigures(main, clerk);
+        PQfinish(clerk.rawServer);
+        if (!ok)
+            return 1;
+    }
+    if (args.contains(QStringLiteral("--clerk-only")))
+        return 0;
 
     // open_list: query, record set, grid painted; against the engine's own API reading every
     // value of the same query (SQLite on the session's own connection, libpq on a connection

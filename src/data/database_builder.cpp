@@ -45,6 +45,8 @@ void createDatabase(const QString& location, const CreateOptions& options)
         if (options.demo)
             fillDemoOffice(*db);
         tx.commit();
+        // The planner's statistics from the start (a demo office has rows to count).
+        db->executeScript(QStringLiteral("ANALYZE"));
     } catch (...) {
         db.reset();
         if (!server)

@@ -83,7 +83,9 @@ constexpr const char* kBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock(7160338
 // Waits for another workstation's lock as long as SQLite's busy timeout; dates in the stored
 // form; shortest exact number texts; no notices.
 constexpr const char* kSessionSetup = "SET datestyle TO ISO, YMD; SET extra_float_digits TO 1; "
-                                      "SET lock_timeout TO '15s'; SET client_min_messages TO warning";
+                                      "SET lock_timeout TO '15s'; SET client_min_messages TO warning; "
+                                      // Compiling a plan costs more than the office's queries gain.
+                                      "SET jit TO off";
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 

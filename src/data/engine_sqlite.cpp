@@ -260,6 +260,10 @@ public:
     {
         if (m_name.isEmpty())
             return;
+        // Statistics brought up to date where this session's queries would gain from them (cheap
+        // when nothing changed much).
+        if (m_db && !m_readOnly)
+            sqlite3_exec(m_db, "PRAGMA optimize", nullptr, nullptr, nullptr);
         m_db = nullptr;
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);

@@ -1,5 +1,6 @@
 #include "data/schema.h"
 
+#include "data/find_view.h"
 #include "data/schema_rules.h"
 
 namespace {
@@ -262,6 +263,9 @@ const Index kIndexes[] = {
     {"ix车辆信息_汽车状态", "车辆信息", "汽车状态"},
     // One vehicle per garage place.
     {"ux车辆信息_车位", "车辆信息", "车位", true, "%r\"车位\" <> ''", false},
+    // A garage place's rename and delete look its vehicle up (the unique index covers only the
+    // vehicles that name a place, which those lookups cannot tell).
+    {"ix车辆信息_车位", "车辆信息", "车位"},
     {"ix车辆信息_保险", "车辆信息", "保险"},
     {"ix车辆信息_销售商", "车辆信息", "销售商"},
     {"ix汽车租赁信息_合同状态", "汽车租赁信息", "合同状态"},
@@ -433,29 +437,10 @@ SchemaObject viewObject(const QString& name, const QString& create)
 }
 
 // The query view over every contract, open and returned, with its vehicle and its customer.
-QString findViewText(EngineKind)
+QString findViewText(EngineKind engine)
 {
-    const QString customer = QString::fromUtf8(kCustomerText);
-    const QString vehicle = QStringLiteral("(SELECT v.\"%1\" FROM \"车辆信息\" v WHERE v.\"车牌号码\" = r.\"车牌ID\" "
-                                           "ORDER BY v.\"ID\" LIMIT 1) AS \"%1\"");
-    const QString person = QStringLiteral("(SELECT c.\"%1\" FROM \"客户信息\" c WHERE %2 = (r.\"客户ID\" || '') "
-                                          "ORDER BY c.\"ID\" LIMIT 1) AS \"%3\"");
-    QString find = QStringLiteral("CREATE VIEW \"vFind\" AS SELECT r.\"ID\" AS \"ID\", r.\"合同编号\" AS \"合同编号\", "
-                                  "r.\"合同状态\" AS \"合同状态\", r.\"车牌ID\" AS \"车牌号码\", ");
-    find += vehicle.arg(QStringLiteral("车辆名称")) + QStringLiteral(", ") + vehicle.arg(QStringLiteral("车辆类型")) +
-            QStringLiteral(", ") + vehicle.arg(QStringLiteral("车辆颜色")) + QStringLiteral(", ");
-    find += QStringLiteral("r.\"客户ID\" AS \"客户信息\", ");
-    find += person.arg(QStringLiteral("客户名称"), customer, QStringLiteral("客户名称")) + QStringLiteral(", ") +
-            person.arg(QStringLiteral("电话"), customer, QStringLiteral("电话")) + QStringLiteral(", ") +
-            person.arg(QStringLiteral("会员类型"), customer, QStringLiteral("会员类型")) + QStringLiteral(", ");
-    find += QStringLiteral(
-        "r.\"租赁模式\" AS \"租赁模式\", r.\"租车时间\" AS \"租车时间\", r.\"还车时间\" AS \"还车时间\", "
-        "r.\"归还日期\" AS \"归还日期\", r.\"证件是否齐全\" AS \"证件是否齐全\", "
-        "r.\"租车费用\" AS \"租车费用\", r.\"实收押金费用\" AS \"实收押金费用\", "
-        "r.\"实际租车费用\" AS \"实际租车费用\", r.\"超时时间\" AS \"超时时间\", "
-        "r.\"加油费\" AS \"加油费\", r.\"罚单\" AS \"罚单\", r.\"维修费用\" AS \"维修费用\", "
-        "r.\"其它费用\" AS \"其它费用\", r.\"备注\" AS \"备注\" FROM \"汽车租赁信息\" r");
-    return find;
+    // Joins on indexed keys (find_view.cpp); the statement without its closing semicolon.
+    return findViewSql(engine).trimmed().chopped(1);
 }
 
 QString customerViewText(EngineKind engine)

@@ -146,6 +146,8 @@ int upgradeSchema(clsCurrentDb& db)
     applyDescription(db, schemaVersion(db));
     storeVersion(db, kNewestVersion);
     tx.commit();
+    // The planner's statistics, so that the new indexes and views are used as meant.
+    db.executeScript(QStringLiteral("ANALYZE"));
     return kNewestVersion;
 }
 

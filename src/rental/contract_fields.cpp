@@ -42,8 +42,10 @@ QList<EditorField> contractEditorFields()
     EditorField plate = required(field("Text3", K::DataCombo, "车牌ID(*)", "车牌ID"));
     plate.dataSource = QStringLiteral("select \"车牌号码\" from \"车辆信息\" where \"汽车状态\"=?");
     plate.dataParams = {status::vehicleAvailable};
+    plate.lookupColumn = QStringLiteral("车牌号码");
     EditorField customer = required(field("Text4", K::DataCombo, "客户ID(*)", "客户ID"));
     customer.dataSource = QStringLiteral("select \"客户信息\" from \"viw客户信息\"");
+    customer.lookupColumn = QStringLiteral("客户信息");
     EditorField mode = required(field("Text5", K::DataCombo, "租赁模式(*)", "租赁模式"));
     mode.dataSource = QStringLiteral("select \"租赁模式\" from \"租赁模式\"");
     EditorField papers = required(field("Text8", K::FixedList, "证件是否齐全", "证件是否齐全"));
@@ -69,6 +71,7 @@ QList<EditorField> returnFields()
     const FieldCheck number = FieldCheck::Number;
     EditorField plate = shownOnly(field("Text3", K::DataCombo, "车牌ID(*)", "车牌ID"));
     plate.dataSource = QStringLiteral("select \"车牌号码\" from \"车辆信息\"");
+    plate.lookupColumn = QStringLiteral("车牌号码");
     return {
         shownOnly(required(field("Text2", K::Line, "合同编号(*)", "合同编号"))),
         plate,

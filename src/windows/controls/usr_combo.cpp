@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 // Set while a refused combo takes the focus back: the control that had just received the focus
@@ -45,10 +46,88 @@ void usrCombo::setDataSource(const QString& sql, const QVariantList& params)
     m_params = params;
 }
 
+void usrCombo::setLookup(const QString& column, int limit)
+{
+    m_lookupColumn = column;
+    m_lookupLimit = std::max(1, limit);
+    m_listedFor.reset();
+    if (!m_typing) {
+        // Asked again once the operator pauses, not at every key.
+        m_typing = new QTimer(this);
+        m_typing->setSingleShot(true);
+        m_typing->setInterval(150);
+        connect(m_typing, &QTimer::timeout, this, [this] {
+            try {
+                listFor(Text());
+            } catch (const DbError& e) {
+                ShowMsg(QStringLiteral("下拉列表读取失败: ") + e.message(), vbInformation);
+            }
+        });
+        connect(this, &QComboBox::editTextChanged, this, [this] {
+            if (lineEdit() && lineEdit()->hasFocus())
+                m_typing->start();
+        });
+    }
+}
+
+namespace {
+// Case-sensitive "contains", as the check on leaving reads it.
+QString containsCondition(const QString& column)
+{
+    return gCurrentDb().engine() == EngineKind::Postgres ? QStringLiteral("strpos(q.\"%1\", ?) > 0").arg(column)
+                                                         : QStringLiteral("instr(q.\"%1\", ?) > 0").arg(column);
+}
+} // namespace
+
+void usrCombo::listFor(const QString& text) const
+{
+    if (m_listedFor && *m_listedFor == text)
+        return;
+    auto* self = const_cast<usrCombo*>(this);
+    QVariantList params = m_params;
+    params << text;
+    const RecordSet rs =
+        gCurrentDb().OpenRecordset(QStringLiteral("select q.\"%1\" from (%2) q where %3 limit %4")
+                                       .arg(m_lookupColumn, m_dataSource, containsCondition(m_lookupColumn))
+                                       .arg(m_lookupLimit),
+                                   params);
+    QStringList items;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const QString value = rs.text(row, 0);
+        if (!value.isEmpty())
+            items << value;
+    }
+    const int cursor = lineEdit() ? lineEdit()->cursorPosition() : 0;
+    const QSignalBlocker blocker(self);
+    self->clear();
+    self->addItems(items);
+    self->setCurrentIndex(-1);
+    self->setEditText(text);
+    if (lineEdit())
+        lineEdit()->setCursorPosition(cursor);
+    m_listedFor = text;
+}
+
+bool usrCombo::databaseHas(const QString& text) const
+{
+    QVariantList params = m_params;
+    params << text;
+    return gCurrentDb()
+               .OpenRecordset(
+                   QStringLiteral("select 1 from (%1) q where q.\"%2\" = ? limit 1").arg(m_dataSource, m_lookupColumn),
+                   params)
+               .RecordCount() > 0;
+}
+
 void usrCombo::DataShow()
 {
     if (m_dataSource.trimmed().isEmpty())
         return;
+    if (isLookup()) {
+        m_listedFor.reset();
+        listFor(Text());
+        return;
+    }
     const RecordSet rs = gCurrentDb().OpenRecordset(m_dataSource, m_params);
     const QString text = Text();
     QStringList items;
@@ -78,6 +157,8 @@ void usrCombo::TextDataShow()
 
 QString usrCombo::checkText() const
 {
+    if (isLookup() && !m_dataSource.trimmed().isEmpty())
+        listFor(Text());
     QString check;
     for (int i = 0; i < count(); ++i)
         check += itemText(i) + QLatin1Char('|');
@@ -97,7 +178,9 @@ bool usrCombo::isChosenText(bool keptCounts) const
                (keptCounts && !m_kept.isEmpty() && t == m_kept);
     };
     const QString text = Text();
-    return text.trimmed().isEmpty() || listed(text) || listed(text.trimmed());
+    if (text.trimmed().isEmpty() || listed(text) || listed(text.trimmed()))
+        return true;
+    return isLookup() && !m_dataSource.trimmed().isEmpty() && (databaseHas(text) || databaseHas(text.trimmed()));
 }
 
 void usrCombo::showEvent(QShowEvent* event)

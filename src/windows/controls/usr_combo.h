@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
+
+class QTimer;
 
 class usrCombo : public QComboBox
 {
@@ -23,6 +26,13 @@ public:
     QString DataSource() const { return m_dataSource; }
     QVariantList dataSourceParams() const { return m_params; }
     void setDataSource(const QString& sql, const QVariantList& params = {});
+
+    // For a list too long to hold (every customer, every plate): the list holds only the items
+    // that contain the text in the box (at most limit of them, in the query's order), asked for
+    // again as the operator types; the check on leaving and the choice ask the database for
+    // the text itself. column: the name of the data source's first column.
+    void setLookup(const QString& column, int limit = 200);
+    bool isLookup() const { return !m_lookupColumn.isEmpty(); }
 
     // Refills the list from the shared session: the non-empty values of the first column, in
     // the query's order. The text is kept. Nothing happens for an empty data source. Throws
@@ -65,11 +75,18 @@ protected:
 
 private:
     void refuseLater();
+    // A look-up combo's list, for the text (when it was filled for another).
+    void listFor(const QString& text) const;
+    bool databaseHas(const QString& text) const;
 
     QString m_dataSource;
     QVariantList m_params;
     QString m_kept;
     bool m_refusalPending = false;
+    QString m_lookupColumn;
+    int m_lookupLimit = 200;
+    mutable std::optional<QString> m_listedFor; // the text a look-up list was filled for
+    QTimer* m_typing = nullptr;
 
     bool isKeptText() const { return !m_kept.isEmpty() && Text() == m_kept; }
 };

@@ -40,6 +40,9 @@ struct EditorField
     QStringList items;  // FixedList: the list; its first word is the preset text
     QString dataSource; // DataCombo: the query whose first column fills the list
     QVariantList dataParams;
+    // DataCombo over a long list: the name of its first column, and only the items that match
+    // what is typed are asked for (see usrCombo::setLookup).
+    QString lookupColumn;
     bool hidden = false;
     // Shown, never edited: a text box or combo is disabled, a picker read-only.
     bool shownOnly = false;

@@ -57,6 +57,8 @@ QWidget* RecordFields::makeControl(const EditorField& field, QWidget* window) co
     case ControlKind::DataCombo: {
         auto* box = new usrCombo(window);
         box->setDataSource(field.dataSource, field.dataParams);
+        if (!field.lookupColumn.isEmpty())
+            box->setLookup(field.lookupColumn);
         control = box;
         break;
     }

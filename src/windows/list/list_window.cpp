@@ -4,6 +4,7 @@
 #include "data/session.h"
 #include "windows/list/column_widths.h"
 #include "windows/list/list_row_actions.h"
+#include "windows/list/list_row_refresh.h"
 #include "windows/list/print_recordset.h"
 #include "windows/list/record_set_model.h"
 #include "windows/support/access_keys.h"
@@ -11,6 +12,7 @@
 #include "windows/window_registry.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QShortcut>
 #include <QTableView>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -151,8 +154,21 @@ void ListWindow::addRowActions()
     placeGrid();
 }
 
+namespace {
+// The busy cursor while a list is read: a long list leaves the window unanswering meanwhile.
+struct BusyWhileReading
+{
+    BusyWhileReading() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyWhileReading() { QApplication::restoreOverrideCursor(); }
+    BusyWhileReading(const BusyWhileReading&) = delete;
+    BusyWhileReading& operator=(const BusyWhileReading&) = delete;
+};
+} // namespace
+
 void ListWindow::DataRefresh()
 {
+    std::optional<BusyWhileReading> busy;
+    busy.emplace();
     if (m_listQuery.isEmpty())
         m_listQuery = m_entry.sql;
     // The rows on show are let go of once the database has accepted the query, before the new
@@ -167,6 +183,7 @@ void ListWindow::DataRefresh()
     } catch (const DbError& e) {
         // Refused: the rows stay on show. Cut off part way: the grid is empty. Either way the
         // operator may try 返回 again.
+        busy.reset();
         ShowMsg(QStringLiteral("查询失败: ") + e.message(), vbInformation);
         return;
     }
@@ -299,12 +316,53 @@ void ListWindow::DG_DblClick()
     const int idColumn = rs.fieldIndex(QStringLiteral("ID"));
     if (idColumn < 0)
         return;
-    const QString id = rs.text(view().recordAt(m_grid->currentIndex().row()), idColumn);
+    const int record = view().recordAt(m_grid->currentIndex().row());
+    const QString id = rs.text(record, idColumn);
     // A licence or papers row of the due list names no contract.
     if (id.isEmpty())
         return;
     if (openEditor(m_entry.editor, this, QStringLiteral(" ID=") + id, QStringLiteral("当前编辑记录  ID=") + id))
+        refreshRecord(record);
+}
+
+void ListWindow::refreshRecord(int record)
+{
+    const RecordSet& rs = view().records();
+    const int idColumn = rs.fieldIndex(QStringLiteral("ID"));
+    // A list worked out beyond one query is small: it is read again whole.
+    if (m_entry.load || idColumn < 0 || record < 0 || record >= rs.RecordCount() ||
+        rs.field(idColumn).kind != FieldKind::Number) {
         DataRefresh();
+        return;
+    }
+    double highest = 0;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        if (!rs.isNull(r, idColumn))
+            highest = std::max(highest, rs.number(r, idColumn));
+    }
+    std::optional<RecordSet> refreshed;
+    try {
+        const QString query = m_listQuery.isEmpty() ? m_entry.sql : m_listQuery;
+        // Whole numbers: compared with a double, the server would not use the key's index.
+        QVariantList one = m_entry.params;
+        one << static_cast<qint64>(rs.number(record, idColumn));
+        const RecordSet fresh =
+            gCurrentDb().OpenRecordset(QStringLiteral("select * from (%1) q where q.\"ID\"=?").arg(query), one);
+        QVariantList later = m_entry.params;
+        later << static_cast<qint64>(highest);
+        const RecordSet added = gCurrentDb().OpenRecordset(
+            QStringLiteral("select * from (%1) q where q.\"ID\">? order by q.\"ID\"").arg(query), later);
+        refreshed = withRecordRefreshed(rs, record, fresh, added);
+    } catch (const DbError&) {
+        // Read again whole below, which says what is wrong.
+    }
+    if (!refreshed) {
+        DataRefresh();
+        return;
+    }
+    const std::vector<int> widths = columnWidths();
+    m_model->change([&](RecordView& v) { v.reset(std::move(*refreshed)); });
+    fitColumnWidths(widths);
 }
 
 bool ListWindow::currentCellPastFirstColumn() const

@@ -27,6 +27,9 @@ public:
     // Queries the list again: all its rows in the query's order. The column box, the value box
     // and the sort direction keep their contents.
     void DataRefresh();
+    // After a save from the list: the record (a record number of the list's records) read again,
+    // with the records added since; the whole list when that cannot be done.
+    void refreshRecord(int record);
 
     const ListWindowEntry& entry() const { return m_entry; }
     // The records and the rows on show.

@@ -256,6 +256,46 @@ private Q_SLOTS:
         QCOMPARE(combo->count(), 1);
     }
 
+    // A look-up combo asks for the items containing the typed text, never for every row; the
+    // check on leaving and the choice hold for an item that did not make the shown list.
+    void lookupAsksForWhatIsTyped()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine);
+        auto& s = gCurrentDb();
+        {
+            WriteTransaction tx(s);
+            for (int i = 0; i < 300; ++i)
+                s.ExeSql(QStringLiteral("insert into \"车辆信息\" (\"车牌号码\",\"汽车状态\") values (?,?)"),
+                         {QStringLiteral("京A%1").arg(10000 + i),
+                          i == 299 ? QStringLiteral("维修") : QStringLiteral("正常")});
+            tx.commit();
+        }
+        PromptScript prompts;
+        Host host;
+        host.combo->setDataSource(QStringLiteral("select \"车牌号码\" from \"车辆信息\" where \"汽车状态\"=?"),
+                                  {QStringLiteral("正常")});
+        host.combo->setLookup(QStringLiteral("车牌号码"), 50);
+        host.combo->DataShow();
+        QCOMPARE(host.combo->count(), 50);
+        type(host.combo, QStringLiteral("1028"));
+        QTRY_COMPARE(host.combo->count(), 10); // 京A10280 .. 京A10289
+        QCOMPARE(host.combo->itemText(0), QStringLiteral("京A10280"));
+        QCOMPARE(host.combo->Text(), QStringLiteral("1028"));
+        QVERIFY(host.combo->textPasses());
+        QVERIFY(!host.combo->isChosenText());
+        // Beyond the first fifty, and a text of another state or none at all.
+        host.combo->setText(QStringLiteral("京A10250"));
+        QVERIFY(host.combo->isChosenText());
+        QVERIFY(host.combo->textPasses());
+        host.combo->setText(QStringLiteral("京A10299"));
+        QVERIFY(!host.combo->isChosenText());
+        QVERIFY(!host.combo->textPasses());
+        host.combo->setText(QStringLiteral("京B"));
+        QVERIFY(!host.combo->textPasses());
+        QCOMPARE(prompts.count(), 0);
+    }
+
     // A query the database refuses is reported, not thrown out of the show.
     void dataShowFailureReported()
     {

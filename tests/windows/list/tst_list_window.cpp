@@ -608,6 +608,45 @@ private Q_SLOTS:
         QCOMPARE(o.column(QStringLiteral("车辆名称")).at(at), QStringLiteral("改过的名称"));
     }
 
+    // After the editor, only the saved record is read again (a change elsewhere in the table
+    // shows at the next 返回), records added meanwhile come at the end, and a deleted one leaves.
+    void doubleClickReadsTheSavedRecordAgain()
+    {
+        TestDatabase db(QStringLiteral("sqlite"), true);
+        const Opened o = openFromMenu("mnuclxxManage");
+        const int before = o.rows();
+        const QString id = o.grid()->model()->index(2, 0).data().toString();
+        const QString other = o.grid()->model()->index(0, 0).data().toString();
+        const QString otherName = o.column(QStringLiteral("车辆名称")).at(0);
+        editorAction = [other](const QString& tag) {
+            auto& session = gCurrentDb();
+            session.ExeSql(QStringLiteral("update \"车辆信息\" set \"车辆名称\"=? where \"ID\"=?"),
+                           {QStringLiteral("改过的名称"), tag.section(QLatin1Char('='), 1).toInt()});
+            session.ExeSql(QStringLiteral("update \"车辆信息\" set \"车辆名称\"=? where \"ID\"=?"),
+                           {QStringLiteral("别处改的"), other.toInt()});
+            session.ExeSql(
+                QStringLiteral("insert into \"车辆信息\" (\"车牌号码\",\"车辆名称\",\"汽车状态\") values (?,?,?)"),
+                {QStringLiteral("京Q99999"), QStringLiteral("新车"), status::vehicleAvailable});
+        };
+        o.doubleClick(2, 6);
+        QCOMPARE(o.rows(), before + 1);
+        QCOMPARE(o.column(QStringLiteral("ID")).indexOf(id), 2);
+        QCOMPARE(o.column(QStringLiteral("车辆名称")).at(2), QStringLiteral("改过的名称"));
+        QCOMPARE(o.column(QStringLiteral("车辆名称")).at(0), otherName);
+        QCOMPARE(o.column(QStringLiteral("车辆名称")).last(), QStringLiteral("新车"));
+        editorAction = [](const QString& tag) {
+            gCurrentDb().ExeSql(QStringLiteral("delete from \"车辆信息\" where \"ID\"=?"),
+                                {tag.section(QLatin1Char('='), 1).toInt()});
+        };
+        const QString last = o.column(QStringLiteral("ID")).last();
+        o.doubleClick(before, 6);
+        QCOMPARE(o.rows(), before);
+        QVERIFY(!o.column(QStringLiteral("ID")).contains(last));
+        editorAction = nullptr;
+        o.button("cmdBack")->click();
+        QCOMPARE(o.column(QStringLiteral("车辆名称")).at(0), QStringLiteral("别处改的"));
+    }
+
     // The settlement returns the contract: after their refreshes neither contract list has it.
     void returnedContractLeavesBothLists()
     {

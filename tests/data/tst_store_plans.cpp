@@ -1,0 +1,230 @@
+// No statement of a store action (rent-out, settlement, a vehicle's and a customer's save) and
+// no trigger those statements fire reads a whole table of the office's growing tables: each is
+// planned on an index. The statements are the ones the actions really send, traced on SQLite;
+// the trigger bodies are planned with their NEW and OLD values as parameters. On PostgreSQL the
+// same statements are planned with sequential scans disfavoured, so a scan left over is one no
+// index can serve.
+#include "../windows/editors/editor_fixture.h"
+#include "data/schema.h"
+#include "data/schema_names.h"
+#include "data/session.h"
+#include "rental/core/contract_actions.h"
+#include "support/prompt_script.h"
+#include "support/sample_contract.h"
+#include "support/test_database.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+// The tables that grow with the office's years.
+const QStringList kGrowing = {QStringLiteral("汽车租赁信息"), QStringLiteral("车辆信息"), QStringLiteral("客户信息"),
+                              QStringLiteral("车库信息"), QStringLiteral("操作日志")};
+
+sqlite3* sessionConnection()
+{
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QVariant handle = QSqlDatabase::database(name, false).driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            return *static_cast<sqlite3* const*>(handle.data());
+    }
+    return nullptr;
+}
+
+// Every top-level statement the session sends while tracing.
+class StatementTrace
+{
+public:
+    explicit StatementTrace(sqlite3* db) : m_db(db)
+    {
+        sqlite3_trace_v2(
+            m_db, SQLITE_TRACE_STMT,
+            [](unsigned, void* self, void* statement, void* text) {
+                const char* sql = static_cast<const char*>(text);
+                if (sql && qstrncmp(sql, "--", 2) != 0) // "-- TRIGGER ...": planned from its body below
+                    static_cast<StatementTrace*>(self)->statements
+                        << QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+                return 0;
+            },
+            this);
+    }
+    ~StatementTrace() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    QStringList statements;
+
+private:
+    sqlite3* m_db;
+};
+
+// The scans of a growing table in SQLite's plan of a statement: the table aliases resolved
+// from the statement's text ("FROM "汽车租赁信息" k").
+QStringList sqliteScans(clsCurrentDb& db, const QString& sql)
+{
+    const RecordSet plan =
+        db.OpenRecordset(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, QVariantList(sql.count(QLatin1Char('?'))));
+    QStringList scans;
+    for (int r = 0; r < plan.RecordCount(); ++r) {
+        const QString detail = plan.text(r, plan.fieldIndex(QStringLiteral("detail")));
+        // A state has three values: searching by it alone reads every rented car or open contract.
+        for (const char* weak : {"ix车辆信息_汽车状态", "ix汽车租赁信息_合同状态"}) {
+            if (detail.contains(QStringLiteral("INDEX %1 ").arg(QString::fromUtf8(weak))))
+                scans << detail;
+        }
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^SCAN (\\S+)")).match(detail);
+        if (!m.hasMatch())
+            continue;
+        QString table = m.captured(1);
+        const QRegularExpressionMatch alias =
+            QRegularExpression(
+                QStringLiteral("\"([^\"]+)\"\\s+(?:AS\\s+)?%1\\b").arg(QRegularExpression::escape(table)))
+                .match(sql);
+        if (alias.hasMatch())
+            table = alias.captured(1);
+        if (kGrowing.contains(table))
+            scans << detail;
+    }
+    return scans;
+}
+
+QStringList postgresScans(clsCurrentDb& db, const QString& sql)
+{
+    const qsizetype marks = sql.count(QLatin1Char('?'));
+    const RecordSet plan = db.OpenRecordset(QStringLiteral("EXPLAIN ") + sql, QVariantList(marks, QVariant()));
+    QStringList scans;
+    for (int r = 0; r < plan.RecordCount(); ++r) {
+        const QString line = plan.text(r, 0);
+        for (const QString& table : kGrowing) {
+            if (line.contains(QStringLiteral("Seq Scan on \"%1\"").arg(table)) ||
+                line.contains(QStringLiteral("Seq Scan on %1").arg(table)))
+                scans << line.trimmed();
+        }
+    }
+    return scans;
+}
+
+// The statements of each SQLite trigger on a growing table, as statements of their own: NEW
+// and OLD values become parameters, RAISE a plain value.
+QList<QPair<QString, QString>> triggerStatements(clsCurrentDb& db)
+{
+    QList<QPair<QString, QString>> all;
+    const RecordSet triggers =
+        db.OpenRecordset(QStringLiteral("select name, tbl_name, sql from sqlite_master where type='trigger'"));
+    for (int t = 0; t < triggers.RecordCount(); ++t) {
+        if (!kGrowing.contains(triggers.text(t, 1)))
+            continue;
+        QString body = triggers.text(t, 2);
+        body = body.mid(body.indexOf(QStringLiteral(" BEGIN\n")) + 7);
+        body = body.left(body.lastIndexOf(QStringLiteral("END")));
+        body.replace(QRegularExpression(QStringLiteral("\\b(NEW|OLD)\\.\"[^\"]+\"")), QStringLiteral("?"));
+        body.replace(QRegularExpression(QStringLiteral("RAISE\\(\\w+, '[^']*'\\)")), QStringLiteral("NULL"));
+        for (const QString& statement : body.split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) {
+            if (!statement.trimmed().isEmpty())
+                all.append({triggers.text(t, 0), statement.trimmed()});
+        }
+    }
+    return all;
+}
+
+QString customerText(qint64 id)
+{
+    return cell(
+        QStringLiteral("select %1 from \"客户信息\" c where c.\"ID\"=?").arg(customerTextOf(QStringLiteral("c"))),
+        {id});
+}
+
+// Rent-out and settlement through the contract actions, a vehicle's plate and a customer's
+// name changed through their editors: every statement they send.
+QStringList storeActionStatements()
+{
+    // The same statements on both engines: traced on a SQLite copy of the same office.
+    TestDatabase traced(QStringLiteral("sqlite"), true, false);
+    auto session = std::make_unique<clsCurrentDb>(traced.location());
+    clsCurrentDb& sqlite = *session;
+    StatementTrace trace(sessionConnection());
+    setCurrentDb(std::move(session));
+    const QString free = QStringLiteral("京C33445");
+    const rental::ContractValues contract = sampleContract(QStringLiteral("HT-PLAN-1"), free, customerText(2));
+    if (!rental::rentOut(sqlite, contract).ok())
+        qFatal("the rent-out failed");
+    const qint64 id =
+        cell(QStringLiteral("select \"ID\" from \"汽车租赁信息\" where \"合同编号\"=?"), {QStringLiteral("HT-PLAN-1")})
+            .toLongLong();
+    if (!rental::settleContract(sqlite, id, sampleSettlement(contract, 810)).ok())
+        qFatal("the settlement failed");
+    PromptScript prompts;
+    {
+        const qint64 vehicle =
+            cell(QStringLiteral("select \"ID\" from \"车辆信息\" where \"车牌号码\"=?"), {free}).toLongLong();
+        auto editor = openEditorWindow(QStringLiteral("frm汽车Edit"), condition(vehicle));
+        editor->setControlText(QStringLiteral("车牌号码"), QStringLiteral("京C33446"));
+        QTest::mouseClick(button(editor.get(), "cmdSave"), Qt::LeftButton);
+    }
+    {
+        auto editor = openEditorWindow(QStringLiteral("frm客户信息Edit"), condition(2));
+        editor->setControlText(QStringLiteral("客户名称"), QStringLiteral("王芳芳"));
+        QTest::mouseClick(button(editor.get(), "cmdSave"), Qt::LeftButton);
+    }
+    if (cell(QStringLiteral("select \"客户名称\" from \"客户信息\" where \"ID\"=2")) != QStringLiteral("王芳芳"))
+        qFatal("the customer's save did not store");
+    QStringList statements = trace.statements;
+    statements.removeDuplicates();
+    setCurrentDb(nullptr);
+    return statements;
+}
+
+} // namespace
+
+class TestStorePlans : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+
+    void noStatementScansAGrowingTable()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const QStringList statements = storeActionStatements();
+        QVERIFY(statements.size() > 5);
+        TestDatabase test(engine, true);
+        clsCurrentDb& db = gCurrentDb();
+        if (db.engine() == EngineKind::Postgres)
+            db.executeScript(QStringLiteral("SET enable_seqscan TO off"));
+        QStringList found;
+        for (const QString& sql : statements) {
+            if (!sql.startsWith(QStringLiteral("select"), Qt::CaseInsensitive) &&
+                !sql.startsWith(QStringLiteral("insert"), Qt::CaseInsensitive) &&
+                !sql.startsWith(QStringLiteral("update"), Qt::CaseInsensitive) &&
+                !sql.startsWith(QStringLiteral("delete"), Qt::CaseInsensitive))
+                continue;
+            const QStringList scans = db.engine() == EngineKind::Sqlite ? sqliteScans(db, sql) : postgresScans(db, sql);
+            if (!scans.isEmpty())
+                found << sql + QStringLiteral("\n    ") + scans.join(QStringLiteral("; "));
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    void noTriggerScansAGrowingTable()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("the trigger bodies are planned on SQLite");
+        TestDatabase test(engine, true);
+        clsCurrentDb& db = gCurrentDb();
+        QStringList found;
+        const auto statements = triggerStatements(db);
+        QVERIFY(statements.size() > 10);
+        for (const auto& [trigger, sql] : statements) {
+            const QStringList scans = sqliteScans(db, sql);
+            if (!scans.isEmpty())
+                found << trigger + QStringLiteral(": ") + sql + QStringLiteral("\n    ") +
+                             scans.join(QStringLiteral("; "));
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestStorePlans)
+#include "tst_store_plans.moc"
