@@ -2,6 +2,7 @@
 
 #include "data/action_log.h"
 #include "data/office_table.h"
+#include "data/reservation_table.h"
 #include "data/schema_rules.h"
 #include "data/session.h"
 #include "data/sign_in_failures_table.h"
@@ -26,6 +27,8 @@ const std::vector<UpgradeStep>& steps()
         {2, [](clsCurrentDb& db) { db.executeScript(signInFailuresTableDdl(db.engine())); }},
         {3, [](clsCurrentDb& db) { db.executeScript(officeTableScript(db.engine())); }},
         {4, [](clsCurrentDb& db) { db.executeScript(actionLogTableScript(db.engine())); }},
+        // Version 11 when merged beside the steps 6 to 10 of the other branches.
+        {5, [](clsCurrentDb& db) { makeReservationTable(db); }},
     };
     return list;
 }

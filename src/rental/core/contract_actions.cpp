@@ -4,6 +4,7 @@
 #include "data/action_log.h"
 #include "data/schema_names.h"
 #include "data/session.h"
+#include "rental/core/reservation_actions.h"
 
 #include <functional>
 
@@ -195,6 +196,10 @@ ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
         ActionResult available = vehicleAvailable(db, c.plate);
         if (!available.ok())
             return available;
+        // The database refuses it too; this names the booking in the way.
+        if (const QString booked = reservationInTheWay(db, c.plate, c.customer, c.start, c.plannedReturn);
+            !booked.isEmpty())
+            return failure(ActionError::VehicleNotAvailable, booked);
         const RecordSet added = db.OpenRecordset(
             QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\","
                            "\"租车时间\",\"还车时间\",\"证件是否齐全\",\"租车费用\",\"实收押金费用\","
