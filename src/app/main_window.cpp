@@ -67,7 +67,9 @@ const TopMenu kMenus[] = {
      {{"mnuqczlxxEdit", "租车", "frm租车Edit", true},
       {"mnubar", "租车信息管理", "frm租车Manage", false},
       {"mnuqczlxxManage", "还车管理", "frm还车Manage", false},
-      {"mnuDueManage", "到期提醒", "frm到期提醒Manage", false}}},
+      {"mnuDueManage", "到期提醒", "frm到期提醒Manage", false},
+      {"mnuReservationEdit", "预约", "frm预约信息Edit", true},
+      {"mnuReservationManage", "预约信息管理", "frm预约信息Manage", false}}},
     {"mnu5", "查询分析", {{"mnuSystemmaintenance", "查询分析(&P)", "frmFind", false}}},
 };
 

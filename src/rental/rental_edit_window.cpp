@@ -7,6 +7,7 @@
 #include "rental/contract_fields.h"
 #include "rental/core/amounts.h"
 #include "rental/core/fee_computation.h"
+#include "rental/core/reservation_actions.h"
 #include "rental/paper_offers.h"
 #include "windows/controls/usr_combo.h"
 #include "windows/support/window_utils.h"
@@ -72,6 +73,8 @@ void RentalEditWindow::activate()
         // A contract not yet stored has no agreement to print.
         m_print->setEnabled(false);
         startNewContract();
+        if (m_reservationId)
+            fillFromReservation();
     }
     // A contract's own vehicle is in use, so not in the list of free ones: the focus starts
     // elsewhere, or the first click anywhere would be refused by the vehicle box.
@@ -87,6 +90,36 @@ void RentalEditWindow::startNewContract()
     fields().forgetKeptWords();
     // The number the operator sees; the contract is stored under one taken when it is added.
     m_number->setText(GetTimeStampNo());
+}
+
+void RentalEditWindow::takeFromReservation(qint64 reservationId)
+{
+    m_reservationId = reservationId;
+}
+
+void RentalEditWindow::fillFromReservation()
+{
+    try {
+        const RecordSet rs = gCurrentDb().OpenRecordset(
+            QStringLiteral("select \"预约编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"取车时间\",\"还车时间\","
+                           "\"预付定金\" from \"预约信息\" where \"ID\"=?"),
+            {*m_reservationId});
+        if (rs.RecordCount() == 0) {
+            ShowMsg(QStringLiteral("该预约已不存在!"), vbInformation);
+            m_reservationId.reset();
+            return;
+        }
+        setWindowTitle(windowTitle() + QStringLiteral("  取车: 预约 ") + rs.text(0, 0));
+        fields().setText(QStringLiteral("车牌ID"), rs.text(0, 1));
+        fields().setText(QStringLiteral("客户ID"), rs.text(0, 2));
+        fields().setText(QStringLiteral("租赁模式"), rs.text(0, 3));
+        fields().setText(QStringLiteral("租车时间"), rs.text(0, 4));
+        fields().setText(QStringLiteral("还车时间"), rs.text(0, 5));
+        fields().setText(QStringLiteral("实收押金费用"), plainNumber(rs.number(0, 6)));
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取预约失败: ") + e.message(), vbInformation);
+        m_reservationId.reset();
+    }
 }
 
 void RentalEditWindow::loadContract()
@@ -170,9 +203,15 @@ void RentalEditWindow::addNew()
         return;
     }
     contract.number = GetTimeStampNo();
-    if (!succeeded(rentOut(gCurrentDb(), contract)))
+    if (!succeeded(m_reservationId ? pickUpReservation(gCurrentDb(), *m_reservationId, contract)
+                                   : rentOut(gCurrentDb(), contract)))
         return;
     offerAgreement(contract.number, this);
+    // A booking is picked up once.
+    if (m_reservationId) {
+        accept();
+        return;
+    }
     if (ShowMsg(QStringLiteral("新增记录成功,是否继续新增?"), vbYesNo + vbQuestion) != vbYes) {
         accept();
         return;

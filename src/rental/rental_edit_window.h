@@ -33,11 +33,16 @@ public:
     void deleteRecord();         // cmdDelData "删除(&D)"
     void printStoredAgreement(); // cmdPrint "打印合同(&H)", edit mode: the stored contract
 
+    // Add mode filled from a booking "预约" (its car, customer, mode and times, its advance as
+    // the amount received so far): "添加(&A)" then picks the booking up.
+    void takeFromReservation(qint64 reservationId);
+
 private:
     void buildWindow();
     void activate() override;
     void loadContract();
     void startNewContract();
+    void fillFromReservation();
 
     QPushButton* m_print = nullptr;
     QLineEdit* m_number = nullptr;   // Text2
@@ -51,4 +56,5 @@ private:
     rental::ContractValues m_values;
     // The vehicle this open contract has out, when it is one: not to be put on a new contract.
     QString m_plateOut;
+    std::optional<qint64> m_reservationId;
 };
