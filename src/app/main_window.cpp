@@ -69,7 +69,8 @@ const TopMenu kMenus[] = {
       {"mnuqczlxxManage", "还车管理", "frm还车Manage", false},
       {"mnuDueManage", "到期提醒", "frm到期提醒Manage", false},
       {"mnuReservationEdit", "预约", "frm预约信息Edit", true},
-      {"mnuReservationManage", "预约信息管理", "frm预约信息Manage", false}}},
+      {"mnuReservationManage", "预约信息管理", "frm预约信息Manage", false},
+      {"mnuBookingSheet", "车辆排期", "frm车辆排期", false}}},
     {"mnu5", "查询分析", {{"mnuSystemmaintenance", "查询分析(&P)", "frmFind", false}}},
 };
 

@@ -76,8 +76,9 @@ QString indexes()
         "CREATE INDEX IF NOT EXISTS \"ix预约信息_车牌ID_取车时间\" ON \"预约信息\" (\"车牌ID\", \"取车时间\");\n"
         "CREATE INDEX IF NOT EXISTS \"ix预约信息_还车时间\" ON \"预约信息\" (\"还车时间\");\n"
         "CREATE INDEX IF NOT EXISTS \"ix预约信息_客户ID\" ON \"预约信息\" (\"客户ID\");\n"
-        "CREATE INDEX IF NOT EXISTS \"ix汽车租赁信息_还车时间\" ON \"汽车租赁信息\" (\"还车时间\");\n"
-        "CREATE INDEX IF NOT EXISTS \"ix汽车租赁信息_车牌ID_租车时间\" ON \"汽车租赁信息\" (\"车牌ID\", "
+        // Returned contracts by their return, with the start, so the index alone finds the
+        // ones overlapping a period.
+        "CREATE INDEX IF NOT EXISTS \"ix汽车租赁信息_归还日期_租车时间\" ON \"汽车租赁信息\" (\"归还日期\", "
         "\"租车时间\");\n");
 }
 

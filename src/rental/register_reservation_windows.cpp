@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 #include "data/reservation_table.h"
 #include "data/session.h"
+#include "rental/booking_sheet_window.h"
 #include "rental/core/reservation_actions.h"
 #include "rental/rental_edit_window.h"
 #include "rental/reservation_edit_window.h"
@@ -64,6 +65,7 @@ void openPickUp(qint64 reservationId, QWidget* parent)
 
 void registerReservationWindows()
 {
+    registerChildWindow(QStringLiteral("frm车辆排期"), [] { return new BookingSheetWindow; });
     registerEditor(QStringLiteral("frm预约信息Edit"),
                    [](QWidget* parent) -> QDialog* { return new ReservationEditWindow(parent); });
     registerListRowAction(kList, {QStringLiteral("cmdPickUp"), QStringLiteral("取车(&Q)"),
