@@ -6,7 +6,7 @@
 #include "data/office_table.h"
 #include "data/password.h"
 #include "data/session.h"
-#include "rental/core/due_contracts.h"
+#include "rental/core/due_reminders.h"
 #include "windows/support/access_keys.h"
 #include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
@@ -253,7 +253,7 @@ void MainWindow::showDueListIfAny()
 {
     bool any = false;
     try {
-        any = !rental::dueContracts(gCurrentDb(), currentDateTime()).isEmpty();
+        any = !rental::dueReminders(gCurrentDb(), currentDateTime()).isEmpty();
     } catch (const DbError&) {
         return; // the list itself says what is wrong when it is opened
     }

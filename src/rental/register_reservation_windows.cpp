@@ -1,9 +1,11 @@
 #include "rental/register_reservation_windows.h"
 
 #include "common/prompts.h"
+#include "common/utilities.h"
 #include "data/reservation_table.h"
 #include "data/session.h"
 #include "rental/booking_sheet_window.h"
+#include "rental/core/due_reminders.h"
 #include "rental/core/reservation_actions.h"
 #include "rental/rental_edit_window.h"
 #include "rental/reservation_edit_window.h"
@@ -46,6 +48,16 @@ bool stillBooked(qint64 id)
     return false;
 }
 
+// The booking of a due-list row; 0 (told) for a contract's row.
+qint64 bookingOfReminder(const RecordSet& rs, int record)
+{
+    const int at = rs.fieldIndex(QString::fromUtf8(rental::kReservationIdColumn));
+    const qint64 id = at < 0 || rs.isNull(record, at) ? 0 : static_cast<qint64>(rs.number(record, at));
+    if (id == 0)
+        ShowMsg(QStringLiteral("请选择一条预约 (今日取车或预约未到) 的记录!"), vbInformation);
+    return id;
+}
+
 void refreshList(QWidget* parent)
 {
     if (auto* list = qobject_cast<ListWindow*>(parent))
@@ -65,6 +77,32 @@ void openPickUp(qint64 reservationId, QWidget* parent)
 
 void registerReservationWindows()
 {
+    const QString due = QStringLiteral("frm到期提醒Manage");
+    registerListRowAction(due, {QStringLiteral("cmdPickUp"), QStringLiteral("取车(&Q)"),
+                                [](QWidget* parent, const RecordSet& rs, int record) {
+                                    if (const qint64 id = bookingOfReminder(rs, record)) {
+                                        openPickUp(id, parent);
+                                        refreshList(parent);
+                                    }
+                                }});
+    registerListRowAction(due,
+                          {QStringLiteral("cmdNoShow"), QStringLiteral("标记未到(&N)"),
+                           [](QWidget* parent, const RecordSet& rs, int record) {
+                               const qint64 id = bookingOfReminder(rs, record);
+                               if (id == 0 || !stillBooked(id))
+                                   return;
+                               const QDateTime pickup = rs.dateTime(record, rs.fieldIndex(QStringLiteral("租车时间")));
+                               if (pickup > currentDateTime()) {
+                                   ShowMsg(QStringLiteral("该预约的取车时间还没到, 不能标记未到!"), vbInformation);
+                                   return;
+                               }
+                               if (ShowMsg(QStringLiteral("是否将该预约标记为未到?"), vbYesNo + vbQuestion) != vbYes)
+                                   return;
+                               const rental::ActionResult result = rental::markNoShow(gCurrentDb(), id);
+                               if (!result.ok())
+                                   ShowMsg(result.message, vbInformation);
+                               refreshList(parent);
+                           }});
     registerChildWindow(QStringLiteral("frm车辆排期"), [] { return new BookingSheetWindow; });
     registerEditor(QStringLiteral("frm预约信息Edit"),
                    [](QWidget* parent) -> QDialog* { return new ReservationEditWindow(parent); });

@@ -2,6 +2,7 @@
 // reservation editor with its rent estimate, picked up in the rental contract editor filled from
 // it, cancelled by "删除(&D)" and by the booking list's "取消预约(&X)".
 #include "data/reservation_table.h"
+#include "rental/core/due_reminders.h"
 #include "rental/core/reservation_actions.h"
 #include "rental/register_rental_windows.h"
 #include "rental/rental_edit_window.h"
@@ -12,6 +13,7 @@
 #include "support/test_database.h"
 #include "windows/list/list_catalogue.h"
 #include "windows/list/list_window.h"
+#include "windows/list/record_view.h"
 
 #include <QTableView>
 
@@ -30,15 +32,16 @@ QString stateOf(qint64 id)
     return rs.RecordCount() == 0 ? QStringLiteral("<no row>") : rs.text(0, 0) + QLatin1Char('/') + rs.text(0, 1);
 }
 
-qint64 booked(const Office& o)
+qint64 booked(const Office& o, const QDateTime& pickup = kPickup, const QDateTime& plannedReturn = kReturn,
+              const QString& number = QStringLiteral("2008050110000000"))
 {
     rental::ReservationValues b;
-    b.number = QStringLiteral("2008050110000000");
+    b.number = number;
     b.plate = QStringLiteral("京A12345");
     b.customer = o.wang;
     b.mode = modes::daily;
-    b.pickup = kPickup;
-    b.plannedReturn = kReturn;
+    b.pickup = pickup;
+    b.plannedReturn = plannedReturn;
     b.advance = 300;
     qint64 id = 0;
     if (!rental::bookReservation(gCurrentDb(), b, &id).ok())
@@ -139,6 +142,49 @@ private Q_SLOTS:
         QCOMPARE(rs.text(0, 1), o.wang);
         QCOMPARE(rs.text(0, 2), QStringLiteral("5640"));
         QCOMPARE(stateOf(id), reservation::pickedUp + QLatin1Char('/') + rs.text(0, 0));
+    }
+
+    // The due list after the contracts due: the day's pickups and the no-shows, which the
+    // operator marks "未到" once their pickup has passed.
+    void dueList()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        rental::ContractValues late = sampleContract(QStringLiteral("H-LATE"), QStringLiteral("京B45678"), o.zhang);
+        late.start = friday().addDays(-3);
+        late.plannedReturn = friday().addSecs(-7200);
+        QVERIFY(rental::rentOut(gCurrentDb(), late).ok());
+        const qint64 missed = booked(o, friday().addDays(-1), friday().addSecs(4 * 3600), QStringLiteral("Y-MISSED"));
+        booked(o, friday().addSecs(5 * 3600), friday().addDays(3), QStringLiteral("Y-TODAY"));
+        booked(o, kPickup.addDays(5), kReturn.addDays(5), QStringLiteral("Y-LATER"));
+
+        const RecordSet due = rental::dueReminders(gCurrentDb(), friday());
+        QStringList rows;
+        for (int r = 0; r < due.RecordCount(); ++r)
+            rows << QStringList{due.text(r, QStringLiteral("合同编号")), due.text(r, QStringLiteral("事项")),
+                                due.text(r, QStringLiteral("客户名称")), due.text(r, QStringLiteral("超时小时"))}
+                        .join(QLatin1Char('|'));
+        QCOMPARE(rows, (QStringList{"H-LATE|到期还车|张伟|2", "Y-MISSED|预约未到|王芳|24", "Y-TODAY|今日取车|王芳|0"}));
+
+        PromptScript prompts;
+        ListWindow list(*findListWindowEntry(QStringLiteral("frm到期提醒Manage")));
+        list.show();
+        auto* grid = list.findChild<QTableView*>(QStringLiteral("DG"));
+        // Today's pickup is not due yet; a contract's row is no booking.
+        grid->setCurrentIndex(grid->model()->index(2, 1));
+        button(&list, "cmdNoShow")->click();
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        button(&list, "cmdNoShow")->click();
+        QCOMPARE(prompts.texts(),
+                 (QStringList{"该预约的取车时间还没到, 不能标记未到!", "请选择一条预约 (今日取车或预约未到) 的记录!"}));
+        prompts.clear();
+        prompts.answer(vbYes);
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        button(&list, "cmdNoShow")->click();
+        QCOMPARE(prompts.texts(), QStringList{"是否将该预约标记为未到?"});
+        QCOMPARE(stateOf(missed), reservation::noShow + QLatin1Char('/'));
+        QCOMPARE(list.view().rowCount(), 2);
     }
 
     void cancelled_data()

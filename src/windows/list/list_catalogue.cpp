@@ -3,7 +3,7 @@
 #include "common/utilities.h"
 #include "data/schema_names.h"
 #include "data/session.h"
-#include "rental/core/due_contracts.h"
+#include "rental/core/due_reminders.h"
 
 namespace {
 
@@ -68,10 +68,11 @@ std::vector<ListWindowEntry> buildCatalogue()
     back.layout = kReturnLayout;
     all.push_back(back);
 
-    // Due back today or late; a double-click settles the return.
+    // Due back today or late (a double-click settles the return), then the day's pickups and
+    // the bookings not picked up.
     ListWindowEntry due = tableList("frm到期提醒Manage", "到期提醒", "汽车租赁信息", "frm还车");
     due.sql.clear();
-    due.load = [] { return rental::dueContracts(gCurrentDb(), currentDateTime()); };
+    due.load = [] { return rental::dueReminders(gCurrentDb(), currentDateTime()); };
     all.push_back(due);
 
     // Bookings, the latest pickup first.

@@ -281,6 +281,9 @@ void ListWindow::DG_DblClick()
     if (idColumn < 0)
         return;
     const QString id = rs.text(view().recordAt(m_grid->currentIndex().row()), idColumn);
+    // A row without a key (a reminder of something else than a record of the list) opens nothing.
+    if (id.isEmpty())
+        return;
     if (openEditor(m_entry.editor, this, QStringLiteral(" ID=") + id, QStringLiteral("当前编辑记录  ID=") + id))
         DataRefresh();
 }
