@@ -20,6 +20,11 @@
 
 using namespace rental;
 
+namespace {
+// Added to the caption while the window picks a booking up.
+const QString kPickUpCaption = QStringLiteral("  取车: 预约 ");
+} // namespace
+
 RentalEditWindow::RentalEditWindow(QWidget* parent)
     : ContractWindow(QStringLiteral("frm租车Edit"), QStringLiteral("汽车租赁信息编辑"), parent)
 {
@@ -109,7 +114,7 @@ void RentalEditWindow::fillFromReservation()
             m_reservationId.reset();
             return;
         }
-        setWindowTitle(windowTitle() + QStringLiteral("  取车: 预约 ") + rs.text(0, 0));
+        setWindowTitle(windowTitle() + kPickUpCaption + rs.text(0, 0));
         fields().setText(QStringLiteral("车牌ID"), rs.text(0, 1));
         fields().setText(QStringLiteral("客户ID"), rs.text(0, 2));
         fields().setText(QStringLiteral("租赁模式"), rs.text(0, 3));
@@ -207,10 +212,10 @@ void RentalEditWindow::addNew()
                                    : rentOut(gCurrentDb(), contract)))
         return;
     offerAgreement(contract.number, this);
-    // A booking is picked up once.
+    // A booking is picked up once: what follows is a contract of its own.
     if (m_reservationId) {
-        accept();
-        return;
+        m_reservationId.reset();
+        setWindowTitle(windowTitle().section(kPickUpCaption, 0, 0));
     }
     if (ShowMsg(QStringLiteral("新增记录成功,是否继续新增?"), vbYesNo + vbQuestion) != vbYes) {
         accept();

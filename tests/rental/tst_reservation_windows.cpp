@@ -120,6 +120,7 @@ private Q_SLOTS:
         const qint64 id = booked(o);
         PromptScript prompts;
         prompts.answer(vbNo); // no agreement printed
+        prompts.answer(vbNo); // no second contract
         auto w = std::make_unique<RentalEditWindow>();
         w->takeFromReservation(id);
         w->show();
@@ -132,9 +133,11 @@ private Q_SLOTS:
         QCOMPARE(picker(w.get(), "Text7")->Value(), kReturn);
         QCOMPARE(line(w.get(), "Text1")->text(), QStringLiteral("300"));
         child<QComboBox>(w.get(), "Text8")->setEditText(status::papersComplete);
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral("取车: 预约 2008050110000000")));
         button(w.get(), "cmdAddNew")->click();
         // The advance does not cover rent and deposit: raised, then stored.
-        QCOMPARE(prompts.count(), 2);
+        QCOMPARE(prompts.count(), 3);
+        QCOMPARE(prompts.texts().last(), QStringLiteral("新增记录成功,是否继续新增?"));
         QVERIFY(!w->isVisible());
         const RecordSet rs = gCurrentDb().OpenRecordset(QStringLiteral(
             "select \"ID\",\"客户ID\",\"实收押金费用\" from \"汽车租赁信息\" where \"合同状态\"='出租'"));
