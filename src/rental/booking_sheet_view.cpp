@@ -289,7 +289,10 @@ void BookingSheetView::paintEvent(QPaintEvent* event)
                 const QRectF r(x1, y + 3, x2 - x1, kRowHeight - 6);
                 p.fillRect(r, colourOf(bar.kind));
                 p.setPen(Qt::white);
-                const QString label = bar.number.isEmpty() ? wordOf(bar.kind) : bar.number;
+                // The customer's name (the text before the identity card number) tells more
+                // at a glance than the number, which the tooltip gives.
+                const QString name = bar.customer.section(QLatin1Char(' '), 0, 0);
+                const QString label = name.isEmpty() ? (bar.number.isEmpty() ? wordOf(bar.kind) : bar.number) : name;
                 p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignVCenter,
                            metrics.elidedText(label, Qt::ElideRight, static_cast<int>(r.width()) - 5));
             }
