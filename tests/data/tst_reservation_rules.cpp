@@ -4,12 +4,15 @@
 // booked car or customer are refused; two workstations booking at the same moment cannot both
 // succeed.
 #include "../rental/rental_fixture.h"
+#include "data/database_builder.h"
 #include "data/reservation_table.h"
 #include "data/session.h"
 #include "rental/core/reservation_actions.h"
 #include "support/test_database.h"
 
 #include <QTest>
+#include <QUrl>
+#include <QUuid>
 #include <thread>
 
 using namespace fixture;
@@ -264,6 +267,51 @@ private Q_SLOTS:
         book(*second, QStringLiteral("Y3"), kCar, o.wang, day(14), day(16));
         book(*first, QStringLiteral("Y4"), kCar, o.wang, day(8), day(10));
         QCOMPARE(bookings(db), 3);
+    }
+
+    // A clerk's role that may not make extensions (neither superuser nor allowed to create in
+    // the database) still gets a database whose triggers keep the bookings apart.
+    void withoutTheExtension()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QStringLiteral("postgres"))
+            QSKIP("a server's roles only");
+        const QString admin = qEnvironmentVariable("CARRENTAL_TEST_PG");
+        const QString id = QUuid::createUuid().toString(QUuid::Id128).left(12);
+        const QString role = QStringLiteral("clerk_") + id;
+        const QString database = QStringLiteral("t_clerk_") + id;
+        {
+            clsCurrentDb server(admin, clsCurrentDb::SchemaCheck::None);
+            server.executeScript(QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(role));
+            server.executeScript(QStringLiteral("CREATE DATABASE \"%1\"").arg(database));
+        }
+        QUrl url(admin);
+        url.setPath(QLatin1Char('/') + database);
+        {
+            clsCurrentDb owner(url.toString(), clsCurrentDb::SchemaCheck::None);
+            owner.executeScript(QStringLiteral("GRANT CREATE ON SCHEMA public TO \"%1\"").arg(role));
+        }
+        url.setUserName(role);
+        const auto cleanUp = qScopeGuard([&] {
+            clsCurrentDb server(admin, clsCurrentDb::SchemaCheck::None);
+            server.executeScript(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(database));
+            server.executeScript(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(role));
+        });
+        createDatabase(url.toString(), CreateOptions{});
+        clsCurrentDb db(url.toString());
+        QVERIFY2(db.isOpen(), qPrintable(db.openError()));
+        QCOMPARE(db.OpenRecordset(QStringLiteral("select count(*) from pg_extension where extname = 'btree_gist'"))
+                     .number(0, 0),
+                 0.0);
+        QCOMPARE(db.OpenRecordset(QStringLiteral("select count(*) from pg_constraint where conname = ?"),
+                                  {QStringLiteral("ex预约信息_不重叠")})
+                     .number(0, 0),
+                 0.0);
+        const Office o = addOffice(db);
+        book(db, QStringLiteral("Y1"), kCar, o.zhang, day(10), day(14));
+        const QString why = refusal([&] { book(db, QStringLiteral("Y2"), kCar, o.wang, day(12), day(16)); });
+        QVERIFY2(why.contains(reservation::overlapMessage), qPrintable(why));
+        book(db, QStringLiteral("Y3"), kCar, o.wang, day(14), day(16));
     }
 };
 
