@@ -101,6 +101,7 @@ void BookingSheetView::setPeriod(const QDate& first, int days)
 
 void BookingSheetView::reload()
 {
+    m_firstKey = RecordSet::dateKeyFrom(startOf(m_first));
     m_bars = sheetBars(gCurrentDb(), startOf(m_first), startOf(m_first.addDays(m_days)), currentDateTime());
     viewport()->update();
 }
@@ -153,10 +154,14 @@ double BookingSheetView::dayWidth() const
     return std::max(8.0, static_cast<double>(viewport()->width() - kNameWidth) / m_days);
 }
 
-double BookingSheetView::xOf(const QDateTime& at) const
+double BookingSheetView::xOf(qint64 key) const
 {
-    const double days = static_cast<double>(startOf(m_first).secsTo(at)) / 86400.0;
-    return kNameWidth + days * dayWidth();
+    return kNameWidth + static_cast<double>(key - m_firstKey) / 86400.0 * dayWidth();
+}
+
+qint64 BookingSheetView::dayKey(const QDate& day) const
+{
+    return m_firstKey + m_first.daysTo(day) * 86400;
 }
 
 int BookingSheetView::lineAt(int y) const
@@ -209,7 +214,7 @@ const SheetBar* BookingSheetView::barOnDay(int vehicle, const QDate& day) const
     if (it == m_bars.constEnd())
         return nullptr;
     for (auto bar = it->rbegin(); bar != it->rend(); ++bar) {
-        if (bar->from < startOf(day.addDays(1)) && startOf(day) < bar->to)
+        if (bar->from < dayKey(day.addDays(1)) && dayKey(day) < bar->to)
             return &*bar;
     }
     return nullptr;
@@ -301,7 +306,7 @@ void BookingSheetView::paintEvent(QPaintEvent* event)
         if (line.vehicle == m_dragVehicle && m_dragFrom.isValid()) {
             const QDate a = std::min(m_dragFrom, m_dragTo);
             const QDate b = std::max(m_dragFrom, m_dragTo);
-            const QRectF r(xOf(startOf(a)), y + 2, (a.daysTo(b) + 1) * w, kRowHeight - 4);
+            const QRectF r(xOf(dayKey(a)), y + 2, (a.daysTo(b) + 1) * w, kRowHeight - 4);
             p.setPen(QPen(colourOf(BarKind::Reservation), 2, Qt::DashLine));
             p.drawRect(r);
         }
@@ -320,7 +325,7 @@ void BookingSheetView::paintEvent(QPaintEvent* event)
                     : QString::number(day.day());
         p.drawText(cell, Qt::AlignCenter, text);
     }
-    const double nowX = xOf(currentDateTime());
+    const double nowX = xOf(RecordSet::dateKeyFrom(currentDateTime()));
     if (nowX >= kNameWidth && nowX <= viewport()->width()) {
         p.setPen(QPen(QColor(200, 0, 0), 2));
         p.drawLine(QPointF(nowX, 0), QPointF(nowX, height));
@@ -341,7 +346,7 @@ bool BookingSheetView::viewportEvent(QEvent* event)
         QString tip = wordOf(bar->kind);
         if (!bar->number.isEmpty())
             tip += QStringLiteral(" %1\n客户: %2").arg(bar->number, bar->customer);
-        tip += QStringLiteral("\n%1 至 %2").arg(formatDateTime(bar->from), formatDateTime(bar->to));
+        tip += QStringLiteral("\n%1 至 %2").arg(formatDateTime(bar->fromTime()), formatDateTime(bar->toTime()));
         QToolTip::showText(help->globalPos(), tip, viewport());
         return true;
     }

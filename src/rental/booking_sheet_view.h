@@ -61,7 +61,8 @@ private:
     void rebuildLines();
     void updateScrollBars();
     double dayWidth() const;
-    double xOf(const QDateTime& at) const;
+    double xOf(qint64 key) const;
+    qint64 dayKey(const QDate& day) const;
     int lineAt(int y) const;
     std::optional<QDate> dayAt(int x) const;
     const rental::SheetBar* barAt(int vehicle, const QPoint& pos) const;
@@ -74,6 +75,7 @@ private:
     std::vector<Line> m_lines;
     QHash<QString, std::vector<rental::SheetBar>> m_bars;
     QDate m_first;
+    qint64 m_firstKey = 0; // m_first's midnight as a date key
     int m_days = 14;
     int m_currentVehicle = -1;
     QDate m_currentDay;

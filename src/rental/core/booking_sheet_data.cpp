@@ -25,8 +25,16 @@ const QString kBookings =
                    "\"预约状态\"=? and \"还车时间\">? and \"取车时间\"<?");
 const QString kRepairs = QStringLiteral("select \"车牌号码\" from \"车辆信息\" where \"汽车状态\"=?");
 
-void addBar(QHash<QString, std::vector<SheetBar>>& bars, const RecordSet& rs, int r, BarKind kind,
-            const QDateTime& from, const QDateTime& to)
+// A date column's key; `otherwise` for a null.
+qint64 keyOf(const RecordSet& rs, int r, int c, qint64 otherwise)
+{
+    if (rs.isNull(r, c))
+        return otherwise;
+    return rs.field(c).kind == FieldKind::Date ? rs.dateKey(r, c) : RecordSet::dateKeyFrom(rs.dateTime(r, c));
+}
+
+void addBar(QHash<QString, std::vector<SheetBar>>& bars, const RecordSet& rs, int r, BarKind kind, qint64 from,
+            qint64 to)
 {
     SheetBar bar;
     bar.kind = kind;
@@ -81,31 +89,34 @@ QHash<QString, std::vector<SheetBar>> sheetBars(clsCurrentDb& db, const QDateTim
                                                 const QDateTime& now)
 {
     const std::vector<SheetQuery> queries = sheetBarQueries(from, to, now);
+    const qint64 first = RecordSet::dateKeyFrom(from);
+    const qint64 end = RecordSet::dateKeyFrom(to);
+    const qint64 current = RecordSet::dateKeyFrom(now);
     QHash<QString, std::vector<SheetBar>> bars;
 
     const RecordSet open = db.OpenRecordset(queries[0].sql, queries[0].params);
     for (int r = 0; r < open.RecordCount(); ++r) {
-        const QDateTime start = open.dateTime(r, 4);
-        const QDateTime planned = open.isNull(r, 5) ? now : open.dateTime(r, 5);
-        if (planned > from && start < to)
+        const qint64 start = keyOf(open, r, 4, first);
+        const qint64 planned = keyOf(open, r, 5, current);
+        if (planned > first && start < end)
             addBar(bars, open, r, BarKind::Open, start, planned);
-        const QDateTime lateFrom = std::max(planned, start);
-        if (lateFrom < now && lateFrom < to && now > from)
-            addBar(bars, open, r, BarKind::Overdue, lateFrom, now);
+        const qint64 lateFrom = std::max(planned, start);
+        if (lateFrom < current && lateFrom < end && current > first)
+            addBar(bars, open, r, BarKind::Overdue, lateFrom, current);
     }
     const RecordSet returned = db.OpenRecordset(queries[1].sql, queries[1].params);
     for (int r = 0; r < returned.RecordCount(); ++r)
-        addBar(bars, returned, r, BarKind::Returned, returned.dateTime(r, 4), returned.dateTime(r, 5));
+        addBar(bars, returned, r, BarKind::Returned, keyOf(returned, r, 4, first), keyOf(returned, r, 5, first));
     const RecordSet booked = db.OpenRecordset(queries[2].sql, queries[2].params);
     for (int r = 0; r < booked.RecordCount(); ++r)
-        addBar(bars, booked, r, BarKind::Reservation, booked.dateTime(r, 4), booked.dateTime(r, 5));
-    if (to > now) {
+        addBar(bars, booked, r, BarKind::Reservation, keyOf(booked, r, 4, first), keyOf(booked, r, 5, first));
+    if (end > current) {
         const RecordSet repairs = db.OpenRecordset(queries[3].sql, queries[3].params);
         for (int r = 0; r < repairs.RecordCount(); ++r) {
             SheetBar bar;
             bar.kind = BarKind::Repair;
-            bar.from = std::max(now, from);
-            bar.to = to;
+            bar.from = std::max(current, first);
+            bar.to = end;
             bars[repairs.text(r, 0)].push_back(std::move(bar));
         }
     }

@@ -4,6 +4,8 @@
 // bookings "预约", returned contracts, and cars in repair from now on. Only the rows that overlap
 // the period are read (the times are indexed), so a sheet over ten years of contracts reads a
 // few hundred rows.
+#include "data/record_set.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QMetaType>
@@ -31,10 +33,15 @@ enum class BarKind
 struct SheetBar
 {
     BarKind kind = BarKind::Open;
-    QDateTime from, to;
+    // The period as date keys (seconds from 1970-01-01 00:00 in the office's civil time, as
+    // RecordSet keeps dates): laying out and comparing thousands of bars then needs no time zone.
+    qint64 from = 0, to = 0;
     qint64 id = 0;    // the contract's or the booking's key; 0 for a repair
     QString number;   // 合同编号 or 预约编号
     QString customer; // 客户ID
+
+    QDateTime fromTime() const { return RecordSet::dateTimeFrom(from); }
+    QDateTime toTime() const { return RecordSet::dateTimeFrom(to); }
 };
 
 // Every vehicle whose type is `type` (empty: all), by type, then plate. Throws DbError.
