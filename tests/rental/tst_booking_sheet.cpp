@@ -3,12 +3,14 @@
 // and the sheet driven by the mouse and the keyboard.
 #include "data/reservation_table.h"
 #include "rental/booking_sheet_view.h"
+#include "rental/booking_sheet_window.h"
 #include "rental/core/booking_sheet_data.h"
 #include "rental/core/reservation_actions.h"
 #include "rental_fixture.h"
 #include "rental_windows_fixture.h"
 #include "support/test_database.h"
 
+#include <QComboBox>
 #include <QSignalSpy>
 
 using namespace rental;
@@ -165,6 +167,41 @@ private Q_SLOTS:
             QTest::keyClick(&view, Qt::Key_Right);
         QCOMPARE(view.currentDay(), QDate(2030, 6, 16));
         QCOMPARE(view.firstDay(), QDate(2030, 6, 10));
+    }
+
+    // The window: the type filter narrows the cars, the choice of days widens the period, the
+    // buttons move it by its length and back to today.
+    void window()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        fillOffice();
+        gCurrentDb().ExeSql(QStringLiteral("update \"车辆信息\" set \"车辆类型\"='SUV' where \"车牌号码\"='京B45678'"));
+        BookingSheetWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        BookingSheetView* view = w.view();
+        QCOMPARE(view->vehicles().size(), size_t(3));
+        QCOMPARE(view->firstDay(), kNow.date());
+        QCOMPARE(view->days(), 14);
+
+        auto* types = child<QComboBox>(&w, "cboType");
+        QCOMPARE(types->itemText(1), QStringLiteral("SUV"));
+        types->setCurrentIndex(1);
+        Q_EMIT types->activated(1);
+        QCOMPARE(view->vehicles().size(), size_t(1));
+        QCOMPARE(view->vehicles().front().plate, QStringLiteral("京B45678"));
+        QVERIFY(view->bars().contains(QStringLiteral("京B45678"))); // its booking
+
+        auto* days = child<QComboBox>(&w, "cboDays");
+        days->setCurrentIndex(2);
+        Q_EMIT days->activated(2);
+        QCOMPARE(view->days(), 30);
+        button(&w, "cmdNext")->click();
+        QCOMPARE(view->firstDay(), kNow.date().addDays(30));
+        QVERIFY(!view->bars().contains(QStringLiteral("京B45678")));
+        button(&w, "cmdToday")->click();
+        QCOMPARE(view->firstDay(), kNow.date());
     }
 };
 
