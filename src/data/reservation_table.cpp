@@ -140,6 +140,20 @@ QString carryCustomer()
         .arg(customerTextOf(QStringLiteral("NEW")), customerTextOf(QStringLiteral("OLD")));
 }
 
+// An update that only carries a renamed plate or customer over (the old text names nothing any
+// more) and leaves the period and the state alone: the row's bookings and contracts stand as
+// they stood, and the other side of the rename follows a moment later, so it is not checked.
+// `same` is the engine's null-safe equality.
+QString carriedRename(const char* start, const char* end, const char* state, const QString& same)
+{
+    return QStringLiteral("(OLD.\"%1\" %4 NEW.\"%1\" AND OLD.\"%2\" %4 NEW.\"%2\" AND OLD.\"%3\" %4 NEW.\"%3\" AND "
+                          "(OLD.\"车牌ID\" %4 NEW.\"车牌ID\" OR NOT EXISTS (SELECT 1 FROM \"车辆信息\" w WHERE "
+                          "w.\"车牌号码\" = OLD.\"车牌ID\")) AND (OLD.\"客户ID\" %4 NEW.\"客户ID\" OR NOT EXISTS "
+                          "(SELECT 1 FROM \"客户信息\" c WHERE %5 = OLD.\"客户ID\")))")
+        .arg(QString::fromUtf8(start), QString::fromUtf8(end), QString::fromUtf8(state), same,
+             customerTextOf(QStringLiteral("c")));
+}
+
 // SQLite writes one transaction at a time (BEGIN IMMEDIATE), so a check inside the writing
 // statement sees every booking already stored.
 QString sqliteRules()
@@ -161,15 +175,15 @@ QString sqliteRules()
                         "NEW.\"预约状态\" = '预约' BEGIN\n%1END;\n")
              .arg(bookingChecks);
     s += QStringLiteral("CREATE TRIGGER \"cr_reservation_update_check\" BEFORE UPDATE ON \"预约信息\" WHEN "
-                        "NEW.\"预约状态\" = '预约' BEGIN\n%1END;\n")
-             .arg(bookingChecks);
+                        "NEW.\"预约状态\" = '预约' AND NOT %2 BEGIN\n%1END;\n")
+             .arg(bookingChecks, carriedRename("取车时间", "还车时间", "预约状态", QStringLiteral("IS")));
     s += QStringLiteral("CREATE TRIGGER \"cr_contract_reservation_insert\" BEFORE INSERT ON \"汽车租赁信息\" WHEN "
                         "NEW.\"合同状态\" = '出租' BEGIN\n%1END;\n")
              .arg(contractCheck);
     s += QStringLiteral("CREATE TRIGGER \"cr_contract_reservation_update\" BEFORE UPDATE OF \"车牌ID\", \"客户ID\", "
                         "\"租车时间\", \"还车时间\", \"合同状态\" ON \"汽车租赁信息\" WHEN NEW.\"合同状态\" = '出租' "
-                        "BEGIN\n%1END;\n")
-             .arg(contractCheck);
+                        "AND NOT %2 BEGIN\n%1END;\n")
+             .arg(contractCheck, carriedRename("租车时间", "还车时间", "合同状态", QStringLiteral("IS")));
     s +=
         QStringLiteral("CREATE TRIGGER \"cr_vehicle_reservation_delete\" BEFORE DELETE ON \"车辆信息\" BEGIN\n%1END;\n")
             .arg(raise(kVehicleReserved, kBookedVehicle + QStringLiteral(" AND ") + kLastVehicleWithPlate));
@@ -219,7 +233,9 @@ QString postgresRules()
     QString s;
 
     QString booking =
-        QStringLiteral("  IF NEW.\"预约状态\" IS DISTINCT FROM '预约' THEN\n    RETURN NEW;\n  END IF;\n");
+        QStringLiteral("  IF NEW.\"预约状态\" IS DISTINCT FROM '预约' OR (TG_OP = 'UPDATE' AND %1) THEN\n    RETURN "
+                       "NEW;\n  END IF;\n")
+            .arg(carriedRename("取车时间", "还车时间", "预约状态", QStringLiteral("IS NOT DISTINCT FROM")));
     booking += lockVehicle;
     booking += raise(kNoVehicle, QStringLiteral("NOT ") + kVehicleExists);
     booking += raise(kNoCustomer, QStringLiteral("NOT ") + customerExists());
@@ -229,11 +245,10 @@ QString postgresRules()
     s += function(QStringLiteral("cr_reservation_check"), booking, QStringLiteral("NEW"), declare);
     s += trigger(QStringLiteral("cr_reservation_check"), QStringLiteral("BEFORE INSERT OR UPDATE"), table);
 
-    QString contract = QStringLiteral(
-        "  IF NEW.\"合同状态\" IS DISTINCT FROM '出租' OR (TG_OP = 'UPDATE' AND OLD.\"合同状态\" IS NOT DISTINCT FROM "
-        "NEW.\"合同状态\" AND OLD.\"车牌ID\" IS NOT DISTINCT FROM NEW.\"车牌ID\" AND OLD.\"客户ID\" IS NOT DISTINCT "
-        "FROM NEW.\"客户ID\" AND OLD.\"租车时间\" IS NOT DISTINCT FROM NEW.\"租车时间\" AND OLD.\"还车时间\" IS NOT "
-        "DISTINCT FROM NEW.\"还车时间\") THEN\n    RETURN NEW;\n  END IF;\n");
+    QString contract =
+        QStringLiteral("  IF NEW.\"合同状态\" IS DISTINCT FROM '出租' OR (TG_OP = 'UPDATE' AND %1) THEN\n    RETURN "
+                       "NEW;\n  END IF;\n")
+            .arg(carriedRename("租车时间", "还车时间", "合同状态", QStringLiteral("IS NOT DISTINCT FROM")));
     contract += lockVehicle;
     contract += raiseNaming(reservedMessage, bookingOfOtherCustomer());
     s += function(QStringLiteral("cr_contract_reservation_check"), contract, QStringLiteral("NEW"), declare);

@@ -203,6 +203,16 @@ private Q_SLOTS:
         own.start = day(10);
         own.plannedReturn = day(14);
         QVERIFY(rental::rentOut(db, own).ok());
+        // Her car and her name renamed while her booking and her contract stand side by side.
+        db.ExeSql(QStringLiteral("update \"车辆信息\" set \"车牌号码\"='京A99999' where \"车牌号码\"=?"), {kCar});
+        db.ExeSql(QStringLiteral("update \"客户信息\" set \"客户名称\"='王芳芳' where \"客户名称\"='王芳'"));
+        const RecordSet both = db.OpenRecordset(
+            QStringLiteral("select p.\"车牌ID\", CASE WHEN p.\"客户ID\" = k.\"客户ID\" THEN 1 ELSE 0 END from "
+                           "\"预约信息\" p, \"汽车租赁信息\" k where "
+                           "p.\"预约编号\"='Y1' and k.\"合同编号\"='H1' and k.\"车牌ID\" = p.\"车牌ID\""));
+        QCOMPARE(both.RecordCount(), 1);
+        QCOMPARE(both.text(0, 0), QStringLiteral("京A99999"));
+        QVERIFY(both.number(0, 1) != 0);
 
         db.ExeSql(QStringLiteral("update \"车辆信息\" set \"车牌号码\"='京B99999' where \"车牌号码\"=?"), {kOtherCar});
         book(db, QStringLiteral("Y2"), QStringLiteral("京B99999"), o.zhang, day(20), day(21));
