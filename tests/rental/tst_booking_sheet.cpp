@@ -9,9 +9,12 @@
 #include "rental_fixture.h"
 #include "rental_windows_fixture.h"
 #include "support/test_database.h"
+#include "windows/window_registry.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace rental;
 using namespace fixture;
@@ -74,6 +77,22 @@ QStringList shown(const QHash<QString, std::vector<SheetBar>>& bars)
     return out.replaceInStrings(QRegularExpression(QStringLiteral(" $")), QString());
 }
 
+// The editors a bar opens, noted as "window tag" instead of shown.
+QStringList opened;
+
+void noteEditor(const char* name)
+{
+    const QString window = QString::fromUtf8(name);
+    registerEditor(window, [window](QWidget* parent) {
+        auto* d = new QDialog(parent);
+        QTimer::singleShot(0, d, [d, window] {
+            opened << window + tagOf(d);
+            d->reject();
+        });
+        return d;
+    });
+}
+
 } // namespace
 
 class TestBookingSheet : public QObject
@@ -81,6 +100,11 @@ class TestBookingSheet : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase_data() { addEngineRows(); }
+    void initTestCase()
+    {
+        for (const char* editor : {"frm租车Edit", "frm还车", "frm预约信息Edit"})
+            noteEditor(editor);
+    }
     void init() { fixClock(kNow); }
     void cleanup() { setClock({}); }
 
@@ -202,6 +226,17 @@ private Q_SLOTS:
         QVERIFY(!view->bars().contains(QStringLiteral("京B45678")));
         button(&w, "cmdToday")->click();
         QCOMPARE(view->firstDay(), kNow.date());
+
+        // A bar opens its contract, the settlement of a late or returned one, or its booking.
+        opened.clear();
+        for (const BarKind kind :
+             {BarKind::Open, BarKind::Overdue, BarKind::Returned, BarKind::Reservation, BarKind::Repair}) {
+            SheetBar bar;
+            bar.kind = kind;
+            bar.id = 7;
+            Q_EMIT view->barOpened(bar);
+        }
+        QCOMPARE(opened, (QStringList{"frm租车Edit ID=7", "frm还车 ID=7", "frm还车 ID=7", "frm预约信息Edit ID=7"}));
     }
 };
 
