@@ -6,7 +6,7 @@
 #include "data/office_table.h"
 #include "data/password.h"
 #include "data/session.h"
-#include "rental/core/due_contracts.h"
+#include "rental/core/due_reminders.h"
 #include "windows/support/access_keys.h"
 #include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
@@ -68,7 +68,10 @@ const TopMenu kMenus[] = {
      {{"mnuqczlxxEdit", "租车", "frm租车Edit", true},
       {"mnubar", "租车信息管理", "frm租车Manage", false},
       {"mnuqczlxxManage", "还车管理", "frm还车Manage", false},
-      {"mnuDueManage", "到期提醒", "frm到期提醒Manage", false}}},
+      {"mnuDueManage", "到期提醒", "frm到期提醒Manage", false},
+      {"mnuReservationEdit", "预约", "frm预约信息Edit", true},
+      {"mnuReservationManage", "预约信息管理", "frm预约信息Manage", false},
+      {"mnuBookingSheet", "车辆排期", "frm车辆排期", false}}},
     {"mnu5", "查询分析", {{"mnuSystemmaintenance", "查询分析(&P)", "frmFind", false}}},
     {"mnuReports",
      "统计报表(&T)",
@@ -301,13 +304,16 @@ void MainWindow::showDueListIfAny()
         QMetaObject::invokeMethod(
             this,
             [this, due = std::move(due)]() mutable {
-                // It opens by itself for contracts due back; licences and papers ending soon
-                // wait until it is opened.
+                // It opens by itself for contracts due back and the day's pickups and no-shows;
+                // licences and papers ending soon wait until it is opened.
                 bool contractsDue = false;
                 if (due) {
                     const int what = due->fieldIndex(QString::fromUtf8(rental::kDueWhatColumn));
-                    for (int r = 0; r < due->RecordCount() && !contractsDue; ++r)
-                        contractsDue = due->text(r, what) == QStringLiteral("还车");
+                    for (int r = 0; r < due->RecordCount() && !contractsDue; ++r) {
+                        const QString reminder = due->text(r, what);
+                        contractsDue = reminder == rental::kReminderReturn || reminder == rental::kReminderPickup ||
+                                       reminder == rental::kReminderNoShow;
+                    }
                 }
                 if (contractsDue) {
                     rental::offerDueContracts(std::move(*due));

@@ -11,16 +11,16 @@ enum class Kind
     TextKey, // a text that is the row's key
     Text,
     LongText,
-    Number,    // an amount: checked to be a number
-    Date,      // a moment of the business: checked to be a real date and time
-    Integer,   // a count, unchecked
-    Moment,    // seconds as a real number, unchecked
-    Stamp,     // a date and time written by the program itself, unchecked
-    ParentKey, // the key of the row it belongs to, in the table `references` names (its "ID")
-    Link,      // the row it belongs to, one row each, in the table `references` names (its "ID")
-    YesNo,     // "是" or "否", "否" when not given
-    Fuel,      // eighths of a tank, 0 to 8
-    Distance   // kilometres: a number, never below 0
+    Number,     // an amount: checked to be a number
+    Date,       // a moment of the business: checked to be a real date and time
+    Integer,    // a count, unchecked
+    Moment,     // seconds as a real number, unchecked
+    Stamp,      // a date and time written by the program itself, unchecked
+    ParentKey,  // the key of the row it belongs to, in the table `references` names (its "ID")
+    Link,       // the row it belongs to, one row each, in the table `references` names (its "ID")
+    YesNo,      // "是" or "否", "否" when not given
+    Fuel,       // eighths of a tank, 0 to 8
+    NonNegative // an amount or a distance, never below 0
 };
 
 struct Column
@@ -45,6 +45,7 @@ struct Table
     const char* primaryKey = nullptr; // a key over several columns, as SQL
     // What refuses a row whose ParentKey or Link names no row (the default names both tables).
     const char* orphanMessage = nullptr;
+    const char* checks = nullptr; // CHECK constraints over several columns, as SQL
 };
 
 // Columns in the order the grids show them: key first, then the order the editors write them.
@@ -222,7 +223,7 @@ const Table kTables[] = {
       {"车辆ID", Kind::Link, nullptr, true, "车辆信息"},
       {"保险到期", Kind::Date},
       {"年检到期", Kind::Date},
-      {"当前里程", Kind::Distance}},
+      {"当前里程", Kind::NonNegative}},
      true,
      6,
      nullptr,
@@ -232,14 +233,37 @@ const Table kTables[] = {
      "condition",
      {{"ID", Kind::Key},
       {"合同ID", Kind::Link, nullptr, true, "汽车租赁信息"},
-      {"出车里程", Kind::Distance},
+      {"出车里程", Kind::NonNegative},
       {"出车油量", Kind::Fuel},
-      {"还车里程", Kind::Distance},
+      {"还车里程", Kind::NonNegative},
       {"还车油量", Kind::Fuel}},
      true,
      6,
      nullptr,
      "没有这份合同, 不能保存车况!"},
+    // Bookings ahead: a car booked for a customer over a planned period, before it goes out.
+    {"预约信息",
+     "reservation",
+     {{"ID", Kind::Key},
+      {"预约编号", Kind::Text, nullptr, true},
+      {"车牌ID", Kind::Text, nullptr, true},
+      {"客户ID", Kind::Text, nullptr, true},
+      {"租赁模式", Kind::Text},
+      {"取车时间", Kind::Date, nullptr, true},
+      {"还车时间", Kind::Date, nullptr, true},
+      {"预付定金", Kind::NonNegative, "0", true},
+      {"预约状态", Kind::Text, "'预约'", true},
+      {"合同ID", Kind::Integer},
+      {"备注", Kind::LongText},
+      {"预约时间", Kind::Stamp},
+      {"管理员", Kind::Text}},
+     true,
+     6,
+     nullptr,
+     nullptr,
+     R"(CHECK ("预约状态" IN ('预约','已取车','已取消','未到')),
+  CHECK ("还车时间" > "取车时间"),
+  CHECK ("预约状态" <> '已取车' OR "合同ID" IS NOT NULL))"},
 };
 
 struct Index
@@ -290,6 +314,14 @@ const Index kIndexes[] = {
     {"ix汽车租赁信息_租车时间", "汽车租赁信息", "租车时间"},
     {"ix汽车租赁信息_归还日期", "汽车租赁信息", "归还日期"},
     {"ix操作日志_记录ID", "操作日志", "记录ID"},
+    // The booking sheet and the booking rules read the bookings and contracts of a car and a
+    // period; returned contracts by their return, with the start, so the index alone finds the
+    // ones overlapping a period.
+    {"ux预约信息_预约编号", "预约信息", "预约编号", true},
+    {"ix预约信息_车牌ID_取车时间", "预约信息", R"("车牌ID", "取车时间")"},
+    {"ix预约信息_还车时间", "预约信息", "还车时间"},
+    {"ix预约信息_客户ID", "预约信息", "客户ID"},
+    {"ix汽车租赁信息_归还日期_租车时间", "汽车租赁信息", R"("归还日期", "租车时间")"},
 };
 
 // Indexes an older version had and this one has not; upgrade drops them.
@@ -318,7 +350,7 @@ QString sqliteColumn(const Column& c)
     case Kind::Fuel:
         return n +
                QStringLiteral(" INTEGER CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN 0 AND 8))").arg(n);
-    case Kind::Distance:
+    case Kind::NonNegative:
         return n + QStringLiteral(" NUMERIC CHECK (typeof(%1) IN ('integer','real','null') AND COALESCE(%1 >= 0, 1))")
                        .arg(n);
     case Kind::Text:
@@ -373,7 +405,7 @@ QString postgresColumn(const Column& c)
         return n + QStringLiteral(" VARCHAR NOT NULL DEFAULT '否' CHECK (%1 IN ('是', '否'))").arg(n);
     case Kind::Fuel:
         return n + QStringLiteral(" INTEGER CHECK (%1 BETWEEN 0 AND 8)").arg(n);
-    case Kind::Distance:
+    case Kind::NonNegative:
         return n + QStringLiteral(" DOUBLE PRECISION CHECK (%1 NOT IN ('NaN', 'Infinity', '-Infinity') AND %1 >= 0)")
                        .arg(n);
     case Kind::Text:
@@ -423,6 +455,8 @@ SchemaObject tableObject(const Table& t, EngineKind engine)
     }
     if (t.primaryKey)
         columns << QStringLiteral("PRIMARY KEY (%1)").arg(QString::fromUtf8(t.primaryKey));
+    if (t.checks)
+        columns << QString::fromUtf8(t.checks);
     o.create = QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(sqlName(o.name), columns.join(QStringLiteral(",\n  ")));
     return o;
 }
@@ -479,7 +513,7 @@ SchemaObject indexObject(const Index& index)
         QString customer = QString::fromUtf8(kCustomerText);
         customer.replace(QLatin1String("c."), QString());
         columns.replace(QLatin1String("%c"), customer);
-    } else if (!columns.startsWith(QLatin1Char('('))) {
+    } else if (!columns.startsWith(QLatin1Char('(')) && !columns.contains(QLatin1Char('"'))) {
         columns = sqlName(columns);
     }
     o.create =

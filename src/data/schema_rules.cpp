@@ -1,6 +1,7 @@
 #include "data/schema_rules.h"
 
 #include "data/fitness_tables.h"
+#include "data/reservation_table.h"
 
 // The rules guard the money: a contract names its vehicle by the plate text and its customer by
 // the customer text, and the settlement looks both up by that text. They are checked by the
@@ -378,6 +379,10 @@ const QString kLowMileage = QStringLiteral("NEW.\"还车里程\" < NEW.\"出车�
 
 } // namespace fitnessRules
 
+namespace bookingRules {
+void addSqlite(SqliteRules& r);
+} // namespace bookingRules
+
 std::vector<SchemaObject> sqliteRules()
 {
     SqliteRules r;
@@ -507,6 +512,7 @@ std::vector<SchemaObject> sqliteRules()
           QStringLiteral("NEW.\"合同状态\" = '出租'"), fit);
     r.add(QStringLiteral("cr_fitness_contract_update"), QStringLiteral("BEFORE UPDATE"), contracts,
           fitnessRules::changedOpenContract(EngineKind::Sqlite), fit);
+    bookingRules::addSqlite(r);
     return r.list;
 }
 
@@ -607,6 +613,181 @@ QString postgresVehicleLinks(bool update)
     s += QStringLiteral("  END IF;\n");
     return s;
 }
+
+// Bookings ahead. SQLite writes one transaction at a time (BEGIN IMMEDIATE), so a check inside the
+// writing statement sees every booking already stored; on PostgreSQL every check first locks the
+// vehicle row, so that two workstations booking or renting one car at the same moment follow
+// one another and the second sees the first's row.
+namespace bookingRules {
+using namespace reservation;
+const QString kNoVehicle = QStringLiteral("没有这个车牌号码的车辆, 不能预约!");
+const QString kNoCustomer = QStringLiteral("没有这个客户, 不能预约!");
+const QString kVehicleReserved = QStringLiteral("该车有未取车的预约, 不能删除!");
+const QString kCustomerReserved = QStringLiteral("该客户有未取车的预约, 不能删除!");
+
+// Conditions shared by both engines, over the row NEW (or OLD).
+QString otherBookingOverlapping(const QString& extra = QString())
+{
+    return QStringLiteral("\"预约信息\" p WHERE p.\"车牌ID\" = NEW.\"车牌ID\" AND p.\"预约状态\" = '预约' AND "
+                          "p.\"ID\" IS DISTINCT FROM NEW.\"ID\" AND p.\"取车时间\" < NEW.\"还车时间\" AND "
+                          "NEW.\"取车时间\" < p.\"还车时间\"") +
+           extra;
+}
+
+QString openContractOverlapping()
+{
+    return QStringLiteral("\"汽车租赁信息\" k WHERE k.\"车牌ID\" = NEW.\"车牌ID\" AND k.\"合同状态\" = '出租' AND "
+                          "k.\"租车时间\" < NEW.\"还车时间\" AND NEW.\"取车时间\" < k.\"还车时间\"");
+}
+
+// A contract going out over a booking of somebody else (the customer's own booking is the one
+// being picked up).
+QString bookingOfOtherCustomer()
+{
+    return QStringLiteral("\"预约信息\" p WHERE p.\"车牌ID\" = NEW.\"车牌ID\" AND p.\"预约状态\" = '预约' AND "
+                          "p.\"客户ID\" IS DISTINCT FROM NEW.\"客户ID\" AND p.\"取车时间\" < NEW.\"还车时间\" AND "
+                          "NEW.\"租车时间\" < p.\"还车时间\"");
+}
+
+const QString kVehicleExists =
+    QStringLiteral("EXISTS (SELECT 1 FROM \"车辆信息\" w WHERE w.\"车牌号码\" = NEW.\"车牌ID\")");
+
+QString customerExists()
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM \"客户信息\" c WHERE %1 = NEW.\"客户ID\")")
+        .arg(customerTextOf(QStringLiteral("c")));
+}
+
+// A vehicle row whose plate no other vehicle shares.
+const QString kLastVehicleWithPlate = QStringLiteral(
+    "NOT EXISTS (SELECT 1 FROM \"车辆信息\" w WHERE w.\"车牌号码\" = OLD.\"车牌号码\" AND w.\"ID\" <> OLD.\"ID\")");
+
+const QString kBookedVehicle = QStringLiteral(
+    "EXISTS (SELECT 1 FROM \"预约信息\" p WHERE p.\"车牌ID\" = OLD.\"车牌号码\" AND p.\"预约状态\" = '预约')");
+
+QString bookedCustomer()
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM \"预约信息\" p WHERE p.\"客户ID\" = %1 AND p.\"预约状态\" = '预约')")
+        .arg(customerTextOf(QStringLiteral("OLD")));
+}
+
+QString carryPlate()
+{
+    return QStringLiteral("UPDATE \"预约信息\" SET \"车牌ID\" = NEW.\"车牌号码\" WHERE \"车牌ID\" = OLD.\"车牌号码\" "
+                          "AND NOT EXISTS (SELECT 1 FROM \"车辆信息\" w WHERE w.\"车牌号码\" = OLD.\"车牌号码\");\n");
+}
+
+QString carryCustomer()
+{
+    return QStringLiteral("UPDATE \"预约信息\" SET \"客户ID\" = %1 WHERE \"客户ID\" = %2;\n")
+        .arg(customerTextOf(QStringLiteral("NEW")), customerTextOf(QStringLiteral("OLD")));
+}
+
+// An update that only carries a renamed plate or customer over (the old text names nothing any
+// more) and leaves the period and the state alone: the row's bookings and contracts stand as
+// they stood, and the other side of the rename follows a moment later, so it is not checked.
+// `same` is the engine's null-safe equality.
+QString carriedRename(const char* start, const char* end, const char* state, const QString& same)
+{
+    return QStringLiteral("(OLD.\"%1\" %4 NEW.\"%1\" AND OLD.\"%2\" %4 NEW.\"%2\" AND OLD.\"%3\" %4 NEW.\"%3\" AND "
+                          "(OLD.\"车牌ID\" %4 NEW.\"车牌ID\" OR NOT EXISTS (SELECT 1 FROM \"车辆信息\" w WHERE "
+                          "w.\"车牌号码\" = OLD.\"车牌ID\")) AND (OLD.\"客户ID\" %4 NEW.\"客户ID\" OR NOT EXISTS "
+                          "(SELECT 1 FROM \"客户信息\" c WHERE %5 = OLD.\"客户ID\")))")
+        .arg(QString::fromUtf8(start), QString::fromUtf8(end), QString::fromUtf8(state), same,
+             customerTextOf(QStringLiteral("c")));
+}
+
+QString bookingChecksSqlite()
+{
+    const auto raise = &SqliteRules::raise;
+    return raise(kNoVehicle, QStringLiteral("NOT ") + kVehicleExists) +
+           raise(kNoCustomer, QStringLiteral("NOT ") + customerExists()) +
+           raise(overlapMessage, QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(otherBookingOverlapping())) +
+           raise(contractOverlapMessage, QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(openContractOverlapping()));
+}
+
+void addSqlite(SqliteRules& r)
+{
+    const auto raise = &SqliteRules::raise;
+    const QString contractCheck =
+        raise(reservedMessage, QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(bookingOfOtherCustomer()));
+    r.add(QStringLiteral("cr_reservation_insert_check"), QStringLiteral("BEFORE INSERT"), table,
+          QStringLiteral("NEW.\"预约状态\" = '预约'"), bookingChecksSqlite());
+    r.add(QStringLiteral("cr_reservation_update_check"), QStringLiteral("BEFORE UPDATE"), table,
+          QStringLiteral("NEW.\"预约状态\" = '预约' AND NOT %1")
+              .arg(carriedRename("取车时间", "还车时间", "预约状态", QStringLiteral("IS"))),
+          bookingChecksSqlite());
+    r.add(QStringLiteral("cr_contract_reservation_insert"), QStringLiteral("BEFORE INSERT"),
+          QStringLiteral("汽车租赁信息"), QStringLiteral("NEW.\"合同状态\" = '出租'"), contractCheck);
+    r.add(QStringLiteral("cr_contract_reservation_update"),
+          QStringLiteral("BEFORE UPDATE OF \"车牌ID\", \"客户ID\", \"租车时间\", \"还车时间\", \"合同状态\""),
+          QStringLiteral("汽车租赁信息"),
+          QStringLiteral("NEW.\"合同状态\" = '出租' AND NOT %1")
+              .arg(carriedRename("租车时间", "还车时间", "合同状态", QStringLiteral("IS"))),
+          contractCheck);
+    r.add(QStringLiteral("cr_vehicle_reservation_delete"), QStringLiteral("BEFORE DELETE"), QStringLiteral("车辆信息"),
+          QString(), raise(kVehicleReserved, kBookedVehicle + QStringLiteral(" AND ") + kLastVehicleWithPlate));
+    r.add(QStringLiteral("cr_customer_reservation_delete"), QStringLiteral("BEFORE DELETE"), QStringLiteral("客户信息"),
+          QString(), raise(kCustomerReserved, bookedCustomer()));
+    r.add(QStringLiteral("cr_vehicle_rename_reservations"), QStringLiteral("AFTER UPDATE OF \"车牌号码\""),
+          QStringLiteral("车辆信息"), QStringLiteral("OLD.\"车牌号码\" IS NOT NEW.\"车牌号码\""),
+          QStringLiteral("  ") + carryPlate());
+    r.add(QStringLiteral("cr_customer_rename_reservations"), QStringLiteral("AFTER UPDATE"), QStringLiteral("客户信息"),
+          QStringLiteral("%1 IS NOT %2")
+              .arg(customerTextOf(QStringLiteral("OLD")), customerTextOf(QStringLiteral("NEW"))),
+          QStringLiteral("  ") + carryCustomer());
+}
+
+void addPostgres(PostgresRules& r)
+{
+    const auto raise = &PostgresRules::raise;
+    // Names the booking in the way: its number and its customer.
+    const auto raiseNaming = [](const QString& message, const QString& from) {
+        return QStringLiteral("  SELECT p.\"预约编号\", p.\"客户ID\" INTO other FROM %1 ORDER BY p.\"取车时间\" "
+                              "LIMIT 1;\n  IF FOUND THEN RAISE EXCEPTION '%% (预约编号 %%, 客户 %%)', %2, "
+                              "other.\"预约编号\", other.\"客户ID\" USING ERRCODE = 'check_violation'; END IF;\n")
+            .arg(from, sqlText(message))
+            .replace(QStringLiteral("%%"), QStringLiteral("%"));
+    };
+    const QString lockVehicle =
+        QStringLiteral("  PERFORM 1 FROM \"车辆信息\" WHERE \"车牌号码\" = NEW.\"车牌ID\" FOR UPDATE;\n");
+    QString booking =
+        QStringLiteral("  IF NEW.\"预约状态\" IS DISTINCT FROM '预约' OR (TG_OP = 'UPDATE' AND %1) THEN\n    RETURN "
+                       "NEW;\n  END IF;\n")
+            .arg(carriedRename("取车时间", "还车时间", "预约状态", QStringLiteral("IS NOT DISTINCT FROM")));
+    booking += lockVehicle;
+    booking += raise(kNoVehicle, QStringLiteral("NOT ") + kVehicleExists);
+    booking += raise(kNoCustomer, QStringLiteral("NOT ") + customerExists());
+    booking += raiseNaming(overlapMessage, otherBookingOverlapping());
+    booking +=
+        raise(contractOverlapMessage, QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(openContractOverlapping()));
+    r.add(QStringLiteral("cr_reservation_check"), QStringLiteral("BEFORE INSERT OR UPDATE"), table, booking,
+          QStringLiteral("NEW"), QStringLiteral("other record;"));
+
+    QString contract =
+        QStringLiteral("  IF NEW.\"合同状态\" IS DISTINCT FROM '出租' OR (TG_OP = 'UPDATE' AND %1) THEN\n    RETURN "
+                       "NEW;\n  END IF;\n")
+            .arg(carriedRename("租车时间", "还车时间", "合同状态", QStringLiteral("IS NOT DISTINCT FROM")));
+    contract += lockVehicle;
+    contract += raiseNaming(reservedMessage, bookingOfOtherCustomer());
+    r.add(QStringLiteral("cr_contract_reservation_check"), QStringLiteral("BEFORE INSERT OR UPDATE"),
+          QStringLiteral("汽车租赁信息"), contract, QStringLiteral("NEW"), QStringLiteral("other record;"));
+    r.add(QStringLiteral("cr_vehicle_reservation_delete"), QStringLiteral("BEFORE DELETE"), QStringLiteral("车辆信息"),
+          raise(kVehicleReserved, kBookedVehicle + QStringLiteral(" AND ") + kLastVehicleWithPlate),
+          QStringLiteral("OLD"));
+    r.add(QStringLiteral("cr_customer_reservation_delete"), QStringLiteral("BEFORE DELETE"), QStringLiteral("客户信息"),
+          raise(kCustomerReserved, bookedCustomer()), QStringLiteral("OLD"));
+    r.add(QStringLiteral("cr_vehicle_rename_reservations"), QStringLiteral("AFTER UPDATE"), QStringLiteral("车辆信息"),
+          QStringLiteral("  IF OLD.\"车牌号码\" IS DISTINCT FROM NEW.\"车牌号码\" THEN\n    %1  END IF;\n")
+              .arg(carryPlate()),
+          QStringLiteral("NULL"));
+    r.add(QStringLiteral("cr_customer_rename_reservations"), QStringLiteral("AFTER UPDATE"), QStringLiteral("客户信息"),
+          QStringLiteral("  IF %1 IS DISTINCT FROM %2 THEN\n    %3  END IF;\n")
+              .arg(customerTextOf(QStringLiteral("OLD")), customerTextOf(QStringLiteral("NEW")), carryCustomer()),
+          QStringLiteral("NULL"));
+}
+
+} // namespace bookingRules
 
 std::vector<SchemaObject> postgresRules()
 {
@@ -801,6 +982,7 @@ std::vector<SchemaObject> postgresRules()
     fit += QStringLiteral("  END IF;\n");
     r.add(QStringLiteral("cr_fitness_contract"), QStringLiteral("BEFORE INSERT OR UPDATE"), contracts, fit,
           QStringLiteral("NEW"), QStringLiteral("checking boolean;"));
+    bookingRules::addPostgres(r);
     return r.list;
 }
 

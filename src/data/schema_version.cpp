@@ -2,6 +2,7 @@
 
 #include "data/contract_terms_table.h"
 #include "data/integrity_check.h"
+#include "data/reservation_table.h"
 #include "data/schema.h"
 #include "data/session.h"
 #include "data/sign_in_failures_table.h"
@@ -105,6 +106,7 @@ void applyDescription(clsCurrentDb& db, int from)
         if (isRule(o))
             db.executeScript(o.create);
     }
+    addReservationExclusion(db);
 }
 
 } // namespace
@@ -155,6 +157,7 @@ void makeNewestSchema(clsCurrentDb& db)
 {
     for (const SchemaObject& o : schemaObjects(db.engine()))
         db.executeScript(o.create);
+    addReservationExclusion(db);
     storeVersion(db, kNewestVersion);
 }
 

@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 #include "data/schema_names.h"
 #include "rental/paper_offers.h"
+#include "rental/register_reservation_windows.h"
 #include "rental/rental_edit_window.h"
 #include "rental/return_window.h"
 #include "windows/list/list_row_actions.h"
@@ -45,4 +46,5 @@ void registerRentalWindows()
                    [](QWidget* parent) -> QDialog* { return new RentalEditWindow(parent); });
     registerEditor(QStringLiteral("frm还车"), [](QWidget* parent) -> QDialog* { return new ReturnWindow(parent); });
     registerPaperButtons();
+    registerReservationWindows();
 }

@@ -8,6 +8,7 @@
 #include "rental/core/amounts.h"
 #include "rental/core/fee_computation.h"
 #include "rental/core/fitness.h"
+#include "rental/core/reservation_actions.h"
 #include "rental/handover_fields.h"
 #include "rental/paper_offers.h"
 #include "windows/controls/usr_combo.h"
@@ -22,6 +23,11 @@
 #include <QVBoxLayout>
 
 using namespace rental;
+
+namespace {
+// Added to the caption while the window picks a booking up.
+const QString kPickUpCaption = QStringLiteral("  取车: 预约 ");
+} // namespace
 
 RentalEditWindow::RentalEditWindow(QWidget* parent)
     : ContractWindow(QStringLiteral("frm租车Edit"), QStringLiteral("汽车租赁信息编辑"), parent)
@@ -105,6 +111,8 @@ void RentalEditWindow::activate()
         // A contract not yet stored has no agreement to print.
         m_print->setEnabled(false);
         startNewContract();
+        if (m_reservationId)
+            fillFromReservation();
     }
     // A contract's own vehicle is in use, so not in the list of free ones: the focus starts
     // elsewhere, or the first click anywhere would be refused by the vehicle box.
@@ -120,6 +128,36 @@ void RentalEditWindow::startNewContract()
     fields().forgetKeptWords();
     // The number the operator sees; the contract is stored under one taken when it is added.
     m_number->setText(GetTimeStampNo());
+}
+
+void RentalEditWindow::takeFromReservation(qint64 reservationId)
+{
+    m_reservationId = reservationId;
+}
+
+void RentalEditWindow::fillFromReservation()
+{
+    try {
+        const RecordSet rs = gCurrentDb().OpenRecordset(
+            QStringLiteral("select \"预约编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"取车时间\",\"还车时间\","
+                           "\"预付定金\" from \"预约信息\" where \"ID\"=?"),
+            {*m_reservationId});
+        if (rs.RecordCount() == 0) {
+            ShowMsg(QStringLiteral("该预约已不存在!"), vbInformation);
+            m_reservationId.reset();
+            return;
+        }
+        setWindowTitle(windowTitle() + kPickUpCaption + rs.text(0, 0));
+        fields().setText(QStringLiteral("车牌ID"), rs.text(0, 1));
+        fields().setText(QStringLiteral("客户ID"), rs.text(0, 2));
+        fields().setText(QStringLiteral("租赁模式"), rs.text(0, 3));
+        fields().setText(QStringLiteral("租车时间"), rs.text(0, 4));
+        fields().setText(QStringLiteral("还车时间"), rs.text(0, 5));
+        fields().setText(QStringLiteral("实收押金费用"), plainNumber(rs.number(0, 6)));
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("读取预约失败: ") + e.message(), vbInformation);
+        m_reservationId.reset();
+    }
 }
 
 void RentalEditWindow::loadContract()
@@ -227,9 +265,15 @@ void RentalEditWindow::addNew()
         ShowMsg(QStringLiteral("该车已由本合同租出, 请选择其它车辆!"), vbInformation);
         return;
     }
-    if (!succeeded(rentOutNumbered(gCurrentDb(), contract, currentDateTime())))
+    if (!succeeded(m_reservationId ? pickUpReservation(gCurrentDb(), *m_reservationId, contract, currentDateTime())
+                                   : rentOutNumbered(gCurrentDb(), contract, currentDateTime())))
         return;
     offerAgreement(contract.number, this);
+    // A booking is picked up once: what follows is a contract of its own.
+    if (m_reservationId) {
+        m_reservationId.reset();
+        setWindowTitle(windowTitle().section(kPickUpCaption, 0, 0));
+    }
     if (ShowMsg(QStringLiteral("新增记录成功,是否继续新增?"), vbYesNo + vbQuestion) != vbYes) {
         accept();
         return;

@@ -37,6 +37,10 @@ public:
     void deleteRecord();         // cmdDelData "删除(&D)"
     void printStoredAgreement(); // cmdPrint "打印合同(&H)", edit mode: the stored contract
 
+    // Add mode filled from a booking "预约" (its car, customer, mode and times, its advance as
+    // the amount received so far): "添加(&A)" then picks the booking up.
+    void takeFromReservation(qint64 reservationId);
+
 private:
     void buildWindow();
     void activate() override;
@@ -45,6 +49,7 @@ private:
     // The chosen customer's licence and ban and the chosen car's papers, or that they have not
     // been recorded; a new contract's mileage out starts at the car's current mileage.
     void showFitness();
+    void fillFromReservation();
 
     QPushButton* m_print = nullptr;
     QLineEdit* m_number = nullptr;   // Text2
@@ -61,4 +66,5 @@ private:
     // The vehicle this open contract has out, when it is one: not to be put on a new contract.
     QString m_plateOut;
     bool m_pricingNew = false; // "添加(&A)": a new contract, priced at today's master data
+    std::optional<qint64> m_reservationId;
 };

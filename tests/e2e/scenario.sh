@@ -699,9 +699,96 @@ run_scenario() {
     raise_rates_while_out
     return_vehicle
     check_agreed_figures
+    book_and_pick_up
     print_query_window
     backup_now
     read_action_log
+}
+
+# --- booking ahead (预约) ------------------------------------------------------------------------
+# A customer books a demo car for today and picks it up from the booking; the day's car is
+# booked for next week; the booking sheet (车辆排期) shows the fleet with both.
+
+PICKUP_PLATE='京C33445'
+
+# A booking in 日常业务 > 预约: customer, car, mode, pickup, return and advance; its number goes
+# into BOOKING_NO.
+book_car() {
+    local plate=$1 from=$2 to=$3 advance=$4 customer editor
+    customer=$(sql "select \"客户信息\" from \"viw客户信息\" where \"客户信息\" like '$CUS_NAME %'")
+    menu_item 4 4
+    editor=$(open_editor '^预约信息编辑')
+    enter "$CUS_NAME" "$customer"
+    keys Tab
+    enter "$plate"
+    keys Tab
+    enter "$RENT_MODE"
+    keys Tab
+    enter_datetime "$from"
+    keys Tab
+    enter_datetime "$to"
+    keys Tab
+    enter "$advance"
+    focus "$editor"
+    keys alt+a
+    wait_window '^'"${CAPTION_TAG}"'$' >/dev/null
+    BOOKING_NO=$(sql "select \"预约编号\" from \"预约信息\" where \"车牌ID\"='$plate' and \"取车时间\"='$from'")
+    [ -n "$BOOKING_NO" ] || fail "the booking of $plate was not stored"
+    expect_message "预约成功, 预约编号 $BOOKING_NO。是否继续新增?" n
+    wait_window_gone "$editor" '^预约信息编辑'
+    check_eq "booking $BOOKING_NO (车牌ID|客户ID|预付定金|预约状态|管理员)" \
+        "$(sql "select \"车牌ID\",\"客户ID\",\"预付定金\",\"预约状态\",\"管理员\" from \"预约信息\" where \"预约编号\"='$BOOKING_NO'")" \
+        "$plate|$customer|$advance|预约|admin"
+}
+
+book_and_pick_up() {
+    step 'book a car and pick it up (日常业务 > 预约, 预约信息管理 > 取车(&Q))'
+    local today from to booked contract_no contract_id editor
+    today=$(date +%Y-%m-%d)
+    from="$today 08:00:00"
+    to="$(date -d "$today + 2 days" +%Y-%m-%d) 08:00:00"
+    book_car "$PICKUP_PLATE" "$from" "$to" 300
+    booked=$BOOKING_NO
+    menu_item 4 5
+    grid_select_row "$LIST_ROW1_Y"
+    check_eq 'booking list, first row: 预约编号' "$(grid_cell 1)" "$booked"
+    # 取车(&Q): the contract editor, filled from the booking; only the papers are left to say.
+    keys alt+q
+    editor=$(open_editor '^汽车租赁信息编辑')
+    check_eq 'contract editor caption' "$(xdotool getwindowname "$editor")" "汽车租赁信息编辑  取车: 预约 $booked"
+    check_eq 'vehicle from the booking' "$(field_text)" "$PICKUP_PLATE"
+    keys Tab Tab Tab Tab Tab
+    enter "$RENT_PAPERS"
+    keys alt+a
+    expect_message '租车实收押金费用 少于汽车租金+汽车担保押金 默认为 他们的合计费用'
+    wait_window '^'"${CAPTION_TAG}"'$' >/dev/null
+    contract_no=$(sql "select \"合同编号\" from \"汽车租赁信息\" where \"车牌ID\"='$PICKUP_PLATE' and \"合同状态\"='出租'")
+    [ -n "$contract_no" ] || fail "the pickup stored no contract"
+    expect_message "$(printf '租车合同已保存, 合同编号: %s\n是否打印租车合同?' "$contract_no")" n
+    expect_message '新增记录成功,是否继续新增?' n
+    wait_window_gone "$editor" '^汽车租赁信息编辑'
+    contract_id=$(sql "select \"ID\" from \"汽车租赁信息\" where \"合同编号\"='$contract_no'")
+    check_eq 'the booking, picked up (预约状态|合同ID)' \
+        "$(sql "select \"预约状态\",\"合同ID\" from \"预约信息\" where \"预约编号\"='$booked'")" "已取车|$contract_id"
+    check_eq 'the contract from the booking (租车时间|还车时间)' \
+        "$(sql "select \"租车时间\",\"还车时间\" from \"汽车租赁信息\" where \"ID\"=$contract_id")" "$from|$to"
+    focus "$MAIN_WINDOW"
+    keys ctrl+w
+
+    # The day's car, back again, booked for next week.
+    book_car "$VEH_PLATE" "$(date -d "$today + 7 days" +%Y-%m-%d) 10:00:00" \
+        "$(date -d "$today + 9 days" +%Y-%m-%d) 10:00:00" 500
+    check_eq 'log of the bookings (操作, oldest first)' \
+        "$(sql "select group_concat(\"操作\", '|') from (select \"操作\" from \"操作日志\" where \"表名\"='预约信息' order by \"ID\")")" \
+        '添加|取车|添加'
+
+    # 日常业务 > 车辆排期: the next 14 days of the fleet.
+    menu_item 4 6
+    sleep 1
+    no_message_box
+    screenshot booking-sheet "$MAIN_WINDOW"
+    focus "$MAIN_WINDOW"
+    keys ctrl+w
 }
 
 # One stored row, its columns joined by "|", found by a column's value.

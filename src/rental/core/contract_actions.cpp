@@ -7,6 +7,7 @@
 #include "data/session.h"
 #include "rental/core/contract_condition.h"
 #include "rental/core/fitness.h"
+#include "rental/core/reservation_actions.h"
 
 #include <functional>
 
@@ -248,6 +249,10 @@ ActionResult storeNewContract(clsCurrentDb& db, const ContractValues& c)
         const ContractCondition out{c.mileageOut, c.fuelOut, std::nullopt, std::nullopt};
         if (const QString problem = conditionProblem(out); !problem.isEmpty())
             return failure(ActionError::ConditionInvalid, problem);
+        // The database refuses it too; this names the booking in the way.
+        if (const QString booked = reservationInTheWay(db, c.plate, c.customer, c.start, c.plannedReturn);
+            !booked.isEmpty())
+            return failure(ActionError::VehicleNotAvailable, booked);
         const RecordSet added = db.OpenRecordset(
             QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\","
                            "\"租车时间\",\"还车时间\",\"证件是否齐全\",\"租车费用\",\"实收押金费用\","

@@ -1,5 +1,7 @@
 #include "rental/core/due_contracts.h"
 
+#include "rental/core/due_reminders.h"
+
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/core/fitness.h"
@@ -59,24 +61,25 @@ RecordSet dueContracts(clsCurrentDb& db, const QDateTime& now)
 
 RecordSet dueList(clsCurrentDb& db, const QDateTime& now)
 {
-    const RecordSet contracts = dueContracts(db, now);
+    const RecordSet reminders = dueReminders(db, now);
     const std::vector<FitnessDue> ending = fitnessDue(db, now.date());
     RecordSet due;
-    for (int c = 0; c < contracts.fieldCount(); ++c)
-        due.addField(contracts.field(c).name, contracts.field(c).kind);
-    const int what = due.addField(QString::fromUtf8(kDueWhatColumn), FieldKind::Text);
-    due.reserve(contracts.RecordCount() + static_cast<int>(ending.size()));
+    for (int c = 0; c < reminders.fieldCount(); ++c)
+        due.addField(reminders.field(c).name, reminders.field(c).kind);
+    const int what = due.fieldIndex(QString::fromUtf8(kDueWhatColumn));
+    due.reserve(reminders.RecordCount() + static_cast<int>(ending.size()));
     const auto text = [&due](int column, const QString& value) { due.appendText(column, value); };
-    for (int r = 0; r < contracts.RecordCount(); ++r) {
-        for (int c = 0; c < contracts.fieldCount(); ++c)
-            copyCell(contracts, r, c, due);
-        text(what, QStringLiteral("还车"));
+    for (int r = 0; r < reminders.RecordCount(); ++r) {
+        for (int c = 0; c < reminders.fieldCount(); ++c)
+            copyCell(reminders, r, c, due);
         due.endRow();
     }
     const auto column = [&due](const char* name) { return due.fieldIndex(QString::fromUtf8(name)); };
     for (const FitnessDue& e : ending) {
-        for (int c = 0; c < contracts.fieldCount(); ++c) {
-            if (c == column("车牌号码"))
+        for (int c = 0; c < reminders.fieldCount(); ++c) {
+            if (c == what)
+                text(c, e.what);
+            else if (c == column("车牌号码"))
                 text(c, e.plate);
             else if (c == column("车辆名称"))
                 text(c, e.vehicleName);
@@ -91,7 +94,6 @@ RecordSet dueList(clsCurrentDb& db, const QDateTime& now)
             else
                 due.appendNull(c);
         }
-        text(what, e.what);
         due.endRow();
     }
     return due;

@@ -17,10 +17,11 @@ inline constexpr const char* kHoursLateColumn = "超时小时";
 RecordSet dueContracts(clsCurrentDb& db, const QDateTime& now);
 
 inline constexpr const char* kDueWhatColumn = "到期事项";
-// The due list window's rows: those contracts ("还车"), then the licences, insurance and
-// inspections ending within 30 days, the soonest first, under the same columns plus what
-// ends: no key, the customer's name and telephone or the car's plate and name, and the day
-// it ends as 还车时间. Throws DbError.
+// The due list window's rows: the reminders (contracts due back, the day's pickups and the
+// no-shows, as dueReminders lists them), then the licences, insurance and inspections ending
+// within 30 days, the soonest first, under the same columns: no key, the customer's name and
+// telephone or the car's plate and name, and the day it ends as 还车时间, what ends in
+// 到期事项. Throws DbError.
 RecordSet dueList(clsCurrentDb& db, const QDateTime& now);
 
 // Rows read already (after sign-in, off the window's thread), for the due list to show instead

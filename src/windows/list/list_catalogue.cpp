@@ -4,6 +4,7 @@
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/core/due_contracts.h"
+#include "rental/core/due_reminders.h"
 #include "rental/core/fitness.h"
 
 namespace {
@@ -88,6 +89,11 @@ std::vector<ListWindowEntry> buildCatalogue()
         return rental::dueList(gCurrentDb(), currentDateTime());
     };
     all.push_back(due);
+
+    // Bookings, the latest pickup first.
+    ListWindowEntry bookings = tableList("frm预约信息Manage", "预约信息管理", "预约信息", "frm预约信息Edit");
+    bookings.sql += QStringLiteral(" order by \"取车时间\" desc, \"ID\" desc");
+    all.push_back(bookings);
 
     all.push_back(tableList("frm销售商信息Manage", "销售商信息管理", "销售商信息", "frm销售商信息Edit"));
     all.push_back(tableList("frm保险公司信息Manage", "保险公司信息管理", "保险公司信息", "frm保险公司信息Edit"));

@@ -1,0 +1,44 @@
+#pragma once
+// Reservations (预约信息): a car booked for a customer over a planned period, before it goes out.
+// The database keeps the bookings apart itself, on both engines and whatever several
+// workstations do at once: two bookings "预约" of one car never overlap (periods are half-open,
+// [取车时间, 还车时间), so one may end when the next starts), nor does a booking overlap the
+// planned period of the car's open contract; a contract may not go out over another customer's
+// booking; a booked car or customer cannot be deleted, and a plate or customer renamed carries
+// over to the bookings; "已取车" names the contract made at pickup.
+#include <QString>
+
+class clsCurrentDb;
+
+namespace reservation {
+inline const QString table = QStringLiteral("预约信息");
+inline const QString number = QStringLiteral("预约编号");
+inline const QString plate = QStringLiteral("车牌ID");
+inline const QString customer = QStringLiteral("客户ID");
+inline const QString mode = QStringLiteral("租赁模式");
+inline const QString pickup = QStringLiteral("取车时间");
+inline const QString plannedReturn = QStringLiteral("还车时间");
+inline const QString advance = QStringLiteral("预付定金");
+inline const QString state = QStringLiteral("预约状态");
+inline const QString contractId = QStringLiteral("合同ID");
+inline const QString note = QStringLiteral("备注");
+inline const QString bookedAt = QStringLiteral("预约时间");
+inline const QString administrator = QStringLiteral("管理员");
+
+// The words of 预约状态.
+inline const QString booked = QStringLiteral("预约");
+inline const QString pickedUp = QStringLiteral("已取车");
+inline const QString cancelled = QStringLiteral("已取消");
+inline const QString noShow = QStringLiteral("未到");
+
+// What the database says when it refuses (the triggers' messages).
+inline const QString overlapMessage = QStringLiteral("该车在这段时间已有预约, 不能重复预约!");
+inline const QString contractOverlapMessage = QStringLiteral("该车在这段时间已租出, 不能预约!");
+inline const QString reservedMessage = QStringLiteral("该车在这段时间已被其他客户预约, 不能出租!");
+} // namespace reservation
+
+// The table, its indexes and its rules are described with the others (schema.cpp,
+// schema_rules.cpp). On PostgreSQL an exclusion constraint is the last word on two bookings of
+// one car: it needs btree_gist, which this tries to make, and is left out where the role may
+// not (the triggers, which lock the vehicle row, still keep bookings apart). Throws DbError.
+void addReservationExclusion(clsCurrentDb& db);

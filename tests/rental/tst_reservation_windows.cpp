@@ -1,0 +1,229 @@
+// The booking windows driven as an operator drives them, on every engine: a booking made in the
+// reservation editor with its rent estimate, picked up in the rental contract editor filled from
+// it, cancelled by "删除(&D)" and by the booking list's "取消预约(&X)".
+#include "data/reservation_table.h"
+#include "rental/core/due_reminders.h"
+#include "rental/core/reservation_actions.h"
+#include "rental/register_rental_windows.h"
+#include "rental/rental_edit_window.h"
+#include "rental/reservation_edit_window.h"
+#include "rental_fixture.h"
+#include "rental_windows_fixture.h"
+#include "support/prompt_script.h"
+#include "support/test_database.h"
+#include "windows/list/list_catalogue.h"
+#include "windows/list/list_window.h"
+#include "windows/list/record_view.h"
+
+#include <QTableView>
+
+using namespace fixture;
+
+namespace {
+
+// Saturday 10:00 to Monday 10:00, a week after the clock's Friday.
+const QDateTime kPickup(QDate(2008, 5, 10), QTime(10, 0));
+const QDateTime kReturn(QDate(2008, 5, 12), QTime(10, 0));
+
+QString stateOf(qint64 id)
+{
+    const RecordSet rs = gCurrentDb().OpenRecordset(
+        QStringLiteral("select \"预约状态\", \"合同ID\" from \"预约信息\" where \"ID\"=?"), {id});
+    return rs.RecordCount() == 0 ? QStringLiteral("<no row>") : rs.text(0, 0) + QLatin1Char('/') + rs.text(0, 1);
+}
+
+qint64 booked(const Office& o, const QDateTime& pickup = kPickup, const QDateTime& plannedReturn = kReturn,
+              const QString& number = QStringLiteral("2008050110000000"))
+{
+    rental::ReservationValues b;
+    b.number = number;
+    b.plate = QStringLiteral("京A12345");
+    b.customer = o.wang;
+    b.mode = modes::daily;
+    b.pickup = pickup;
+    b.plannedReturn = plannedReturn;
+    b.advance = 300;
+    qint64 id = 0;
+    if (!rental::bookReservation(gCurrentDb(), b, &id).ok())
+        qFatal("booking not stored");
+    return id;
+}
+
+} // namespace
+
+class TestReservationWindows : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+    void initTestCase() { registerRentalWindows(); }
+    void init() { fixClock(friday()); }
+    void cleanup() { setClock({}); }
+
+    void bookInTheEditor()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        PromptScript prompts;
+        prompts.answer(vbNo); // no second booking
+        auto w = openWindow<ReservationEditWindow>();
+
+        QCOMPARE(line(w.get(), "Text2")->text(), QStringLiteral("2008050210000050"));
+        QCOMPARE(line(w.get(), "Text8")->text(), reservation::booked);
+        combo(w.get(), "Text4")->setText(o.zhang);
+        combo(w.get(), "Text3")->setText(QStringLiteral("京A12345"));
+        combo(w.get(), "Text5")->setText(modes::daily);
+        picker(w.get(), "Text6")->setValue(kPickup);
+        picker(w.get(), "Text7")->setValue(kReturn);
+        line(w.get(), "Text1")->setText(QStringLiteral("300"));
+        button(w.get(), "Command1")->click();
+        // A weekend at 320 a day, 10 % off for the gold member.
+        QVERIFY2(label(w.get(), "Label1").startsWith(QStringLiteral("预计租金 576 元, 押金 5000 元")),
+                 qPrintable(label(w.get(), "Label1")));
+        QCOMPARE(prompts.count(), 0);
+
+        fixClock(friday().addSecs(61));
+        button(w.get(), "cmdAddNew")->click();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("预约成功, 预约编号 2008050210010151。是否继续新增?")});
+        QVERIFY(!w->isVisible());
+        const RecordSet rs = gCurrentDb().OpenRecordset(QStringLiteral(
+            "select \"车牌ID\",\"客户ID\",\"取车时间\",\"预付定金\",\"预约状态\",\"管理员\" from \"预约信息\""));
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.text(0, 0), QStringLiteral("京A12345"));
+        QCOMPARE(rs.text(0, 1), o.zhang);
+        QCOMPARE(rs.text(0, 2), QStringLiteral("2008-05-10 10:00:00"));
+        QCOMPARE(rs.text(0, 3), QStringLiteral("300"));
+        QCOMPARE(rs.text(0, 4), reservation::booked);
+
+        // The same car over the same days again: refused, naming the booking.
+        prompts.clear();
+        auto again = openWindow<ReservationEditWindow>();
+        combo(again.get(), "Text4")->setText(o.wang);
+        combo(again.get(), "Text3")->setText(QStringLiteral("京A12345"));
+        combo(again.get(), "Text5")->setText(modes::daily);
+        picker(again.get(), "Text6")->setValue(kPickup.addDays(1));
+        picker(again.get(), "Text7")->setValue(kReturn.addDays(1));
+        button(again.get(), "cmdAddNew")->click();
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY2(prompts.last().contains(reservation::overlapMessage) &&
+                     prompts.last().contains(QStringLiteral("2008050210010151")),
+                 qPrintable(prompts.last()));
+        QVERIFY(again->isVisible());
+    }
+
+    void pickUpFromTheBooking()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        const qint64 id = booked(o);
+        PromptScript prompts;
+        prompts.answer(vbNo); // no agreement printed
+        prompts.answer(vbNo); // no second contract
+        auto w = std::make_unique<RentalEditWindow>();
+        w->takeFromReservation(id);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+        QCOMPARE(combo(w.get(), "Text3")->Text(), QStringLiteral("京A12345"));
+        QCOMPARE(combo(w.get(), "Text4")->Text(), o.wang);
+        QCOMPARE(combo(w.get(), "Text5")->Text(), modes::daily);
+        QCOMPARE(picker(w.get(), "Text6")->Value(), kPickup);
+        QCOMPARE(picker(w.get(), "Text7")->Value(), kReturn);
+        QCOMPARE(line(w.get(), "Text1")->text(), QStringLiteral("300"));
+        child<QComboBox>(w.get(), "Text8")->setEditText(status::papersComplete);
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral("取车: 预约 2008050110000000")));
+        button(w.get(), "cmdAddNew")->click();
+        // The advance does not cover rent and deposit: raised, then stored.
+        QCOMPARE(prompts.count(), 3);
+        QCOMPARE(prompts.texts().last(), QStringLiteral("新增记录成功,是否继续新增?"));
+        QVERIFY(!w->isVisible());
+        const RecordSet rs = gCurrentDb().OpenRecordset(QStringLiteral(
+            "select \"ID\",\"客户ID\",\"实收押金费用\" from \"汽车租赁信息\" where \"合同状态\"='出租'"));
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.text(0, 1), o.wang);
+        QCOMPARE(rs.text(0, 2), QStringLiteral("5640"));
+        QCOMPARE(stateOf(id), reservation::pickedUp + QLatin1Char('/') + rs.text(0, 0));
+    }
+
+    // The due list after the contracts due: the day's pickups and the no-shows, which the
+    // operator marks "未到" once their pickup has passed.
+    void dueList()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        rental::ContractValues late = sampleContract(QStringLiteral("H-LATE"), QStringLiteral("京B45678"), o.zhang);
+        late.start = friday().addDays(-3);
+        late.plannedReturn = friday().addSecs(-7200);
+        QVERIFY(rental::rentOut(gCurrentDb(), late).ok());
+        const qint64 missed = booked(o, friday().addDays(-1), friday().addSecs(4 * 3600), QStringLiteral("Y-MISSED"));
+        booked(o, friday().addSecs(5 * 3600), friday().addDays(3), QStringLiteral("Y-TODAY"));
+        booked(o, kPickup.addDays(5), kReturn.addDays(5), QStringLiteral("Y-LATER"));
+
+        const RecordSet due = rental::dueReminders(gCurrentDb(), friday());
+        QStringList rows;
+        for (int r = 0; r < due.RecordCount(); ++r)
+            rows << QStringList{due.text(r, QStringLiteral("合同编号")), due.text(r, QStringLiteral("到期事项")),
+                                due.text(r, QStringLiteral("客户名称")), due.text(r, QStringLiteral("超时小时"))}
+                        .join(QLatin1Char('|'));
+        QCOMPARE(rows, (QStringList{"H-LATE|到期还车|张伟|2", "Y-MISSED|预约未到|王芳|24", "Y-TODAY|今日取车|王芳|0"}));
+
+        PromptScript prompts;
+        ListWindow list(*findListWindowEntry(QStringLiteral("frm到期提醒Manage")));
+        list.show();
+        auto* grid = list.findChild<QTableView*>(QStringLiteral("DG"));
+        // Today's pickup is not due yet; a contract's row is no booking.
+        grid->setCurrentIndex(grid->model()->index(2, 1));
+        button(&list, "cmdNoShow")->click();
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        button(&list, "cmdNoShow")->click();
+        QCOMPARE(prompts.texts(),
+                 (QStringList{"该预约的取车时间还没到, 不能标记未到!", "请选择一条预约 (今日取车或预约未到) 的记录!"}));
+        prompts.clear();
+        prompts.answer(vbYes);
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        button(&list, "cmdNoShow")->click();
+        QCOMPARE(prompts.texts(), QStringList{"是否将该预约标记为未到?"});
+        QCOMPARE(stateOf(missed), reservation::noShow + QLatin1Char('/'));
+        QCOMPARE(list.view().rowCount(), 2);
+    }
+
+    void cancelled_data()
+    {
+        QTest::addColumn<bool>("fromTheList");
+        QTest::newRow("删除 in the editor") << false;
+        QTest::newRow("取消预约 in the list") << true;
+    }
+    void cancelled()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(bool, fromTheList);
+        TestDatabase t(engine);
+        const qint64 id = booked(addOffice(gCurrentDb()));
+        PromptScript prompts;
+        prompts.answer(vbYes);
+        if (fromTheList) {
+            ListWindow list(*findListWindowEntry(QStringLiteral("frm预约信息Manage")));
+            list.show();
+            auto* grid = list.findChild<QTableView*>(QStringLiteral("DG"));
+            grid->setCurrentIndex(grid->model()->index(0, 1));
+            button(&list, "cmdCancelReservation")->click();
+            QCOMPARE(prompts.texts(), QStringList{QStringLiteral("是否取消该预约?")});
+            // Cancelled once (the list read again shows it): a pickup is told so.
+            grid->setCurrentIndex(grid->model()->index(0, 1));
+            button(&list, "cmdPickUp")->click();
+            QCOMPARE(prompts.last(), QStringLiteral("该预约的状态已是 已取消, 不能再操作!"));
+        } else {
+            auto w = openWindow<ReservationEditWindow>(condition(id));
+            button(w.get(), "cmdDelData")->click();
+            QCOMPARE(prompts.texts(), QStringList{QStringLiteral("是否取消该预约? (预约记录保留, 状态改为已取消)")});
+            QVERIFY(!w->isVisible());
+        }
+        QCOMPARE(stateOf(id), reservation::cancelled + QLatin1Char('/'));
+    }
+};
+
+QTEST_MAIN(TestReservationWindows)
+#include "tst_reservation_windows.moc"
