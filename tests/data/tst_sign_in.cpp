@@ -86,24 +86,29 @@ private Q_SLOTS:
         QCOMPARE(r.adminId.has_value(), accepted);
     }
 
-    // Measured as well: a wrong name costs what a wrong password costs (median of five each).
+    // Measured as well: a wrong name costs what a wrong password costs (median of nine each).
     void unknownNameTakesAsLong()
     {
         TestDatabase db;
-        const auto median = [](const QString& name) {
-            QList<qint64> times;
-            for (int i = 0; i < 5; ++i) {
-                letTimePass(gCurrentDb());
-                QElapsedTimer t;
-                t.start();
-                attemptSignIn(gCurrentDb(), name, QStringLiteral("wrong"));
-                times << t.nsecsElapsed();
-            }
-            std::sort(times.begin(), times.end());
-            return static_cast<double>(times[2]);
+        // The two names take turns, so that a machine busy with other work slows both alike.
+        QList<qint64> knownTimes, unknownTimes;
+        const auto timeOne = [](const QString& name) {
+            letTimePass(gCurrentDb());
+            QElapsedTimer t;
+            t.start();
+            attemptSignIn(gCurrentDb(), name, QStringLiteral("wrong"));
+            return t.nsecsElapsed();
         };
-        const double known = median(QStringLiteral("admin"));
-        const double unknown = median(QStringLiteral("nobody"));
+        for (int i = 0; i < 9; ++i) {
+            knownTimes << timeOne(QStringLiteral("admin"));
+            unknownTimes << timeOne(QStringLiteral("nobody"));
+        }
+        const auto median = [](QList<qint64> times) {
+            std::sort(times.begin(), times.end());
+            return static_cast<double>(times[times.size() / 2]);
+        };
+        const double known = median(knownTimes);
+        const double unknown = median(unknownTimes);
         qInfo("wrong password %.1f ms, wrong name %.1f ms", known / 1e6, unknown / 1e6);
         QVERIFY2(
             unknown > known / 2 && unknown < known * 2,
@@ -121,10 +126,15 @@ private Q_SLOTS:
         const SignInResult third = attemptSignIn(*first, admin, QStringLiteral("c"));
         QCOMPARE(third.outcome, Outcome::Refused);
         QCOMPARE(third.waitSeconds, 1);
+        QElapsedTimer sinceThird;
+        sinceThird.start();
 
         // Another workstation waits too, even with the right password, which is not looked at.
         auto second = db.connect();
         const int before = passwordVerificationCount();
+        // The wait is one second: a machine too loaded to come back within it tells nothing.
+        if (sinceThird.elapsed() > 800)
+            QSKIP("the machine took longer than the one-second wait between two attempts");
         const SignInResult waiting = attemptSignIn(*second, admin, QStringLiteral("kelpo"));
         QCOMPARE(waiting.outcome, Outcome::Waiting);
         QCOMPARE(waiting.waitSeconds, 1);
@@ -136,6 +146,9 @@ private Q_SLOTS:
         first.reset();
         second.reset();
         auto restarted = db.connect();
+        // The wait is one second: a machine too loaded to come back within it tells nothing.
+        if (sinceThird.elapsed() > 800)
+            QSKIP("the machine took longer than the one-second wait between two attempts");
         QCOMPARE(attemptSignIn(*restarted, admin, QStringLiteral("kelpo")).outcome, Outcome::Waiting);
 
         // The wait doubles with the next failure, and a sign-in clears the count.

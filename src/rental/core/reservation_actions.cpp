@@ -152,10 +152,9 @@ ActionResult markNoShow(clsCurrentDb& db, qint64 id)
     return inTransaction(db, [&] { return changeState(db, id, reservation::noShow, kLogNoShow); });
 }
 
-ActionResult pickUpReservation(clsCurrentDb& db, qint64 id, const ContractValues& given,
-                               const std::optional<QDateTime>& numberedAt)
+namespace {
+ActionResult pickUp(clsCurrentDb& db, qint64 id, ContractValues& contract, const std::optional<QDateTime>& numberedAt)
 {
-    ContractValues contract = given;
     return inTransaction(db, [&]() -> ActionResult {
         if (ActionResult booked = stillBooked(db, id); !booked.ok())
             return booked;
@@ -169,6 +168,18 @@ ActionResult pickUpReservation(clsCurrentDb& db, qint64 id, const ContractValues
             return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
         return changeState(db, id, reservation::pickedUp, kLogPickedUp, static_cast<qint64>(made.number(0, 0)));
     });
+}
+} // namespace
+
+ActionResult pickUpReservation(clsCurrentDb& db, qint64 id, const ContractValues& contract)
+{
+    ContractValues numbered = contract;
+    return pickUp(db, id, numbered, std::nullopt);
+}
+
+ActionResult pickUpReservation(clsCurrentDb& db, qint64 id, ContractValues& contract, const QDateTime& numberedAt)
+{
+    return pickUp(db, id, contract, numberedAt);
 }
 
 QString reservationInTheWay(clsCurrentDb& db, const QString& plate, const QString& customer, const QDateTime& start,

@@ -42,9 +42,10 @@ ActionResult cancelReservation(clsCurrentDb& db, qint64 id);
 ActionResult markNoShow(clsCurrentDb& db, qint64 id);
 // Rents the car out under the contract (as rentOut does) and sets the booking "已取车" with the
 // new contract's key, in one transaction: a refused contract leaves the booking "预约".
-// With numberedAt, the contract takes the time-stamp number of that moment, or the next free one.
-ActionResult pickUpReservation(clsCurrentDb& db, qint64 id, const ContractValues& contract,
-                               const std::optional<QDateTime>& numberedAt = std::nullopt);
+ActionResult pickUpReservation(clsCurrentDb& db, qint64 id, const ContractValues& contract);
+// The same, the contract taking the time-stamp number of that moment, or the next free one,
+// which contract.number then holds.
+ActionResult pickUpReservation(clsCurrentDb& db, qint64 id, ContractValues& contract, const QDateTime& numberedAt);
 
 // What to tell the operator when a contract of the customer for this car and period would go
 // out over another customer's booking "预约" (naming the booking and its customer); empty when
