@@ -1,6 +1,6 @@
 #pragma once
-// Who rented a contract out and who settled it, for the owner's reports: the administrator of the
-// contract's first "租车" (or "还车") row in the action log.
+// Who rented a contract out and who settled it, for the owner's reports: as the contract's kept
+// terms name them, else the administrator of its first "租车" (or "还车") row in the action log.
 #include <QString>
 #include <QVariantList>
 
