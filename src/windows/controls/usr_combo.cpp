@@ -97,14 +97,20 @@ void usrCombo::listFor(const QString& text) const
         if (!value.isEmpty())
             items << value;
     }
-    const int cursor = lineEdit() ? lineEdit()->cursorPosition() : 0;
+    // The items change under the operator's hands: the cursor and a selection stay as they were.
+    QLineEdit* edit = lineEdit();
+    const int cursor = edit ? edit->cursorPosition() : 0;
+    const int selectionStart = edit ? edit->selectionStart() : -1;
+    const int selectionLength = edit ? int(edit->selectedText().size()) : 0;
     const QSignalBlocker blocker(self);
     self->clear();
     self->addItems(items);
     self->setCurrentIndex(-1);
     self->setEditText(text);
-    if (lineEdit())
-        lineEdit()->setCursorPosition(cursor);
+    if (edit && selectionStart >= 0 && selectionLength > 0)
+        edit->setSelection(selectionStart, selectionLength);
+    else if (edit)
+        edit->setCursorPosition(cursor);
     m_listedFor = text;
 }
 

@@ -293,6 +293,14 @@ private Q_SLOTS:
         QVERIFY(!host.combo->textPasses());
         host.combo->setText(QStringLiteral("京B"));
         QVERIFY(!host.combo->textPasses());
+
+        // The items arrive while the operator has selected the text (to copy or retype it):
+        // the selection stays.
+        host.combo->lineEdit()->clear();
+        type(host.combo, QStringLiteral("1029"));
+        host.combo->lineEdit()->selectAll();
+        QTRY_COMPARE(host.combo->count(), 9); // 京A10290 .. 京A10298 (京A10299 is in repair)
+        QCOMPARE(host.combo->lineEdit()->selectedText(), QStringLiteral("1029"));
         QCOMPARE(prompts.count(), 0);
     }
 
