@@ -73,16 +73,17 @@ menu_item() {
 # Types a value into the focused (empty) field and reads the field back; SHOWN is what the field
 # must then hold (a combo completes a typed prefix), by default the value itself. On a loaded
 # machine xdotool now and then loses a keystroke on its way through the X server: the field is
-# then emptied and typed again (at most twice), and the log says so.
+# then emptied and typed again, more slowly each time (at most four times), and the log says so.
 enter() {
     local value=$1 shown=${2:-$1} got try
     type_text "$value"
     got=$(field_text)
-    for try in 1 2; do
+    for try in 1 2 3 4; do
         [ "$got" = "$shown" ] && break
         log "retyping: the field held '$got' instead of '$shown'"
         keys ctrl+a BackSpace
-        type_text "$value"
+        sleep 0.3
+        xdotool type --delay $((15 + 40 * try)) -- "$value"
         got=$(field_text)
     done
     check_eq 'typed' "$got" "$shown"
