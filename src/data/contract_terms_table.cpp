@@ -11,7 +11,8 @@
 namespace {
 
 // The table's columns (described with the other tables, schema.cpp), in the order of
-// ContractTerms.
+// ContractTerms; 合同ID first. The mileage and fuel columns are the handover's own
+// (rental/core/contract_condition.*).
 const char* const kColumns[] = {
     "合同ID",     "条款时间", "条款来源",     "经办人",       "车牌号码",   "车辆名称",   "车辆类型",
     "车辆颜色",   "押金",     "日租金",       "周末租金",     "周租金",     "月租金",     "超时费用",
@@ -189,15 +190,23 @@ std::optional<ContractTerms> readContractTerms(clsCurrentDb& db, qint64 contract
 
 void writeContractTerms(clsCurrentDb& db, const ContractTerms& t)
 {
-    QStringList names, marks;
+    // Updated in place, so that what else the row keeps (the mileage and fuel out and in) stays.
+    QVariantList values = valuesOf(t);
+    QStringList names, marks, sets;
     for (const char* column : kColumns) {
         names << quoted(column);
         marks << QStringLiteral("?");
+        if (qstrcmp(column, "合同ID") != 0)
+            sets << quoted(column) + QStringLiteral("=?");
     }
-    db.ExeSql(QStringLiteral("delete from \"合同条款\" where \"合同ID\"=?"), {t.contractId});
+    QVariantList updateValues = values.mid(1);
+    updateValues << t.contractId;
+    if (db.ExeSql(QStringLiteral("update \"合同条款\" set %1 where \"合同ID\"=?").arg(sets.join(QLatin1Char(','))),
+                  updateValues) > 0)
+        return;
     db.ExeSql(QStringLiteral("insert into \"合同条款\" (%1) values (%2)")
                   .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-              valuesOf(t));
+              values);
 }
 
 int fillTermsOfOpenContracts(clsCurrentDb& db, const QString& source)

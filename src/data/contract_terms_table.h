@@ -64,7 +64,8 @@ void copyCustomerTerms(const ContractTerms& from, ContractTerms& into);
 
 // The contract's row, nothing when it has none. Throws DbError.
 std::optional<ContractTerms> readContractTerms(clsCurrentDb& db, qint64 contractId);
-// Stores the row (replacing the contract's row if there is one). Throws DbError.
+// Stores the row: the contract's row is updated if it has one (its mileage and fuel, which
+// ContractTerms does not hold, stay as they are), else added. Throws DbError.
 void writeContractTerms(clsCurrentDb& db, const ContractTerms& terms);
 
 // A row from today's master data for every open contract that has none (upgrading a database of

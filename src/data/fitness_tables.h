@@ -1,10 +1,10 @@
 #pragma once
 // Who may drive and what may be driven: the customer's driving licence and the office's
 // do-not-rent list (客户资质), the vehicle's insurance, inspection and mileage (车辆证件), and
-// the mileage and fuel of each contract at rent-out and return (合同车况). Each row belongs to
-// its master row by ID and goes with it. The database itself refuses to rent out to a banned
-// customer or on a licence, insurance or inspection that ends on or before the planned return
-// day, and a return mileage below the rent-out mileage. The tables and their rules are described
+// the mileage and fuel of each contract at rent-out and return (kept with its terms, 合同条款).
+// Each row belongs to its master row by ID and goes with it. The database itself refuses to rent
+// out to a banned customer or on a licence, insurance or inspection that ends on or before the
+// planned return day, and a return mileage below the rent-out mileage. The tables and their rules are described
 // with the others (schema.cpp, schema_rules.cpp); these are their names and messages.
 
 #include <QString>
@@ -30,9 +30,8 @@ inline const QString inspectionExpiry = QStringLiteral("年检到期");
 inline const QString mileage = QStringLiteral("当前里程");
 } // namespace papers
 
+// Columns of the contract's kept terms (合同条款, one row per contract by 合同ID).
 namespace handover {
-inline const QString table = QStringLiteral("合同车况");
-inline const QString contractId = QStringLiteral("合同ID");
 inline const QString mileageOut = QStringLiteral("出车里程");
 inline const QString fuelOut = QStringLiteral("出车油量");
 inline const QString mileageIn = QStringLiteral("还车里程");
@@ -49,5 +48,4 @@ inline const QString inspectionMessage = QStringLiteral("该车的年检在预�
 inline const QString mileageMessage = QStringLiteral("还车里程不能小于出车里程!");
 inline const QString noCustomerMessage = QStringLiteral("没有这个客户, 不能保存客户资质!");
 inline const QString noVehicleMessage = QStringLiteral("没有这辆车, 不能保存车辆证件!");
-inline const QString noContractMessage = QStringLiteral("没有这份合同, 不能保存车况!");
 } // namespace fitness

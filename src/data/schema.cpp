@@ -163,7 +163,8 @@ const Table kTables[] = {
     // What the customer signed, one row per contract: the vehicle's rates, the customer's
     // particulars and discount, the office's details and terms and the clerk as they stood at
     // rent-out, and, once settled, what the settlement computed. The settlement prices at these
-    // and every reprint reads them, so a later change of the master data reaches neither.
+    // and every reprint reads them, so a later change of the master data reaches neither. Last,
+    // the car's mileage (km) and fuel (eighths) as it went out and as it came back.
     {"合同条款",
      "contract_terms",
      {{"合同ID", Kind::ParentKey, nullptr, true, "汽车租赁信息"},
@@ -198,7 +199,11 @@ const Table kTables[] = {
       {"结算租金", Kind::Number},
       {"结算超时费率", Kind::Number},
       {"结算超时费用", Kind::Number},
-      {"结算经办人", Kind::Text}},
+      {"结算经办人", Kind::Text},
+      {"出车里程", Kind::NonNegative},
+      {"出车油量", Kind::Fuel},
+      {"还车里程", Kind::NonNegative},
+      {"还车油量", Kind::Fuel}},
      true,
      6},
     // Who may drive: the customer's driving licence and the office's do-not-rent list.
@@ -228,19 +233,6 @@ const Table kTables[] = {
      6,
      nullptr,
      "没有这辆车, 不能保存车辆证件!"},
-    // Each contract's mileage and fuel when the car went out and came back.
-    {"合同车况",
-     "condition",
-     {{"ID", Kind::Key},
-      {"合同ID", Kind::Link, nullptr, true, "汽车租赁信息"},
-      {"出车里程", Kind::NonNegative},
-      {"出车油量", Kind::Fuel},
-      {"还车里程", Kind::NonNegative},
-      {"还车油量", Kind::Fuel}},
-     true,
-     6,
-     nullptr,
-     "没有这份合同, 不能保存车况!"},
     // Bookings ahead: a car booked for a customer over a planned period, before it goes out.
     {"预约信息",
      "reservation",

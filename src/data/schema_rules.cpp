@@ -500,10 +500,10 @@ std::vector<SchemaObject> sqliteRules()
     r.add(QStringLiteral("cr_action_log_no_delete"), QStringLiteral("BEFORE DELETE"), QStringLiteral("操作日志"),
           QString(), readOnly);
     // Who may drive and what may be driven.
-    const QString condition = QStringLiteral("合同车况");
-    r.add(QStringLiteral("cr_condition_mileage_insert"), QStringLiteral("BEFORE INSERT"), condition, QString(),
+    const QString keptTerms = QStringLiteral("合同条款");
+    r.add(QStringLiteral("cr_terms_mileage_insert"), QStringLiteral("BEFORE INSERT"), keptTerms, QString(),
           raise(fitness::mileageMessage, fitnessRules::kLowMileage));
-    r.add(QStringLiteral("cr_condition_mileage_update"), QStringLiteral("BEFORE UPDATE"), condition, QString(),
+    r.add(QStringLiteral("cr_terms_mileage_update"), QStringLiteral("BEFORE UPDATE"), keptTerms, QString(),
           raise(fitness::mileageMessage, fitnessRules::kLowMileage));
     QString fit;
     for (const auto& [message, when] : fitnessRules::rentOutRefusals(EngineKind::Sqlite))
@@ -959,17 +959,17 @@ std::vector<SchemaObject> postgresRules()
     } links[] = {
         {"cr_standing_link", "客户资质", "客户ID", "客户信息", fitness::noCustomerMessage},
         {"cr_papers_link", "车辆证件", "车辆ID", "车辆信息", fitness::noVehicleMessage},
-        {"cr_condition_link", "合同车况", "合同ID", "汽车租赁信息", fitness::noContractMessage},
     };
     for (const auto& l : links) {
         QString body = QStringLiteral("  PERFORM 1 FROM %1 WHERE \"ID\" = NEW.%2 FOR UPDATE;\n")
                            .arg(sqlName(QString::fromUtf8(l.master)), sqlName(QString::fromUtf8(l.column)));
         body += raise(l.message, QStringLiteral("NOT FOUND"));
-        if (qstrcmp(l.child, "合同车况") == 0)
-            body += raise(fitness::mileageMessage, fitnessRules::kLowMileage);
         r.add(QString::fromUtf8(l.name), QStringLiteral("BEFORE INSERT OR UPDATE"), QString::fromUtf8(l.child), body,
               QStringLiteral("NEW"));
     }
+    // The mileage as the car came back, on the contract's kept terms.
+    r.add(QStringLiteral("cr_terms_mileage"), QStringLiteral("BEFORE INSERT OR UPDATE"), QStringLiteral("合同条款"),
+          raise(fitness::mileageMessage, fitnessRules::kLowMileage), QStringLiteral("NEW"));
     QString fit =
         QStringLiteral("  IF TG_OP = 'INSERT' THEN\n    checking := COALESCE(NEW.\"合同状态\" = '出租', false);\n"
                        "  ELSE\n    checking := COALESCE(%1, false);\n  END IF;\n  IF checking THEN\n")

@@ -85,7 +85,7 @@ void makeVersionOne(clsCurrentDb& db)
         db.executeScript(QStringLiteral("DROP INDEX \"ux汽车租赁信息_出租车辆\"; DROP TABLE \"登录失败\"; DROP TABLE "
                                         "\"公司信息\"; DROP TABLE \"操作日志\"; DROP TABLE \"合同条款\"; DROP TABLE "
                                         "\"预约信息\"; DROP TABLE \"客户资质\"; DROP TABLE "
-                                        "\"车辆证件\"; DROP TABLE \"合同车况\"; PRAGMA user_version = 0"));
+                                        "\"车辆证件\"; PRAGMA user_version = 0"));
         return;
     }
     const RecordSet rs =
@@ -96,7 +96,7 @@ void makeVersionOne(clsCurrentDb& db)
     db.executeScript(QStringLiteral("DROP INDEX \"ux汽车租赁信息_出租车辆\"; DROP TABLE \"登录失败\"; DROP TABLE "
                                     "\"公司信息\"; DROP TABLE \"操作日志\"; DROP TABLE \"合同条款\"; DROP TABLE "
                                     "\"预约信息\"; DROP TABLE \"客户资质\"; DROP TABLE "
-                                    "\"车辆证件\"; DROP TABLE \"合同车况\"; DROP TABLE \"数据库版本\""));
+                                    "\"车辆证件\"; DROP TABLE \"数据库版本\""));
 }
 
 const char* kInsertOpen = "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"合同状态\") "

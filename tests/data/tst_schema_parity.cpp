@@ -12,7 +12,7 @@ namespace {
 const char* const kRelations[] = {"车辆信息",    "管理员信息",   "会员类型信息", "客户信息", "汽车租赁信息",
                                   "销售商信息",  "保险公司信息", "车库信息",     "租赁模式", "DataString",
                                   "viw客户信息", "vFind",        "操作日志",     "客户资质", "车辆证件",
-                                  "合同车况",    "合同条款",     "预约信息"};
+                                  "合同条款",    "预约信息"};
 
 QString kindName(FieldKind kind)
 {

@@ -1025,12 +1025,12 @@ check_fitness_rows() {
     check_eq 'vehicle papers (保险到期|年检到期|当前里程, brought up by the return)' \
         "$(sql "select \"保险到期\",\"年检到期\",\"当前里程\" from \"车辆证件\" where \"车辆ID\"=$vehicle_id")" \
         "$VEH_INSURANCE_EXPIRY 00:00:00|$VEH_INSPECTION_EXPIRY 00:00:00|$RET_MILEAGE"
-    check_eq 'mileage and fuel out and in (合同车况)' \
-        "$(sql "select \"出车里程\",\"出车油量\",\"还车里程\",\"还车油量\" from \"合同车况\" where \"合同ID\"=$CONTRACT_ID")" \
+    check_eq 'mileage and fuel out and in, kept with the terms (合同条款)' \
+        "$(sql "select \"出车里程\",\"出车油量\",\"还车里程\",\"还车油量\" from \"合同条款\" where \"合同ID\"=$CONTRACT_ID")" \
         "$VEH_MILEAGE|$OUT_FUEL_LEVEL|$RET_MILEAGE|$RET_FUEL_LEVEL"
     check_eq 'log rows of the standing, the papers and the mileage (表名:操作)' \
-        "$(sql "select group_concat(t, '|') from (select \"表名\" || ':' || \"操作\" as t from \"操作日志\" where \"表名\" in ('客户资质','车辆证件','合同车况') order by \"ID\")")" \
-        '客户资质:添加|车辆证件:添加|合同车况:添加|合同车况:保存|车辆证件:保存'
+        "$(sql "select group_concat(t, '|') from (select \"表名\" || ':' || \"操作\" as t from \"操作日志\" where \"表名\" in ('客户资质','车辆证件','合同条款') order by \"ID\")")" \
+        '客户资质:添加|车辆证件:添加|合同条款:添加|合同条款:保存|车辆证件:保存'
 }
 
 check_fitness_on_papers() {

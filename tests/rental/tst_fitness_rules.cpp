@@ -188,8 +188,9 @@ private Q_SLOTS:
         QVERIFY(settleContract(db, id, s).ok());
     }
 
-    // The mileage and fuel out and in: a return below the rent-out mileage refused by the
-    // program and by the database; the settlement brings the car's current mileage up.
+    // The mileage and fuel out and in, kept with the contract's terms: a return below the
+    // rent-out mileage refused by the program and by the database; saving the contract and the
+    // settlement's own terms keep the figures out; the settlement brings the car's mileage up.
     void mileage()
     {
         QFETCH_GLOBAL(QString, engine);
@@ -201,6 +202,9 @@ private Q_SLOTS:
         c.fuelOut = 8;
         QVERIFY(rentOut(db, c).ok());
         const qint64 id = contractId(db, c.number);
+        c.rent = 1200; // the terms written again
+        QVERIFY(saveContract(db, id, c).ok());
+        QCOMPARE(readContractCondition(db, id).mileageOut, std::optional<double>(12000));
 
         SettlementValues s = sampleSettlement(c, 810);
         s.mileageIn = 11999;
@@ -208,9 +212,11 @@ private Q_SLOTS:
         const ActionResult low = settleContract(db, id, s);
         QCOMPARE(int(low.error), int(ActionError::ConditionInvalid));
         QCOMPARE(low.message, QStringLiteral("还车里程 11999 km 小于出车里程 12000 km, 请检查!"));
-        QCOMPARE(refusalOf(*t.connect(), QStringLiteral("update \"合同车况\" set \"还车里程\"=11999"), {}),
-                 fitness::mileageMessage);
-        QVERIFY(!refusalOf(*t.connect(), QStringLiteral("update \"合同车况\" set \"还车油量\"=9"), {}).isEmpty());
+        for (const char* sql : {"update \"合同条款\" set \"还车里程\"=11999",
+                                "update \"合同条款\" set \"出车里程\"=12001, \"还车里程\"=12000"})
+            QCOMPARE(refusalOf(*t.connect(), QString::fromUtf8(sql), {}), fitness::mileageMessage);
+        QVERIFY(!refusalOf(*t.connect(), QStringLiteral("update \"合同条款\" set \"还车油量\"=9"), {}).isEmpty());
+        QVERIFY(!refusalOf(*t.connect(), QStringLiteral("update \"合同条款\" set \"出车里程\"=-1"), {}).isEmpty());
 
         s.mileageIn = 12345.5;
         QVERIFY(settleContract(db, id, s).ok());
@@ -221,14 +227,18 @@ private Q_SLOTS:
         QCOMPARE(stored.distance(), std::optional<double>(345.5));
         QCOMPARE(t.scalar(QStringLiteral("select \"当前里程\" from \"车辆证件\" where \"车辆ID\"=1")), 12345.5);
         // Each change in the log, in the transaction of its own action.
+        QCOMPARE(t.text(QStringLiteral("select \"修改内容\" from \"操作日志\" where \"表名\"='合同条款' and "
+                                       "\"记录ID\"=? and \"操作\"=?"),
+                        {id, actionlog::saved}),
+                 QStringLiteral("还车里程: \"\" -> \"12345.5\"; 还车油量: \"\" -> \"5\""));
         QCOMPARE(
-            t.scalar(QStringLiteral("select count(*) from \"操作日志\" where \"表名\" in ('合同车况', '车辆证件')")),
+            t.scalar(QStringLiteral("select count(*) from \"操作日志\" where \"表名\" in ('合同条款', '车辆证件')")),
             3.0);
-        // A deleted contract takes its row with it, logged too.
+        // A deleted contract takes its terms with it, the figures logged too.
         QVERIFY(deleteContract(db, id).ok());
-        QCOMPARE(t.scalar(QStringLiteral("select count(*) from \"合同车况\"")), 0.0);
+        QCOMPARE(t.scalar(QStringLiteral("select count(*) from \"合同条款\"")), 0.0);
         QCOMPARE(
-            t.text(QStringLiteral("select \"操作\" from \"操作日志\" where \"表名\"='合同车况' order by \"ID\" desc "
+            t.text(QStringLiteral("select \"操作\" from \"操作日志\" where \"表名\"='合同条款' order by \"ID\" desc "
                                   "limit 1")),
             actionlog::deleted);
     }
@@ -244,8 +254,6 @@ private Q_SLOTS:
                  fitness::noCustomerMessage);
         QCOMPARE(refusalOf(db, QStringLiteral("insert into \"车辆证件\" (\"车辆ID\") values (99)"), {}),
                  fitness::noVehicleMessage);
-        QCOMPARE(refusalOf(db, QStringLiteral("insert into \"合同车况\" (\"合同ID\") values (99)"), {}),
-                 fitness::noContractMessage);
         QVERIFY(
             !refusalOf(db, QStringLiteral("insert into \"客户资质\" (\"客户ID\",\"禁止租车\") values (2, '也许')"), {})
                  .isEmpty());
@@ -261,7 +269,7 @@ private Q_SLOTS:
         db.ExeSql(QStringLiteral("delete from \"客户信息\" where \"ID\"=1"));
         db.ExeSql(QStringLiteral("delete from \"车辆信息\" where \"ID\"=1"));
         db.ExeSql(QStringLiteral("delete from \"汽车租赁信息\" where \"合同编号\"='C1'"));
-        for (const char* table : {"客户资质", "车辆证件", "合同车况"})
+        for (const char* table : {"客户资质", "车辆证件", "合同条款"})
             QCOMPARE(t.scalar(QStringLiteral("select count(*) from \"%1\"").arg(QString::fromUtf8(table))), 0.0);
     }
 

@@ -118,6 +118,11 @@ private Q_SLOTS:
         button(w.get(), "cmdSave")->click();
         QCOMPARE(prompts.unusedAnswers(), 0);
         QCOMPARE(conditionRow(id), QStringLiteral("12000|8|12345|3"));
+        // One row of kept terms holds the settlement's figures and the car's.
+        QCOMPARE(t.scalar(QStringLiteral("select count(*) from \"合同条款\" where \"合同ID\"=? and \"结算时间\" is not "
+                                         "null and \"出车里程\"=12000 and \"还车油量\"=3"),
+                          {id}),
+                 1.0);
         QCOMPARE(t.scalar(QStringLiteral("select \"当前里程\" from \"车辆证件\" where \"车辆ID\"=1")), 12345.0);
 
         // Both papers print the figures; the licence not recorded says so.

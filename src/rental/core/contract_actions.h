@@ -35,7 +35,7 @@ struct ContractValues
     QVariant fuel;          // 加油费
     QVariant other;         // 其它费用
     QVariant repair;        // 维修费用
-    // The car as it goes out (合同车况); nothing: not taken.
+    // The car as it goes out (kept with the terms, 合同条款); nothing: not taken.
     std::optional<double> mileageOut; // 出车里程, km
     std::optional<int> fuelOut;       // 出车油量, eighths
 };
@@ -64,7 +64,7 @@ struct SettlementValues
     double rent = 0;         // the rent over the actual period, discounted
     double overtimeRate = 0; // per hour
     double overtimeFee = 0;
-    // The car as it comes back (合同车况); the return mileage also becomes the vehicle's own.
+    // The car as it comes back (合同条款); the return mileage also becomes the vehicle's own.
     std::optional<double> mileageIn; // 还车里程, km
     std::optional<int> fuelIn;       // 还车油量, eighths
 };

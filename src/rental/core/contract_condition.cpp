@@ -2,9 +2,13 @@
 
 #include "common/utilities.h"
 #include "data/action_log.h"
+#include "data/contract_terms_table.h"
 #include "data/fitness_tables.h"
+#include "data/schema.h"
 #include "data/session.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace rental {
@@ -51,12 +55,47 @@ void updateVehicleMileage(clsCurrentDb& db, const QString& plate, double mileage
     logRecordChange(db, papers::table, id, actionlog::added, {}, readRowTexts(db, papers::table, id));
 }
 
+// The four figures of the contract's kept terms, as the log shows them; empty when the contract
+// has no kept terms.
+RowTexts figureTexts(clsCurrentDb& db, qint64 contractId)
+{
+    const QStringList columns{handover::mileageOut, handover::fuelOut, handover::mileageIn, handover::fuelIn};
+    const RecordSet rs = db.OpenRecordset(QStringLiteral("select \"出车里程\",\"出车油量\",\"还车里程\",\"还车油量\" "
+                                                         "from \"合同条款\" where \"合同ID\"=?"),
+                                          {contractId});
+    RowTexts row;
+    if (rs.RecordCount() == 0)
+        return row;
+    for (int c = 0; c < columns.size(); ++c)
+        row.emplace_back(columns.at(c), rs.isNull(0, c) ? QString() : rs.text(0, c));
+    return row;
+}
+
+bool recorded(const RowTexts& figures)
+{
+    return std::any_of(figures.begin(), figures.end(), [](const auto& f) { return !f.second.isEmpty(); });
+}
+
+// One side's mileage and fuel into the contract's kept terms, written before them in the same
+// transaction, and its log row (the contract's key names it).
+void storeFigures(clsCurrentDb& db, qint64 contractId, const QString& mileageColumn, const QString& fuelColumn,
+                  const std::optional<double>& mileage, const std::optional<int>& fuel, const QString& action)
+{
+    const RowTexts before = figureTexts(db, contractId);
+    const int stored = db.ExeSql(QStringLiteral("update \"合同条款\" set %1=?,%2=? where \"合同ID\"=?")
+                                     .arg(sqlName(mileageColumn), sqlName(fuelColumn)),
+                                 {valueOf(mileage), valueOf(fuel), contractId});
+    if (stored == 0)
+        throw DbError(QStringLiteral("合同 %1 没有合同条款, 不能保存里程和油量!").arg(contractId));
+    logRecordChange(db, terms::table, contractId, action, before, figureTexts(db, contractId));
+}
+
 } // namespace
 
 ContractCondition readContractCondition(clsCurrentDb& db, qint64 contractId)
 {
     const RecordSet rs = db.OpenRecordset(QStringLiteral("select \"出车里程\",\"出车油量\",\"还车里程\",\"还车油量\" "
-                                                         "from \"合同车况\" where \"合同ID\"=?"),
+                                                         "from \"合同条款\" where \"合同ID\"=?"),
                                           {contractId});
     ContractCondition c;
     if (rs.RecordCount() == 0)
@@ -93,32 +132,15 @@ void recordRentOutCondition(clsCurrentDb& db, qint64 contractId, const ContractC
 {
     if (!out.mileageOut && !out.fuelOut)
         return;
-    const RecordSet added = db.OpenRecordset(
-        QStringLiteral(
-            "insert into \"合同车况\" (\"合同ID\",\"出车里程\",\"出车油量\") values (?,?,?) returning \"ID\""),
-        {contractId, valueOf(out.mileageOut), valueOf(out.fuelOut)});
-    const auto id = static_cast<qint64>(added.number(0, 0));
-    logRecordChange(db, handover::table, id, actionlog::added, {}, readRowTexts(db, handover::table, id));
+    storeFigures(db, contractId, handover::mileageOut, handover::fuelOut, out.mileageOut, out.fuelOut,
+                 actionlog::added);
 }
 
 void recordReturnCondition(clsCurrentDb& db, qint64 contractId, const QString& plate, const ContractCondition& in)
 {
     if (!in.mileageIn && !in.fuelIn)
         return;
-    const std::optional<qint64> row =
-        keyWhere(db, QStringLiteral("select \"ID\" from \"合同车况\" where \"合同ID\"=?"), {contractId});
-    if (row) {
-        const RowTexts before = readRowTexts(db, handover::table, *row);
-        db.ExeSql(QStringLiteral("update \"合同车况\" set \"还车里程\"=?,\"还车油量\"=? where \"ID\"=?"),
-                  {valueOf(in.mileageIn), valueOf(in.fuelIn), *row});
-        logRecordChange(db, handover::table, *row, actionlog::saved, before, readRowTexts(db, handover::table, *row));
-    } else {
-        const RecordSet added = db.OpenRecordset(QStringLiteral("insert into \"合同车况\" (\"合同ID\",\"还车里程\","
-                                                                "\"还车油量\") values (?,?,?) returning \"ID\""),
-                                                 {contractId, valueOf(in.mileageIn), valueOf(in.fuelIn)});
-        const auto id = static_cast<qint64>(added.number(0, 0));
-        logRecordChange(db, handover::table, id, actionlog::added, {}, readRowTexts(db, handover::table, id));
-    }
+    storeFigures(db, contractId, handover::mileageIn, handover::fuelIn, in.mileageIn, in.fuelIn, actionlog::saved);
     if (in.mileageIn)
         updateVehicleMileage(db, plate, *in.mileageIn);
 }
@@ -126,16 +148,16 @@ void recordReturnCondition(clsCurrentDb& db, qint64 contractId, const QString& p
 ConditionDeletion readConditionForDeletion(clsCurrentDb& db, qint64 contractId)
 {
     ConditionDeletion d;
-    d.id = keyWhere(db, QStringLiteral("select \"ID\" from \"合同车况\" where \"合同ID\"=?"), {contractId});
-    if (d.id)
-        d.before = readRowTexts(db, handover::table, *d.id);
+    d.before = figureTexts(db, contractId);
+    if (recorded(d.before))
+        d.id = contractId;
     return d;
 }
 
 void logConditionDeleted(clsCurrentDb& db, const ConditionDeletion& d)
 {
-    if (d.id && readRowTexts(db, handover::table, *d.id).empty())
-        logRecordChange(db, handover::table, *d.id, actionlog::deleted, d.before, {});
+    if (d.id && figureTexts(db, *d.id).empty())
+        logRecordChange(db, terms::table, *d.id, actionlog::deleted, d.before, {});
 }
 
 } // namespace rental
