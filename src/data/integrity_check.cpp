@@ -96,6 +96,14 @@ QList<Probe> probes()
 
 } // namespace
 
+QStringList brokenRecordQueries()
+{
+    QStringList all;
+    for (const Probe& probe : probes())
+        all << probe.sql;
+    return all;
+}
+
 QStringList findBrokenRecords(clsCurrentDb& db)
 {
     QStringList lines;
