@@ -96,6 +96,14 @@ QList<Probe> probes()
 
 } // namespace
 
+QStringList brokenRecordQueries()
+{
+    QStringList all;
+    for (const Probe& probe : probes())
+        all << probe.sql;
+    return all;
+}
+
 QStringList findBrokenRecords(clsCurrentDb& db)
 {
     QStringList lines;
@@ -242,7 +250,8 @@ QStringList postgresDifferences(clsCurrentDb& db)
     read(SchemaObjectType::Function,
          QStringLiteral("select proname, prosrc from pg_proc where pronamespace = %1").arg(here));
     read(SchemaObjectType::Trigger,
-         QStringLiteral("select g.tgname, t.relname, p.proname, g.tgtype, g.tgenabled from pg_trigger g join pg_class "
+         QStringLiteral("select g.tgname, t.relname, p.proname, g.tgtype, g.tgenabled, case when g.tgqual is null "
+                        "and cardinality(g.tgattr::int2[]) = 0 then '' else 'w' end from pg_trigger g join pg_class "
                         "t on t.oid = g.tgrelid join pg_proc p on p.oid = g.tgfoid where not g.tgisinternal and "
                         "t.relnamespace = %1")
              .arg(here));
@@ -277,7 +286,13 @@ QStringList postgresDifferences(clsCurrentDb& db)
                 lines << altered(o);
             break;
         case SchemaObjectType::Trigger:
-            if (v.value(0) != o.table || v.value(1) != o.function || v.value(2) != QString::number(o.triggerType))
+            // A WHEN condition or a column list spares the rows it cannot concern; one missing is a
+            // trigger made by an older version.
+            if (v.value(0) != o.table || v.value(1) != o.function || v.value(2) != QString::number(o.triggerType) ||
+                v.value(4) !=
+                    (o.create.contains(QLatin1String(" WHEN (")) || o.create.contains(QLatin1String(" UPDATE OF "))
+                         ? QStringLiteral("w")
+                         : QString()))
                 lines << altered(o);
             else if (v.value(3) != QStringLiteral("O") && v.value(3) != QStringLiteral("A"))
                 lines << QStringLiteral("触发器 \"%1\" 已被停用").arg(o.name);

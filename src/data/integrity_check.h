@@ -8,6 +8,8 @@ class clsCurrentDb;
 
 // One line per record, empty when there is none. Throws DbError.
 QStringList findBrokenRecords(clsCurrentDb& db);
+// The queries findBrokenRecords runs, one per kind of broken record (for their plans).
+QStringList brokenRecordQueries();
 // One line per table, column, view, index, constraint, function or trigger that is missing,
 // changed or switched off; empty when the database holds all of the description. Throws DbError.
 QStringList findSchemaDifferences(clsCurrentDb& db);

@@ -536,8 +536,10 @@ struct PostgresRules
             .arg(from, where, update ? QStringLiteral("UPDATE") : QStringLiteral("SHARE"), sqlText(message));
     }
     // One function and its trigger, both named name.
+    // when: the trigger's WHEN condition over NEW, so that rows it cannot concern (a returned
+    // contract carried over to a renamed customer) do not call the function at all.
     void add(const QString& name, const QString& moment, const QString& table, const QString& body,
-             const QString& result, const QString& declare = QString())
+             const QString& result, const QString& declare = QString(), const QString& when = QString())
     {
         SchemaObject f;
         f.type = SchemaObjectType::Function;
@@ -549,9 +551,11 @@ struct PostgresRules
         f.create = QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql AS $body$%2$body$")
                        .arg(name, f.body);
         list.push_back(f);
-        SchemaObject t = trigger(name, table,
-                                 QStringLiteral("CREATE TRIGGER \"%1\" %2 ON %3 FOR EACH ROW EXECUTE FUNCTION \"%1\"()")
-                                     .arg(name, moment, sqlName(table)));
+        SchemaObject t =
+            trigger(name, table,
+                    QStringLiteral("CREATE TRIGGER \"%1\" %2 ON %3 FOR EACH ROW%4 EXECUTE FUNCTION \"%1\"()")
+                        .arg(name, moment, sqlName(table),
+                             when.isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(when)));
         t.function = name;
         t.triggerType = postgresTriggerType(moment, true);
         list.push_back(t);
@@ -771,7 +775,8 @@ void addPostgres(PostgresRules& r)
     contract += lockVehicle;
     contract += raiseNaming(reservedMessage, bookingOfOtherCustomer());
     r.add(QStringLiteral("cr_contract_reservation_check"), QStringLiteral("BEFORE INSERT OR UPDATE"),
-          QStringLiteral("汽车租赁信息"), contract, QStringLiteral("NEW"), QStringLiteral("other record;"));
+          QStringLiteral("汽车租赁信息"), contract, QStringLiteral("NEW"), QStringLiteral("other record;"),
+          QStringLiteral("NEW.\"合同状态\" = '出租'"));
     r.add(QStringLiteral("cr_vehicle_reservation_delete"), QStringLiteral("BEFORE DELETE"), QStringLiteral("车辆信息"),
           raise(kVehicleReserved, kBookedVehicle + QStringLiteral(" AND ") + kLastVehicleWithPlate),
           QStringLiteral("OLD"));
@@ -801,8 +806,12 @@ std::vector<SchemaObject> postgresRules()
     r.add(QStringLiteral("cr_contract_check"), QStringLiteral("BEFORE INSERT OR UPDATE"), contracts,
           QStringLiteral("  IF TG_OP = 'INSERT' THEN\n%1  ELSE\n%2  END IF;\n")
               .arg(postgresContractChecks(false), postgresContractChecks(true)),
-          QStringLiteral("NEW"));
-    r.add(QStringLiteral("cr_contract_vehicle"), QStringLiteral("AFTER INSERT OR UPDATE OR DELETE"), contracts,
+          QStringLiteral("NEW"), QString(),
+          QStringLiteral("NEW.\"合同状态\" = '出租' OR (NEW.\"合同状态\" = '归还' AND NEW.\"归还日期\" IS NULL)"));
+    // As on SQLite, only a change of state or plate moves a vehicle: a contract carried over to a
+    // renamed customer does not call it.
+    r.add(QStringLiteral("cr_contract_vehicle"),
+          QStringLiteral("AFTER INSERT OR UPDATE OF \"合同状态\", \"车牌ID\" OR DELETE"), contracts,
           QStringLiteral(
               "  IF TG_OP IN ('UPDATE', 'DELETE') AND COALESCE(OLD.\"合同状态\", '') = '出租' AND (TG_OP = 'DELETE' OR "
               "COALESCE(NEW.\"合同状态\", '') <> '出租' OR COALESCE(OLD.\"车牌ID\", '') <> COALESCE(NEW.\"车牌ID\", "
@@ -981,7 +990,7 @@ std::vector<SchemaObject> postgresRules()
         fit += raise(message, when);
     fit += QStringLiteral("  END IF;\n");
     r.add(QStringLiteral("cr_fitness_contract"), QStringLiteral("BEFORE INSERT OR UPDATE"), contracts, fit,
-          QStringLiteral("NEW"), QStringLiteral("checking boolean;"));
+          QStringLiteral("NEW"), QStringLiteral("checking boolean;"), QStringLiteral("NEW.\"合同状态\" = '出租'"));
     bookingRules::addPostgres(r);
     return r.list;
 }

@@ -251,6 +251,39 @@ private Q_SLOTS:
         QCOMPARE(checkLines(gCurrentDb()), QStringList());
     }
 
+    // A renamed customer's contracts take the new text; on the server, the contracts' checks run
+    // for the open one only: a returned contract carried over cannot break a rule, and a
+    // customer with thousands of them is renamed at once.
+    void renamedCustomerChecksOnlyOpenContracts()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("SQLite's triggers say so in their WHEN clauses");
+        TestDatabase db(engine, true);
+        const auto c = db.connect();
+        const QString open =
+            u("select count(*) from \"汽车租赁信息\" where \"客户ID\" like '王芳芳 %' and \"合同状态\" = ?");
+        WriteTransaction t(*c);
+        c->ExeSql(u("set local track_functions = 'pl'"));
+        QCOMPARE(c->ExeSql(u("update \"客户信息\" set \"客户名称\" = '王芳芳' where \"ID\" = 2")), 1);
+        QCOMPARE(c->OpenRecordset(open, {u("出租")}).number(0, 0), 1.0);
+        QCOMPARE(c->OpenRecordset(open, {u("归还")}).number(0, 0), 1.0);
+        // The vehicle of a contract moves with its state or plate only, as on SQLite.
+        const std::pair<const char*, double> expected[] = {{"cr_contract_check", 1},
+                                                           {"cr_fitness_contract", 1},
+                                                           {"cr_contract_reservation_check", 1},
+                                                           {"cr_contract_vehicle", 0}};
+        for (const auto& [function, times] : expected) {
+            const RecordSet calls = c->OpenRecordset(
+                u("select coalesce(pg_stat_get_xact_function_calls(p.oid), 0) from pg_proc p where p.proname = ?"),
+                {u(function)});
+            QCOMPARE(calls.RecordCount(), 1);
+            QVERIFY2(calls.number(0, 0) == times, function);
+        }
+        t.commit();
+        QCOMPARE(checkLines(gCurrentDb()), QStringList());
+    }
+
     // Renames carried over to the vehicles in the same statement.
     void renamesCarriedToVehicles_data()
     {
@@ -310,6 +343,10 @@ private Q_SLOTS:
             "函数 \"cr_customer_check\" 已被修改");
         row("DISABLE TRIGGER", "postgres", "alter table \"汽车租赁信息\" disable trigger \"cr_contract_check\"",
             "触发器 \"cr_contract_check\" 已被停用");
+        row("a trigger without its WHEN, as an older version made it", "postgres",
+            "drop trigger \"cr_fitness_contract\" on \"汽车租赁信息\"; create trigger \"cr_fitness_contract\" before "
+            "insert or update on \"汽车租赁信息\" for each row execute function \"cr_fitness_contract\"()",
+            "触发器 \"cr_fitness_contract\" 已被修改");
         row("DROP INDEX of one open contract", "", "drop index \"ux汽车租赁信息_出租车辆\"",
             "缺少索引 \"ux汽车租赁信息_出租车辆\"");
         row("DROP CONSTRAINT", "postgres", "alter table \"车辆信息\" drop constraint \"ck车辆信息_汽车状态\"",

@@ -5,6 +5,7 @@
 // same statements are planned with sequential scans disfavoured, so a scan left over is one no
 // index can serve.
 #include "../windows/editors/editor_fixture.h"
+#include "data/integrity_check.h"
 #include "data/schema.h"
 #include "data/schema_names.h"
 #include "data/session.h"
@@ -14,6 +15,7 @@
 #include "support/test_database.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTest>
@@ -59,8 +61,28 @@ private:
     sqlite3* m_db;
 };
 
-// The scans of a growing table in SQLite's plan of a statement: the table aliases resolved
-// from the statement's text ("FROM "汽车租赁信息" k").
+// Whether one line of SQLite's plan of sql reads a whole growing table (or all its rows of one
+// state); table aliases are resolved from the statement's text ("FROM "汽车租赁信息" k").
+bool readsAGrowingTable(const QString& detail, const QString& sql)
+{
+    // A state has three values: searching by it alone reads every rented car or open contract.
+    for (const char* weak : {"ix车辆信息_汽车状态", "ix汽车租赁信息_合同状态"}) {
+        if (detail.contains(QStringLiteral("INDEX %1 ").arg(QString::fromUtf8(weak))))
+            return true;
+    }
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^SCAN (\\S+)")).match(detail);
+    if (!m.hasMatch())
+        return false;
+    QString table = m.captured(1);
+    const QRegularExpressionMatch alias =
+        QRegularExpression(QStringLiteral("\"([^\"]+)\"\\s+(?:AS\\s+)?%1\\b").arg(QRegularExpression::escape(table)))
+            .match(sql);
+    if (alias.hasMatch())
+        table = alias.captured(1);
+    return kGrowing.contains(table);
+}
+
+// The scans of a growing table in SQLite's plan of a statement.
 QStringList sqliteScans(clsCurrentDb& db, const QString& sql)
 {
     const RecordSet plan =
@@ -68,25 +90,31 @@ QStringList sqliteScans(clsCurrentDb& db, const QString& sql)
     QStringList scans;
     for (int r = 0; r < plan.RecordCount(); ++r) {
         const QString detail = plan.text(r, plan.fieldIndex(QStringLiteral("detail")));
-        // A state has three values: searching by it alone reads every rented car or open contract.
-        for (const char* weak : {"ix车辆信息_汽车状态", "ix汽车租赁信息_合同状态"}) {
-            if (detail.contains(QStringLiteral("INDEX %1 ").arg(QString::fromUtf8(weak))))
-                scans << detail;
-        }
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^SCAN (\\S+)")).match(detail);
-        if (!m.hasMatch())
-            continue;
-        QString table = m.captured(1);
-        const QRegularExpressionMatch alias =
-            QRegularExpression(
-                QStringLiteral("\"([^\"]+)\"\\s+(?:AS\\s+)?%1\\b").arg(QRegularExpression::escape(table)))
-                .match(sql);
-        if (alias.hasMatch())
-            table = alias.captured(1);
-        if (kGrowing.contains(table))
+        if (readsAGrowingTable(detail, sql))
             scans << detail;
     }
     return scans;
+}
+
+// The lines of SQLite's plan that run once per row of an outer query: everything under a
+// correlated subquery.
+QStringList correlatedPlanLines(clsCurrentDb& db, const QString& sql)
+{
+    const RecordSet plan = db.OpenRecordset(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    QSet<qint64> inner;
+    QStringList lines;
+    for (int r = 0; r < plan.RecordCount(); ++r) {
+        const qint64 id = plan.number(r, plan.fieldIndex(QStringLiteral("id")));
+        const qint64 parent = plan.number(r, plan.fieldIndex(QStringLiteral("parent")));
+        const QString detail = plan.text(r, plan.fieldIndex(QStringLiteral("detail")));
+        if (inner.contains(parent)) {
+            inner.insert(id);
+            lines << detail;
+        } else if (detail.startsWith(QStringLiteral("CORRELATED"))) {
+            inner.insert(id);
+        }
+    }
+    return lines;
 }
 
 QStringList postgresScans(clsCurrentDb& db, const QString& sql)
@@ -222,6 +250,32 @@ private Q_SLOTS:
                 found << trigger + QStringLiteral(": ") + sql + QStringLiteral("\n    ") +
                              scans.join(QStringLiteral("; "));
         }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // carrental-db check reads each growing table a bounded number of times: no probe looks a
+    // growing table through once per row of another (a customer text compared without the
+    // index's own form made the check quadratic).
+    void checkReadsNoTableOncePerRow()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("SQLite plans a correlated subquery as written; PostgreSQL as a join");
+        TestDatabase test(engine, true);
+        clsCurrentDb& db = gCurrentDb();
+        const QStringList queries = brokenRecordQueries();
+        QVERIFY(queries.size() > 10);
+        QStringList found;
+        int correlated = 0;
+        for (const QString& sql : queries) {
+            const QStringList inner = correlatedPlanLines(db, sql);
+            correlated += inner.size();
+            for (const QString& line : inner) {
+                if (readsAGrowingTable(line, sql))
+                    found << sql + QStringLiteral("\n    ") + line;
+            }
+        }
+        QVERIFY(correlated > 5);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 };

@@ -99,9 +99,11 @@ std::vector<ListWindowEntry> buildCatalogue()
     all.push_back(tableList("frm保险公司信息Manage", "保险公司信息管理", "保险公司信息", "frm保险公司信息Edit"));
     all.push_back(tableList("frm车库信息Manage", "车库信息管理", "车库信息", "frm车库信息Edit"));
 
-    // Who did what, the newest first. Read only: a double-click opens nothing.
+    // Who did what, the newest first. Read only: a double-click opens nothing. A busy office
+    // writes millions of rows over the years: the window holds the newest of them, and says so.
     ListWindowEntry log = tableList("frm操作日志Manage", "操作日志", "操作日志", "");
-    log.sql += QStringLiteral(" order by \"ID\" desc");
+    log.caption = QStringLiteral("操作日志 (最新 %1 条)").arg(kActionLogWindowRows);
+    log.sql += QStringLiteral(" order by \"ID\" desc limit %1").arg(kActionLogWindowRows);
     log.gridCaption = false;
     all.push_back(log);
 

@@ -34,6 +34,9 @@ struct ListWindowEntry
     FilterLineLayout layout;
 };
 
+// The action log window reads this many of the newest rows, not the whole log.
+inline constexpr int kActionLogWindowRows = 20000;
+
 // The list windows and the query window, in menu order.
 const std::vector<ListWindowEntry>& listWindowCatalogue();
 // nullptr when no window has that name.

@@ -693,6 +693,33 @@ private Q_SLOTS:
         QVERIFY(visits.isEmpty());
     }
 
+    // The action log window holds the newest rows of a long log, newest first, and its caption
+    // says how many it reads.
+    void actionLogShowsItsNewestRows()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine, true);
+        const int extra = 7;
+        {
+            const auto c = db.connect();
+            WriteTransaction t(*c);
+            c->ExeSql(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                     "insert into \"操作日志\" (\"时间\",\"管理员\",\"工作站\",\"表名\",\"记录ID\","
+                                     "\"操作\",\"修改内容\") select ?, 'admin', 'PC', '车辆信息', i, '修改', '' from n")
+                          .arg(kActionLogWindowRows + extra),
+                      {QDateTime(QDate(2024, 12, 31), QTime(9, 0))});
+            t.commit();
+        }
+        const double newest = db.scalar(QStringLiteral("select max(\"ID\") from \"操作日志\""));
+        const Opened o = openFromMenu("mnuActionLogManage");
+        QVERIFY(o.window);
+        QVERIFY(o.window->windowTitle().startsWith(QStringLiteral("操作日志 (最新 %1 条)-").arg(kActionLogWindowRows)));
+        QCOMPARE(o.rows(), kActionLogWindowRows);
+        const QStringList ids = o.column(QStringLiteral("ID"));
+        QCOMPARE(ids.first().toDouble(), newest);
+        QCOMPARE(ids.last().toDouble(), newest - kActionLogWindowRows + 1);
+    }
+
     // An empty table: an empty grid, clicks do nothing, 打印 asks and writes nothing.
     void emptyTable()
     {
