@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <mutex>
 
@@ -334,14 +335,31 @@ void MainWindow::mnuBackup_Click()
         ShowMsg(QStringLiteral("备份失败: 数据库没有连接"), vbInformation);
         return;
     }
+    // A copy of a large database takes seconds: it is taken off the window's thread, the item
+    // greyed until it is done, and the outcome told then.
+    QAction* item = qobject_cast<QAction*>(sender());
+    if (item)
+        item->setEnabled(false);
     const QString location = gCurrentDb().location();
-    const BackupOutcome outcome = backupNow(location, backupFolderFor(location), currentDateTime());
-    if (outcome.error.isEmpty())
-        ShowMsg(QStringLiteral("数据库已备份到 ") + QDir::toNativeSeparators(outcome.file) +
-                    QStringLiteral("\n备份文件夹中现有") + backupSpaceText(outcome) + QStringLiteral("。"),
-                vbInformation);
-    else
-        ShowMsg(QStringLiteral("备份失败: ") + outcome.error, vbInformation);
+    const QString folder = backupFolderFor(location);
+    const QDateTime now = currentDateTime();
+    runInBackground([this, location, folder, now, item = QPointer<QAction>(item)] {
+        const BackupOutcome outcome = backupNow(location, folder, now);
+        QMetaObject::invokeMethod(
+            this,
+            [this, outcome, item] {
+                if (item)
+                    item->setEnabled(true);
+                if (outcome.error.isEmpty())
+                    ShowMsg(QStringLiteral("数据库已备份到 ") + QDir::toNativeSeparators(outcome.file) +
+                                QStringLiteral("\n备份文件夹中现有") + backupSpaceText(outcome) + QStringLiteral("。"),
+                            vbInformation);
+                else
+                    ShowMsg(QStringLiteral("备份失败: ") + outcome.error, vbInformation);
+                emit backupNowDone();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MainWindow::mnu_LoginAgain_Click()

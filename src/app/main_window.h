@@ -35,6 +35,7 @@ public:
 Q_SIGNALS:
     void dailyBackupDone(); // the day's backup has been taken, found taken, or has failed
     void dueListChecked();  // the due rows have been read (and the list opened when any)
+    void backupNowDone();   // "备份数据库" has taken its copy, or failed, and said so
 
 public Q_SLOTS:
     void mnCloseAc_Click();

@@ -73,7 +73,12 @@ private Q_SLOTS:
         QVERIFY(now);
         QCOMPARE(now->text(), QStringLiteral("备份数据库"));
         QTest::qWait(1100); // a copy is named by the second
+        QSignalSpy done(&main, &MainWindow::backupNowDone);
         now->trigger();
+        // Taken off the window's thread: the item is greyed until the copy is done.
+        QVERIFY(!now->isEnabled());
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(now->isEnabled());
         QCOMPARE(prompts.count(), 1);
         QVERIFY2(prompts.last().startsWith(QStringLiteral("数据库已备份到 ") + folder.path()),
                  qPrintable(prompts.last()));
