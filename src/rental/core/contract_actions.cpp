@@ -13,16 +13,11 @@
 
 namespace rental {
 
-namespace {
-
-const QString kContracts = QStringLiteral("汽车租赁信息");
-
 ActionResult failure(ActionError error, const QString& message)
 {
     return ActionResult{error, message};
 }
 
-// Runs the action in one transaction; a refused step or a database error undoes all of it.
 ActionResult inTransaction(clsCurrentDb& db, const std::function<ActionResult()>& action)
 {
     try {
@@ -35,6 +30,10 @@ ActionResult inTransaction(clsCurrentDb& db, const std::function<ActionResult()>
         return failure(ActionError::Database, QStringLiteral("数据库操作失败: ") + e.message());
     }
 }
+
+namespace {
+
+const QString kContracts = QStringLiteral("汽车租赁信息");
 
 struct StoredContract
 {

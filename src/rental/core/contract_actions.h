@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 class clsCurrentDb;
@@ -89,6 +90,11 @@ struct ActionResult
     QString message; // what to tell the operator when the action failed
     bool ok() const { return error == ActionError::None; }
 };
+
+// A refused action and what to tell the operator.
+ActionResult failure(ActionError error, const QString& message);
+// Runs the action in one transaction; a refused step or a database error undoes all of it.
+ActionResult inTransaction(clsCurrentDb& db, const std::function<ActionResult()>& action);
 
 // The columns the contract windows load and write back. A save or a settlement given the texts
 // these had when the window loaded them (trimmed, as the record set reads them) refuses with

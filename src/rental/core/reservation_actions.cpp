@@ -11,24 +11,6 @@ namespace rental {
 
 namespace {
 
-ActionResult failure(ActionError error, const QString& message)
-{
-    return ActionResult{error, message};
-}
-
-ActionResult inTransaction(clsCurrentDb& db, const std::function<ActionResult()>& action)
-{
-    try {
-        WriteTransaction tx(db);
-        ActionResult result = action();
-        if (result.ok())
-            tx.commit();
-        return result;
-    } catch (const DbError& e) {
-        return failure(ActionError::Database, QStringLiteral("数据库操作失败: ") + e.message());
-    }
-}
-
 QVariant orNull(const QString& text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);
