@@ -308,38 +308,16 @@ const char kUsage[] =
     "  --make-only: 只建数据库, 不测量\n"
     "退出状态: 0 完成; 1 失败; 2 命令行有误。\n";
 
-// 0 or 2 when the command line is answered here (usage, version, refused), else -1.
-int answerCommandLine(int argc, char** argv)
-{
-    QStringList words;
-    for (int i = 1; i < argc; ++i)
-        words.append(QString::fromLocal8Bit(argv[i]));
-    if (asksForHelp(words)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (asksForVersion(words)) {
-        std::printf("carrental-bench %s\n", CARRENTAL_VERSION);
-        return 0;
-    }
-    // --peak-child: the child process the peak-memory figure is measured in.
-    QList<CommandOption> known = optionsFromSynopsis(QString::fromUtf8(kUsage).section(QLatin1Char('\n'), 0, 0));
-    known.append({QStringLiteral("--peak-child"), QString()});
-    const ParsedCommandLine line = parseCommandLine(words, known);
-    QString problem = line.problem;
-    if (problem.isEmpty() && !line.positional.isEmpty())
-        problem = QStringLiteral("多余的参数: %1").arg(line.positional.first());
-    if (problem.isEmpty())
-        return -1;
-    std::fprintf(stderr, "carrental-bench: %s\n%s", qUtf8Printable(problem), kUsage);
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (const int answered = answerCommandLine(argc, argv); answered >= 0)
+    // --peak-child: the child process the peak-memory figure is measured in.
+    QList<CommandOption> known = optionsFromSynopsis(QString::fromUtf8(kUsage).section(QLatin1Char('\n'), 0, 0));
+    known.append({QStringLiteral("--peak-child"), QString()});
+    if (const int answered =
+            answerOptionsOnlyCommandLine("carrental-bench", CARRENTAL_VERSION, kUsage, known, argc, argv);
+        answered >= 0)
         return answered;
     // Measured off screen unless told otherwise: the same paint work, no window manager.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))

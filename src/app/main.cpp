@@ -22,34 +22,13 @@ const char kUsage[] =
     "退出状态: 0 正常退出; 2 命令行有误。\n";
 const char kOptions[] = "[-platform NAME] [-display DISPLAY] [-style STYLE] [-stylesheet FILE] [-reverse]";
 
-// 0 or 2 when the command line is answered here (usage, version, refused), else -1.
-int answerCommandLine(int argc, char** argv)
-{
-    QStringList words;
-    for (int i = 1; i < argc; ++i)
-        words.append(QString::fromLocal8Bit(argv[i]));
-    if (asksForHelp(words)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (asksForVersion(words)) {
-        std::printf("carrental %s\n", CARRENTAL_VERSION);
-        return 0;
-    }
-    const ParsedCommandLine line = parseCommandLine(words, optionsFromSynopsis(QString::fromLatin1(kOptions)));
-    QString problem = line.problem;
-    if (problem.isEmpty() && !line.positional.isEmpty())
-        problem = QStringLiteral("多余的参数: %1").arg(line.positional.first());
-    if (problem.isEmpty())
-        return -1;
-    std::fprintf(stderr, "carrental: %s\n%s", qUtf8Printable(problem), kUsage);
-    return 2;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (const int answered = answerCommandLine(argc, argv); answered >= 0)
+    if (const int answered = answerOptionsOnlyCommandLine(
+            "carrental", CARRENTAL_VERSION, kUsage, optionsFromSynopsis(QString::fromLatin1(kOptions)), argc, argv);
+        answered >= 0)
         return answered;
     QApplication app(argc, argv);
     setUpApplication(app);

@@ -1,6 +1,7 @@
 #include "common/command_line.h"
 
 #include <QRegularExpression>
+#include <cstdio>
 
 QList<CommandOption> optionsFromSynopsis(const QString& synopsis)
 {
@@ -78,4 +79,28 @@ bool asksForHelp(const QStringList& words)
 bool asksForVersion(const QStringList& words)
 {
     return asksFor(words, {"--version"});
+}
+
+int answerOptionsOnlyCommandLine(const char* program, const char* version, const char* usage,
+                                 const QList<CommandOption>& known, int argc, char** argv)
+{
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+    if (asksForHelp(words)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (asksForVersion(words)) {
+        std::printf("%s %s\n", program, version);
+        return 0;
+    }
+    const ParsedCommandLine line = parseCommandLine(words, known);
+    QString problem = line.problem;
+    if (problem.isEmpty() && !line.positional.isEmpty())
+        problem = QStringLiteral("多余的参数: %1").arg(line.positional.first());
+    if (problem.isEmpty())
+        return -1;
+    std::fprintf(stderr, "%s: %s\n%s", program, qUtf8Printable(problem), usage);
+    return 2;
 }

@@ -33,3 +33,9 @@ ParsedCommandLine parseCommandLine(const QStringList& words, const QList<Command
 // Whether the words ask for the usage (--help, -h) or the version (--version), before "--".
 bool asksForHelp(const QStringList& words);
 bool asksForVersion(const QStringList& words);
+
+// The command line of a program that takes options only: answers --help (the usage on stdout)
+// and --version, and refuses an unknown option or a stray word with the usage on stderr.
+// Returns the exit status when it answered (0 or 2), else -1: the program goes on.
+int answerOptionsOnlyCommandLine(const char* program, const char* version, const char* usage,
+                                 const QList<CommandOption>& known, int argc, char** argv);
