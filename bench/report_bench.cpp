@@ -16,6 +16,7 @@
 #include "floors.h"
 #include "measure.h"
 #include "rental/core/reports.h"
+#include "row_sinks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,132 +35,12 @@ const QDate kFirstDay(2017, 1, 1);
 constexpr int kDays = 3652; // to 2026-12-31
 const QDateTime kNow(QDate(2026, 12, 31), QTime(23, 59, 59));
 
-// Where the made rows go, table by table.
-class Sink
-{
-public:
-    virtual ~Sink() = default;
-    virtual void begin(const char* table, const QStringList& columns) = 0;
-    virtual void row(const QVariantList& values) = 0;
-    virtual void end() = 0;
-};
-
-class SqliteSink final : public Sink
-{
-public:
-    explicit SqliteSink(sqlite3* db) : m_db(db) {}
-    void begin(const char* table, const QStringList& columns) override
-    {
-        QStringList quoted, marks;
-        for (const QString& c : columns) {
-            quoted << QLatin1Char('"') + c + QLatin1Char('"');
-            marks << QStringLiteral("?");
-        }
-        const QByteArray sql =
-            QStringLiteral("insert into \"%1\" (%2) values (%3)")
-                .arg(QString::fromUtf8(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                .toUtf8();
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &m_st, nullptr) != SQLITE_OK)
-            fail();
-    }
-    void row(const QVariantList& values) override
-    {
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant& v = values[i];
-            if (!v.isValid())
-                sqlite3_bind_null(m_st, i + 1);
-            else if (v.typeId() == QMetaType::Double)
-                sqlite3_bind_double(m_st, i + 1, v.toDouble());
-            else if (v.typeId() == QMetaType::LongLong)
-                sqlite3_bind_int64(m_st, i + 1, v.toLongLong());
-            else {
-                const QByteArray text = v.toString().toUtf8();
-                sqlite3_bind_text(m_st, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            }
-        }
-        if (sqlite3_step(m_st) != SQLITE_DONE)
-            fail();
-        sqlite3_reset(m_st);
-    }
-    void end() override
-    {
-        sqlite3_finalize(m_st);
-        m_st = nullptr;
-    }
-
-private:
-    [[noreturn]] void fail() { throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
-    sqlite3* m_db;
-    sqlite3_stmt* m_st = nullptr;
-};
-
-class CopySink final : public Sink
-{
-public:
-    explicit CopySink(PGconn* conn) : m_conn(conn) {}
-    void begin(const char* table, const QStringList& columns) override
-    {
-        QStringList quoted;
-        for (const QString& c : columns)
-            quoted << QLatin1Char('"') + c + QLatin1Char('"');
-        const QByteArray sql =
-            QStringLiteral("COPY \"%1\" (%2) FROM STDIN").arg(QString::fromUtf8(table), quoted.join(',')).toUtf8();
-        PGresult* r = PQexec(m_conn, sql.constData());
-        const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
-        PQclear(r);
-        if (!ok)
-            fail();
-    }
-    void row(const QVariantList& values) override
-    {
-        // The made values hold no tab, line break or backslash.
-        for (int i = 0; i < values.size(); ++i) {
-            if (i > 0)
-                m_buffer += '\t';
-            const QVariant& v = values[i];
-            if (!v.isValid())
-                m_buffer += "\\N";
-            else if (v.typeId() == QMetaType::Double)
-                m_buffer += QByteArray::number(v.toDouble(), 'g', 17);
-            else
-                m_buffer += v.toString().toUtf8();
-        }
-        m_buffer += '\n';
-        if (m_buffer.size() > (1 << 20))
-            flush();
-    }
-    void end() override
-    {
-        flush();
-        if (PQputCopyEnd(m_conn, nullptr) != 1)
-            fail();
-        PGresult* r = PQgetResult(m_conn);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        PQclear(r);
-        while ((r = PQgetResult(m_conn)))
-            PQclear(r);
-        if (!ok)
-            fail();
-    }
-
-private:
-    void flush()
-    {
-        if (!m_buffer.isEmpty() && PQputCopyData(m_conn, m_buffer.constData(), static_cast<int>(m_buffer.size())) != 1)
-            fail();
-        m_buffer.clear();
-    }
-    [[noreturn]] void fail() { throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()); }
-    PGconn* m_conn;
-    QByteArray m_buffer;
-};
-
 QString stamp(const QDateTime& t)
 {
     return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-void fill(Sink& sink, int contracts)
+void fill(RowSink& sink, int contracts)
 {
     std::mt19937 rng(20261224);
     const auto between = [&](int low, int high) { return low + static_cast<int>(rng() % (high - low + 1)); };
@@ -169,11 +50,11 @@ void fill(Sink& sink, int contracts)
     const QStringList names{"帕萨特", "途观", "奥德赛", "别克GL8", "卡罗拉", "汉兰达", "雅阁", "宝马5系"};
     const QStringList clerks{"小王", "小李", "小张"};
 
-    sink.begin("会员类型信息", {"会员类型名称", "打折率"});
+    sink.begin("会员类型信息", "会员类型名称,打折率");
     sink.row({QStringLiteral("普通会员"), 1.0});
     sink.end();
     QStringList plates;
-    sink.begin("车辆信息", {"车牌号码", "车辆类型", "车辆名称", "汽车状态", "押金", "日租金"});
+    sink.begin("车辆信息", "车牌号码,车辆类型,车辆名称,汽车状态,押金,日租金");
     for (int v = 0; v < vehicles; ++v) {
         plates << QStringLiteral("京%1%2").arg(QChar(u'A' + v % 26)).arg(v, 6, 10, QLatin1Char('0'));
         sink.row({plates.last(), types[v % types.size()], names[v % names.size()], status::vehicleAvailable, 3000.0,
@@ -181,7 +62,7 @@ void fill(Sink& sink, int contracts)
     }
     sink.end();
     QStringList people;
-    sink.begin("客户信息", {"ID", "客户名称", "身份证号", "会员类型"});
+    sink.begin("客户信息", "ID,客户名称,身份证号,会员类型");
     for (int c = 1; c <= customers; ++c) {
         const QString card = QStringLiteral("1101011990%1").arg(c, 8, 10, QLatin1Char('0'));
         const QString name = QStringLiteral("客户%1").arg(c);
@@ -199,8 +80,8 @@ void fill(Sink& sink, int contracts)
     };
     std::vector<Log> logs;
     logs.reserve(static_cast<size_t>(contracts) * 2);
-    sink.begin("汽车租赁信息", {"ID", "合同编号", "车牌ID", "客户ID", "租赁模式", "租车时间", "还车时间",
-                                "证件是否齐全", "租车费用", "实收押金费用", "合同状态", "实际租车费用", "归还日期"});
+    sink.begin("汽车租赁信息", "ID,合同编号,车牌ID,客户ID,租赁模式,租车时间,还车时间,证件是否齐全,租车费用,"
+                               "实收押金费用,合同状态,实际租车费用,归还日期");
     const int perVehicle = std::max(1, contracts / vehicles);
     const int slot = kDays / perVehicle;
     qint64 id = 0;
@@ -226,7 +107,7 @@ void fill(Sink& sink, int contracts)
         }
     }
     sink.end();
-    sink.begin("操作日志", {"时间", "管理员", "工作站", "表名", "记录ID", "操作", "修改内容"});
+    sink.begin("操作日志", "时间,管理员,工作站,表名,记录ID,操作,修改内容");
     for (const Log& l : logs)
         sink.row(
             {stamp(l.at), l.clerk, QStringLiteral("bench"), QStringLiteral("汽车租赁信息"), l.id, l.action, QString()});
@@ -251,7 +132,7 @@ void ensureFile(const QString& path, int contracts)
         throw DbError(QStringLiteral("cannot open %1").arg(part));
     auto close = qScopeGuard([&] { sqlite3_close(db); });
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    SqliteSink sink(db);
+    InsertSink sink(db, false);
     fill(sink, contracts);
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -284,7 +165,7 @@ void ensureServer(const QString& location, int contracts)
     if (PQstatus(conn) != CONNECTION_OK)
         throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
     PQclear(PQexec(conn, "SET client_encoding TO 'UTF8'; SET datestyle TO ISO, YMD; BEGIN"));
-    CopySink sink(conn);
+    CopySink sink(conn, false);
     fill(sink, contracts);
     PGresult* r = PQexec(conn, "COMMIT");
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
