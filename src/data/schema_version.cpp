@@ -17,25 +17,6 @@ constexpr int kFirstVersion = 1;
 // database, the rules checked against the description, failed sign-ins per workstation.
 constexpr int kNewestVersion = 6;
 
-// A change of stored values (or of a table's columns) that a database made by an older version
-// needs to reach version `to`: run in order, inside the upgrade's transaction, after the missing
-// tables are made and before the rules are made again. A new table, index or rule needs none:
-// it is one entry of the description (schema.h).
-struct DataStep
-{
-    int to;
-    std::function<void(clsCurrentDb&)> run;
-};
-
-const std::vector<DataStep>& dataSteps()
-{
-    static const std::vector<DataStep> list = {
-        // Contracts an older program rented out keep the master data of the day as their terms.
-        {6, [](clsCurrentDb& db) { fillTermsOfOpenContracts(db); }},
-    };
-    return list;
-}
-
 void storeVersion(clsCurrentDb& db, int version)
 {
     if (db.engine() == EngineKind::Sqlite) {
@@ -72,13 +53,30 @@ bool columnExists(clsCurrentDb& db, const QString& table, const QString& column)
     return rs.number(0, 0) > 0;
 }
 
-// Tables whose shape an older version made otherwise: each is brought to the described one,
-// its rows kept, before anything else.
-void reshapeOlderTables(clsCurrentDb& db)
+// A change of stored values (or of a table's columns) that a database made by an older version
+// needs to reach version `to`: run in order, inside the upgrade's transaction, after the missing
+// tables are made and before the rules are made again. A new table, index or rule needs none:
+// it is one entry of the description (schema.h).
+struct DataStep
 {
-    const QString failures = QString::fromUtf8(kSignInFailuresTable);
-    if (tableExists(db, failures) && !columnExists(db, failures, QStringLiteral("工作站")))
-        db.executeScript(signInFailuresPerWorkstationScript(db.engine()));
+    int to;
+    std::function<void(clsCurrentDb&)> run;
+};
+
+const std::vector<DataStep>& dataSteps()
+{
+    static const std::vector<DataStep> list = {
+        // Failed sign-ins are counted per workstation: the column joins the key, and the counts
+        // kept before become the names' counts over every workstation.
+        {6,
+         [](clsCurrentDb& db) {
+             if (!columnExists(db, QString::fromUtf8(kSignInFailuresTable), QStringLiteral("工作站")))
+                 db.executeScript(signInFailuresPerWorkstationScript(db.engine()));
+         }},
+        // Contracts an older program rented out keep the master data of the day as their terms.
+        {6, [](clsCurrentDb& db) { fillTermsOfOpenContracts(db); }},
+    };
+    return list;
 }
 
 // Every table that is missing, the data steps from the stored version on, then every rule
@@ -86,7 +84,6 @@ void reshapeOlderTables(clsCurrentDb& db)
 // the described ones.
 void applyDescription(clsCurrentDb& db, int from)
 {
-    reshapeOlderTables(db);
     const std::vector<SchemaObject>& objects = schemaObjects(db.engine());
     for (const SchemaObject& o : objects) {
         if (o.type == SchemaObjectType::Table && !tableExists(db, o.name))

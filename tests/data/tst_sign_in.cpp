@@ -263,9 +263,9 @@ private Q_SLOTS:
         s.executeScript(QStringLiteral("DROP TABLE \"登录失败\";\n") + signInFailuresTableDdl(s.engine()));
         s.ExeSql(QStringLiteral("insert into \"登录失败\" (\"名称\",\"失败次数\",\"等待到\") values ('admin', 4, 0)"));
         if (s.engine() == EngineKind::Sqlite)
-            s.executeScript(QStringLiteral("PRAGMA user_version = 6"));
+            s.executeScript(QStringLiteral("PRAGMA user_version = 5"));
         else
-            s.ExeSql(QStringLiteral("update \"数据库版本\" set \"版本\" = 6"));
+            s.ExeSql(QStringLiteral("update \"数据库版本\" set \"版本\" = 5"));
         QCOMPARE(upgradeSchema(s), newestSchemaVersion());
         QCOMPARE(db.text(QStringLiteral("select \"工作站\" || ':' || \"失败次数\" from \"登录失败\"")),
                  QStringLiteral("*:4"));
