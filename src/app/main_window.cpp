@@ -187,7 +187,9 @@ void MainWindow::rebuildWindowMenu()
 QWidget* MainWindow::showChild(const QString& name)
 {
     for (QMdiSubWindow* sub : m_area->subWindowList()) {
-        if (sub->widget() && sub->widget()->objectName() == name) {
+        // A window closed a moment ago (Esc, then the menu at once) is on its way out: a new
+        // one is opened instead of bringing the closing one forward.
+        if (sub->widget() && sub->isVisible() && sub->widget()->objectName() == name) {
             m_area->setActiveSubWindow(sub);
             sub->widget()->setFocus();
             return sub->widget();
