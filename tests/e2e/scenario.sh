@@ -605,6 +605,7 @@ contract_in_due_list() {
     check_eq 'due list row (合同编号|车牌号码|车辆名称|客户名称|电话|还车时间|超时小时)' \
         "$(IFS='|'; echo "${shown[*]}")" "$CONTRACT_NO|$VEH_PLATE|$VEH_NAME|$CUS_NAME|$CUS_PHONE|$past|3"
     keys Escape
+    sleep 1 # the closed list is gone before the next step opens it again
     sqlite3 "$DB" "update \"汽车租赁信息\" set \"还车时间\"='$RENT_END' where \"ID\"=$CONTRACT_ID" ||
         fail "could not put the planned return back"
 }
