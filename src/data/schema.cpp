@@ -301,10 +301,10 @@ const Index kIndexes[] = {
     {"ix客户信息_会员类型", "客户信息", "会员类型"},
     {"ix保险公司信息_保险公司", "保险公司信息", "保险公司"},
     {"ix销售商信息_销售商", "销售商信息", "销售商"},
-    // The owner's reports read contracts by the time they went out and came back, and the log
-    // by the record it names (who rented out or settled a contract).
+    // The owner's reports read contracts by the time they went out, the log by the record it
+    // names (who rented out or settled a contract); the reports' reads by the time a contract
+    // came back use the booking sheet's index below, which starts with that time.
     {"ix汽车租赁信息_租车时间", "汽车租赁信息", "租车时间"},
-    {"ix汽车租赁信息_归还日期", "汽车租赁信息", "归还日期"},
     {"ix操作日志_记录ID", "操作日志", "记录ID"},
     // The booking sheet and the booking rules read the bookings and contracts of a car and a
     // period; returned contracts by their return, with the start, so the index alone finds the
@@ -316,8 +316,11 @@ const Index kIndexes[] = {
     {"ix汽车租赁信息_归还日期_租车时间", "汽车租赁信息", R"("归还日期", "租车时间")"},
 };
 
-// Indexes an older version had and this one has not; upgrade drops them.
-const std::vector<Index> kRetiredIndexes;
+// Indexes an older version had and this one has not; upgrade drops them. Each index of the
+// contracts costs a customer's or a vehicle's rename one entry for each of its contracts.
+const std::vector<Index> kRetiredIndexes = {
+    {"ix汽车租赁信息_归还日期", "汽车租赁信息", "归还日期"},
+};
 
 // SQLite stores what it is given; these checks make it refuse, as a typed engine would, a text
 // that is no number in a number column and a text that is no date in a date-time column. A
