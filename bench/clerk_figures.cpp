@@ -414,15 +414,16 @@ bool saveFigures(MainWindow& main)
         number(QStringLiteral("select count(*) from \"汽车租赁信息\" where \"客户ID\"=?"), {companyCustomerText()});
     std::fprintf(stderr, "bench: rename_customer_10000: the customer has %lld contracts\n",
                  static_cast<long long>(companyContracts));
+    // A new name each time, as an office renames: going back and forth between two names would
+    // have each rename's look-up walk past the dead versions of all the earlier ones.
     run = 0;
-    const QString names[] = {QStringLiteral("北京华信科技股份有限公司"), QStringLiteral("北京华信科技有限公司")};
+    const QString name = QStringLiteral("北京华信科技有限公司");
     figure("rename_customer_10000", "ms", [&] {
-        const double ms = customers(1, QStringLiteral("客户名称"), names[run++ % 2]);
+        const double ms = customers(1, QStringLiteral("客户名称"), QStringLiteral("%1 %2").arg(name).arg(++run));
         ok = ok && ms >= 0;
         return ms;
     });
-    if (run % 2 == 1)
-        customers(1, QStringLiteral("客户名称"), names[1]);
+    customers(1, QStringLiteral("客户名称"), name);
     main.mnCloseAc_Click();
     main.mnCloseAc_Click();
     settle();
