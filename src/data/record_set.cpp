@@ -194,6 +194,84 @@ void RecordSet::appendText(int column, const QString& value)
     appendText(column, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+void RecordSet::appendRow(const RecordSet& from, int fromRow)
+{
+    for (int c = 0; c < fieldCount(); ++c) {
+        if (from.isNull(fromRow, c)) {
+            appendNull(c);
+            continue;
+        }
+        switch (field(c).kind) {
+        case FieldKind::Number:
+            appendNumber(c, from.number(fromRow, c));
+            break;
+        case FieldKind::Date:
+            appendDate(c, from.dateKey(fromRow, c));
+            break;
+        default: {
+            const std::string_view bytes = from.utf8(fromRow, c);
+            appendText(c, bytes.data(), bytes.size());
+        }
+        }
+    }
+    endRow();
+}
+
+namespace {
+
+// The text of one row replaced; the rows after it move along the arena.
+void spliceText(std::vector<uint32_t>& ends, std::string& arena, size_t row, std::string_view bytes)
+{
+    const uint32_t begin = row == 0 ? 0 : ends[row - 1];
+    const uint32_t end = ends[row];
+    arena.replace(begin, end - begin, bytes.data(), bytes.size());
+    const auto delta = static_cast<int64_t>(bytes.size()) - static_cast<int64_t>(end - begin);
+    if (delta == 0)
+        return;
+    for (size_t r = row; r < ends.size(); ++r)
+        ends[r] = static_cast<uint32_t>(static_cast<int64_t>(ends[r]) + delta);
+}
+
+} // namespace
+
+void RecordSet::setRow(int row, const RecordSet& from, int fromRow)
+{
+    const auto r = static_cast<size_t>(row);
+    for (int column = 0; column < fieldCount(); ++column) {
+        Column& c = m_columns[static_cast<size_t>(column)];
+        const bool null = from.isNull(fromRow, column);
+        c.nulls[r] = null ? 1 : 0;
+        switch (c.field.kind) {
+        case FieldKind::Number:
+            c.numbers[r] = null ? 0 : from.number(fromRow, column);
+            break;
+        case FieldKind::Date:
+            c.dates[r] = null ? 0 : from.dateKey(fromRow, column);
+            break;
+        default:
+            spliceText(c.ends, c.arena, r, null ? std::string_view() : from.utf8(fromRow, column));
+        }
+    }
+}
+
+void RecordSet::removeRow(int row)
+{
+    const auto r = static_cast<size_t>(row);
+    const auto at = static_cast<std::ptrdiff_t>(row);
+    for (Column& c : m_columns) {
+        c.nulls.erase(c.nulls.begin() + at);
+        if (c.numbers.size() > r)
+            c.numbers.erase(c.numbers.begin() + at);
+        if (c.dates.size() > r)
+            c.dates.erase(c.dates.begin() + at);
+        if (c.ends.size() > r) {
+            spliceText(c.ends, c.arena, r, std::string_view());
+            c.ends.erase(c.ends.begin() + at);
+        }
+    }
+    --m_rows;
+}
+
 qint64 RecordSet::dateKeyFrom(const QDateTime& value)
 {
     const QDate d = value.date();

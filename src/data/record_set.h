@@ -64,6 +64,12 @@ public:
     void appendText(int column, const QString& value);
     void endRow() { ++m_rows; }
 
+    // Row by row from a record set of the same columns (names and kinds), in place: a list
+    // takes one record's fresh values without being copied whole.
+    void appendRow(const RecordSet& from, int fromRow);
+    void setRow(int row, const RecordSet& from, int fromRow);
+    void removeRow(int row);
+
     static qint64 dateKeyFrom(const QDateTime& value);
     static QDateTime dateTimeFrom(qint64 key);
     // Parses "yyyy-MM-dd[ hh:mm:ss[.fff]]" (also with 'T'); false when it is no such date.

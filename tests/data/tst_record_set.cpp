@@ -92,6 +92,64 @@ private Q_SLOTS:
                  QStringLiteral("2008-05-01 14:05:09"));
     }
 
+    // A list takes one record's fresh values in place: a longer or shorter text, a null, a row
+    // leaving the list and one added leave every other row's values where they were.
+    void rowsChangedInPlace()
+    {
+        const auto make = [] {
+            RecordSet rs;
+            rs.addField(QStringLiteral("ID"), FieldKind::Number);
+            rs.addField(QStringLiteral("名称"), FieldKind::Text);
+            rs.addField(QStringLiteral("时间"), FieldKind::Date);
+            return rs;
+        };
+        const auto add = [](RecordSet& rs, double id, const QVariant& name, qint64 at) {
+            rs.appendNumber(0, id);
+            if (name.isNull())
+                rs.appendNull(1);
+            else
+                rs.appendText(1, name.toString());
+            if (at < 0)
+                rs.appendNull(2);
+            else
+                rs.appendDate(2, at);
+            rs.endRow();
+        };
+        const auto rows = [](const RecordSet& rs) {
+            QStringList out;
+            for (int r = 0; r < rs.RecordCount(); ++r) {
+                out << QStringLiteral("%1|%2|%3|%4")
+                           .arg(rs.text(r, 0), rs.isNull(r, 1) ? QStringLiteral("null") : rs.text(r, 1),
+                                rs.isNull(r, 2) ? QStringLiteral("null") : QString::number(rs.dateKey(r, 2)))
+                           .arg(rs.utf8(r, 1).size());
+            }
+            return out;
+        };
+        RecordSet list = make();
+        add(list, 1, QStringLiteral("甲"), 100);
+        add(list, 2, QVariant(), 200);
+        add(list, 3, QStringLiteral("丙丙"), -1);
+        RecordSet fresh = make();
+        add(fresh, 1, QStringLiteral("北京华信科技有限公司"), -1);
+        add(fresh, 2, QStringLiteral("乙"), 250);
+        add(fresh, 9, QVariant(), 900);
+
+        list.setRow(0, fresh, 0);
+        QCOMPARE(rows(list), QStringList({QStringLiteral("1|北京华信科技有限公司|null|30"),
+                                          QStringLiteral("2|null|200|0"), QStringLiteral("3|丙丙|null|6")}));
+        list.setRow(1, fresh, 1);
+        list.setRow(0, fresh, 2);
+        QCOMPARE(rows(list), QStringList({QStringLiteral("9|null|900|0"), QStringLiteral("2|乙|250|3"),
+                                          QStringLiteral("3|丙丙|null|6")}));
+        list.removeRow(1);
+        list.appendRow(fresh, 0);
+        QCOMPARE(rows(list), QStringList({QStringLiteral("9|null|900|0"), QStringLiteral("3|丙丙|null|6"),
+                                          QStringLiteral("1|北京华信科技有限公司|null|30")}));
+        list.removeRow(2);
+        list.removeRow(0);
+        QCOMPARE(rows(list), QStringList({QStringLiteral("3|丙丙|null|6")}));
+    }
+
     // The engine refuses what a column cannot hold; NULL still passes.
     void refusesBadValues_data()
     {

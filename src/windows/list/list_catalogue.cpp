@@ -100,10 +100,14 @@ std::vector<ListWindowEntry> buildCatalogue()
     all.push_back(tableList("frm车库信息Manage", "车库信息管理", "车库信息", "frm车库信息Edit"));
 
     // Who did what, the newest first. Read only: a double-click opens nothing. A busy office
-    // writes millions of rows over the years: the window holds the newest of them, and says so.
+    // writes millions of rows over the years: the window holds the newest of them, says so,
+    // and reads further back a page at a time.
     ListWindowEntry log = tableList("frm操作日志Manage", "操作日志", "操作日志", "");
     log.caption = QStringLiteral("操作日志 (最新 %1 条)").arg(kActionLogWindowRows);
     log.sql += QStringLiteral(" order by \"ID\" desc limit %1").arg(kActionLogWindowRows);
+    log.olderSql = selectAll("操作日志") +
+                   QStringLiteral(" where \"ID\" < ? order by \"ID\" desc limit %1").arg(kActionLogWindowRows);
+    log.olderCaption = QStringLiteral("操作日志 (较早的记录 ID %1 至 %2)");
     log.gridCaption = false;
     all.push_back(log);
 

@@ -31,6 +31,11 @@ struct ListWindowEntry
     QString editor;              // opened by a double-click; empty: the window opens none
     bool columnListOnly = false; // Combo1 takes only a choice from its list
     bool gridCaption = true;     // the grid's caption bar "双击编辑数据"
+    // A list too long to hold whole reads one page at a time, newest first: olderSql reads the
+    // page before the one on show, given the smallest ID on show; olderCaption (%1, %2: the
+    // page's lowest and highest ID) then stands for the caption. Empty: the list is read whole.
+    QString olderSql;
+    QString olderCaption;
     FilterLineLayout layout;
 };
 

@@ -4,10 +4,7 @@
 // longer returns it (deleted, a contract settled); records added meanwhile come at the end.
 #include "data/record_set.h"
 
-#include <optional>
-
 // fresh: the list's query for the saved record alone (no row or one); added: its rows with a
-// higher ID than any listed. Nothing when these do not read as the list's columns (the list
-// is then read again whole).
-std::optional<RecordSet> withRecordRefreshed(const RecordSet& list, int record, const RecordSet& fresh,
-                                             const RecordSet& added);
+// higher ID than any listed. False, the list untouched, when these do not read as the list's
+// columns (the list is then read again whole). In place: a long list is not copied for it.
+bool refreshRecordIn(RecordSet& list, int record, const RecordSet& fresh, const RecordSet& added);

@@ -37,11 +37,13 @@ QRect fromTwips(const QRect& r)
 ListWindow::ListWindow(const ListWindowEntry& entry, QWidget* parent) : QWidget(parent), m_entry(entry)
 {
     setObjectName(entry.name);
-    setWindowTitle(entry.caption + QLatin1Char('-') + GetCaptionTag());
+    showCaption(entry.caption);
+    m_listParams = entry.params;
     // The design size; inside the main window the window is fitted to its client area.
     resize(twips(11900), twips(7300));
     buildControls();
     addRowActions();
+    addPageButtons();
     giveAccessKeysPriority(this);
 
     DataRefresh();
@@ -154,6 +156,26 @@ void ListWindow::addRowActions()
     placeGrid();
 }
 
+void ListWindow::addPageButtons()
+{
+    if (m_entry.olderSql.isEmpty())
+        return;
+    m_older = makeCommandButton(this, "cmdOlder", QStringLiteral("较早(&E)"));
+    m_newest = makeCommandButton(this, "cmdNewest", QStringLiteral("最新(&N)"));
+    m_newest->setEnabled(false);
+    m_rowButtons.push_back(m_older);
+    m_rowButtons.push_back(m_newest);
+    connect(m_older, &QPushButton::clicked, this, &ListWindow::cmdOlder_Click);
+    connect(m_newest, &QPushButton::clicked, this, &ListWindow::cmdNewest_Click);
+    placeGrid();
+}
+
+void ListWindow::showCaption(const QString& caption)
+{
+    m_caption = caption;
+    setWindowTitle(caption + QLatin1Char('-') + GetCaptionTag());
+}
+
 namespace {
 // The busy cursor while a list is read: a long list leaves the window unanswering meanwhile.
 struct BusyWhileReading
@@ -177,7 +199,7 @@ void ListWindow::DataRefresh()
     const std::vector<int> widths = columnWidths();
     RecordSet records;
     try {
-        records = m_entry.load ? m_entry.load() : gCurrentDb().OpenRecordset(m_listQuery, m_entry.params, [this] {
+        records = m_entry.load ? m_entry.load() : gCurrentDb().OpenRecordset(m_listQuery, m_listParams, [this] {
             m_model->change([](RecordView& v) { v.reset(RecordSet()); });
         });
     } catch (const DbError& e) {
@@ -269,11 +291,57 @@ void ListWindow::cmdBack_Click()
     DataRefresh();
 }
 
+void ListWindow::cmdOlder_Click()
+{
+    const RecordSet& rs = view().records();
+    const int idColumn = rs.fieldIndex(QStringLiteral("ID"));
+    if (idColumn < 0 || rs.RecordCount() == 0) {
+        ShowMsg(QStringLiteral("没有更早的记录"), vbInformation);
+        return;
+    }
+    double lowest = rs.number(0, idColumn);
+    for (int r = 1; r < rs.RecordCount(); ++r)
+        lowest = std::min(lowest, rs.number(r, idColumn));
+    // Read before the page on show is let go of: when nothing is older, it stays.
+    const QVariantList params{static_cast<qint64>(lowest)};
+    RecordSet older;
+    try {
+        BusyWhileReading busy;
+        older = gCurrentDb().OpenRecordset(m_entry.olderSql, params);
+    } catch (const DbError& e) {
+        ShowMsg(QStringLiteral("查询失败: ") + e.message(), vbInformation);
+        return;
+    }
+    if (older.RecordCount() == 0) {
+        ShowMsg(QStringLiteral("没有更早的记录"), vbInformation);
+        return;
+    }
+    m_listQuery = m_entry.olderSql;
+    m_listParams = params;
+    const int olderId = older.fieldIndex(QStringLiteral("ID"));
+    const qint64 highest = static_cast<qint64>(older.number(0, olderId));
+    const qint64 oldest = static_cast<qint64>(older.number(older.RecordCount() - 1, olderId));
+    const std::vector<int> widths = columnWidths();
+    m_model->change([&](RecordView& v) { v.reset(std::move(older)); });
+    fitColumnWidths(widths);
+    showCaption(m_entry.olderCaption.arg(oldest).arg(highest));
+    m_newest->setEnabled(true);
+}
+
+void ListWindow::cmdNewest_Click()
+{
+    m_listQuery = m_entry.sql;
+    m_listParams = m_entry.params;
+    showCaption(m_entry.caption);
+    m_newest->setEnabled(false);
+    DataRefresh();
+}
+
 void ListWindow::cmdPrint_Click()
 {
     if (ShowMsg(QStringLiteral("是否打印?"), vbYesNo + vbQuestion) == vbNo)
         return;
-    PrintRecordset(view().records(), view().rows(), m_entry.caption);
+    PrintRecordset(view().records(), view().rows(), m_caption);
 }
 
 void ListWindow::cmdClose_Click()
@@ -340,28 +408,33 @@ void ListWindow::refreshRecord(int record)
         if (!rs.isNull(r, idColumn))
             highest = std::max(highest, rs.number(r, idColumn));
     }
-    std::optional<RecordSet> refreshed;
+    RecordSet fresh;
+    RecordSet added;
     try {
         const QString query = m_listQuery.isEmpty() ? m_entry.sql : m_listQuery;
         // Whole numbers: compared with a double, the server would not use the key's index.
-        QVariantList one = m_entry.params;
+        QVariantList one = m_listParams;
         one << static_cast<qint64>(rs.number(record, idColumn));
-        const RecordSet fresh =
-            gCurrentDb().OpenRecordset(QStringLiteral("select * from (%1) q where q.\"ID\"=?").arg(query), one);
-        QVariantList later = m_entry.params;
+        fresh = gCurrentDb().OpenRecordset(QStringLiteral("select * from (%1) q where q.\"ID\"=?").arg(query), one);
+        QVariantList later = m_listParams;
         later << static_cast<qint64>(highest);
-        const RecordSet added = gCurrentDb().OpenRecordset(
+        added = gCurrentDb().OpenRecordset(
             QStringLiteral("select * from (%1) q where q.\"ID\">? order by q.\"ID\"").arg(query), later);
-        refreshed = withRecordRefreshed(rs, record, fresh, added);
     } catch (const DbError&) {
-        // Read again whole below, which says what is wrong.
+        DataRefresh(); // which says what is wrong
+        return;
     }
+    const std::vector<int> widths = columnWidths();
+    const bool refreshed = m_model->change([&](RecordView& v) {
+        RecordSet records = v.takeRecords();
+        const bool done = refreshRecordIn(records, record, fresh, added);
+        v.reset(std::move(records));
+        return done;
+    });
     if (!refreshed) {
         DataRefresh();
         return;
     }
-    const std::vector<int> widths = columnWidths();
-    m_model->change([&](RecordView& v) { v.reset(std::move(*refreshed)); });
     fitColumnWidths(widths);
 }
 

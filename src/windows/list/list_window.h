@@ -47,6 +47,9 @@ public Q_SLOTS:
     void DG_HeadClick(int column);
     void DG_Click();
     void DG_DblClick();
+    // A list read a page at a time: the page before the one on show, and the newest page.
+    void cmdOlder_Click();
+    void cmdNewest_Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -54,6 +57,8 @@ protected:
 private:
     void buildControls();
     void addRowActions();
+    void addPageButtons();
+    void showCaption(const QString& caption);
     void placeGrid();
     // Changes the rows on show, keeping the column widths (widened where a text needs it).
     void changeView(const std::function<void(RecordView&)>& change);
@@ -66,6 +71,8 @@ private:
 
     ListWindowEntry m_entry;
     QString m_listQuery; // set by the first refresh
+    QVariantList m_listParams;
+    QString m_caption; // the caption on show, without its tag; what 打印 heads its pages with
     RecordSetModel* m_model = nullptr;
     QLabel* m_label = nullptr;
     QComboBox* m_combo = nullptr;
@@ -74,6 +81,8 @@ private:
     QPushButton* m_back = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_close = nullptr;
+    QPushButton* m_older = nullptr;
+    QPushButton* m_newest = nullptr;
     QLabel* m_gridCaption = nullptr;
     QTableView* m_grid = nullptr;
     // The buttons acting on the current row's record, below the grid at its right.

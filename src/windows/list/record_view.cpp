@@ -136,6 +136,13 @@ void RecordView::reset(RecordSet records)
     m_filter.reset();
 }
 
+RecordSet RecordView::takeRecords()
+{
+    RecordSet taken = std::move(m_records);
+    reset(RecordSet());
+    return taken;
+}
+
 bool RecordView::parseFilterDate(const QString& value, qint64* key)
 {
     const QByteArray text = value.trimmed().toLatin1();

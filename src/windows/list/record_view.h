@@ -24,6 +24,8 @@ public:
     void reset(RecordSet records);
 
     const RecordSet& records() const { return m_records; }
+    // The records handed over, to be changed and given back by reset; the view is left empty.
+    RecordSet takeRecords();
     // Record numbers of the rows on show, in their order.
     const std::vector<int>& rows() const { return m_rows; }
     int rowCount() const { return static_cast<int>(m_rows.size()); }

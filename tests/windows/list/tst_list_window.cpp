@@ -694,7 +694,8 @@ private Q_SLOTS:
     }
 
     // The action log window holds the newest rows of a long log, newest first, and its caption
-    // says how many it reads.
+    // says how many it reads. 较早 reads the page before, down to the oldest; past it the page
+    // stays; 最新 goes back.
     void actionLogShowsItsNewestRows()
     {
         QFETCH_GLOBAL(QString, engine);
@@ -718,6 +719,29 @@ private Q_SLOTS:
         const QStringList ids = o.column(QStringLiteral("ID"));
         QCOMPARE(ids.first().toDouble(), newest);
         QCOMPARE(ids.last().toDouble(), newest - kActionLogWindowRows + 1);
+        QVERIFY(!o.button("cmdNewest")->isEnabled());
+
+        const double oldest = db.scalar(QStringLiteral("select min(\"ID\") from \"操作日志\""));
+        const int before =
+            static_cast<int>(db.scalar(QStringLiteral("select count(*) from \"操作日志\""))) - kActionLogWindowRows;
+        QTest::mouseClick(o.button("cmdOlder"), Qt::LeftButton);
+        QCOMPARE(o.rows(), before);
+        QCOMPARE(o.column(QStringLiteral("ID")).first().toDouble(), newest - kActionLogWindowRows);
+        QCOMPARE(o.column(QStringLiteral("ID")).last().toDouble(), oldest);
+        QVERIFY(o.window->windowTitle().startsWith(
+            QStringLiteral("操作日志 (较早的记录 ID %1 至 %2)-").arg(oldest).arg(newest - kActionLogWindowRows)));
+        QTest::mouseClick(o.button("cmdBack"), Qt::LeftButton);
+        QCOMPARE(o.rows(), before);
+
+        PromptScript prompts;
+        QTest::mouseClick(o.button("cmdOlder"), Qt::LeftButton);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("没有更早的记录")});
+        QCOMPARE(o.rows(), before);
+
+        QTest::mouseClick(o.button("cmdNewest"), Qt::LeftButton);
+        QCOMPARE(o.rows(), kActionLogWindowRows);
+        QCOMPARE(o.column(QStringLiteral("ID")).first().toDouble(), newest);
+        QVERIFY(o.window->windowTitle().startsWith(QStringLiteral("操作日志 (最新 %1 条)-").arg(kActionLogWindowRows)));
     }
 
     // An empty table: an empty grid, clicks do nothing, 打印 asks and writes nothing.
