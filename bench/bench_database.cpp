@@ -428,6 +428,9 @@ MakeFigures ensureServerDatabase(const QString& location, const BenchSize& size,
     PQclear(PQexec(conn, "ROLLBACK"));
     made.floorSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     std::fprintf(stderr, "bench: filled in %.1f s, the bare copy %.1f s\n", made.seconds, made.floorSeconds);
+    // What the server's autovacuum does within a minute of a bulk load, untimed: the figures
+    // that follow would otherwise pay for marking a million fresh rows visible.
+    PQclear(PQexec(conn, "VACUUM"));
     writeFigures(figures, made);
     return made;
 }

@@ -72,13 +72,16 @@ void spread(const char* name, const std::vector<double>& values, const char* wha
 }
 
 // The figure and its floor, interleaved: floor, figure, floor, figure, ...
+// prepare runs before each run of the action, untimed and unprobed.
 void figure(const char* name, const char* unit, const std::function<double()>& action,
-            const std::function<double()>& floor = {}, double scale = 1)
+            const std::function<double()>& floor = {}, double scale = 1, const std::function<void()>& prepare = {})
 {
     std::vector<double> values, floors, longest;
     for (int i = 0; i < kRuns; ++i) {
         if (floor)
             floors.push_back(floor() / scale);
+        if (prepare)
+            prepare();
         const Run r = probed(action);
         values.push_back(r.ms / scale);
         longest.push_back(r.longest);
@@ -418,11 +421,22 @@ bool saveFigures(MainWindow& main)
     // have each rename's look-up walk past the dead versions of all the earlier ones.
     run = 0;
     const QString name = QStringLiteral("北京华信科技有限公司");
-    figure("rename_customer_10000", "ms", [&] {
-        const double ms = customers(1, QStringLiteral("客户名称"), QStringLiteral("%1 %2").arg(name).arg(++run));
-        ok = ok && ms >= 0;
-        return ms;
-    });
+    // On the server each run starts as an office's rename does, long after the last one: its
+    // autovacuum has cleared the row versions the earlier renames left. Without, five renames in
+    // a row grow from 117 to 190 ms at 100,000 contracts, each unique index checking the dead
+    // versions of the same keys.
+    const auto vacuumed = [] {
+        if (gCurrentDb().engine() == EngineKind::Postgres)
+            gCurrentDb().ExeSql(QStringLiteral("VACUUM \"汽车租赁信息\""));
+    };
+    figure(
+        "rename_customer_10000", "ms",
+        [&] {
+            const double ms = customers(1, QStringLiteral("客户名称"), QStringLiteral("%1 %2").arg(name).arg(++run));
+            ok = ok && ms >= 0;
+            return ms;
+        },
+        {}, 1, vacuumed);
     customers(1, QStringLiteral("客户名称"), name);
     main.mnCloseAc_Click();
     main.mnCloseAc_Click();
