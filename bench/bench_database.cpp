@@ -381,10 +381,7 @@ MakeFigures ensureServerDatabase(const QString& location, const BenchSize& size,
         clsCurrentDb db(location, clsCurrentDb::SchemaCheck::None);
         if (!db.isOpen())
             throw DbError(db.openError());
-        const RecordSet tables =
-            db.OpenRecordset(QStringLiteral("select count(*) from information_schema.tables where table_name = ?"),
-                             {QStringLiteral("汽车租赁信息")});
-        haveTables = tables.number(0, 0) > 0;
+        haveTables = serverHasTables(db);
         if (haveTables) {
             if (complete(db, size))
                 return readFigures(figures);
@@ -397,26 +394,12 @@ MakeFigures ensureServerDatabase(const QString& location, const BenchSize& size,
     std::fprintf(stderr, "bench: filling %s (once)\n", qUtf8Printable(location));
     if (!haveTables)
         createDatabase(location, CreateOptions{});
-    const QByteArray uri = location.toUtf8();
-    PGconn* conn = PQconnectdb(uri.constData());
+    PGconn* conn = connectToFill(location);
     const auto finish = qScopeGuard([&] { PQfinish(conn); });
-    if (PQstatus(conn) != CONNECTION_OK)
-        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
-    PQclear(PQexec(conn, "SET client_encoding TO 'UTF8'; SET datestyle TO ISO, YMD"));
     MakeFigures made;
     QElapsedTimer timer;
     timer.start();
-    PQclear(PQexec(conn, "BEGIN"));
-    {
-        CopySink sink(conn, false);
-        fill(sink, size);
-    }
-    PGresult* r = PQexec(conn, "COMMIT");
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    PQclear(r);
-    if (!ok)
-        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
-    PQclear(PQexec(conn, "ANALYZE"));
+    copyCommitted(conn, [&](RowSink& sink) { fill(sink, size); });
     made.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     // The floor: the same COPY into bare temporary tables of the same columns, then undone.
     timer.restart();

@@ -149,10 +149,7 @@ void ensureServer(const QString& location, int contracts)
         clsCurrentDb db(location, clsCurrentDb::SchemaCheck::None);
         if (!db.isOpen())
             throw DbError(db.openError());
-        const RecordSet tables =
-            db.OpenRecordset(QStringLiteral("select count(*) from information_schema.tables where table_name = ?"),
-                             {QStringLiteral("汽车租赁信息")});
-        if (tables.number(0, 0) > 0) {
+        if (serverHasTables(db)) {
             if (contractCount(db) == contracts)
                 return;
             throw DbError(QStringLiteral("%1 holds other data; give an empty database").arg(location));
@@ -160,19 +157,9 @@ void ensureServer(const QString& location, int contracts)
     }
     std::fprintf(stderr, "bench: filling %s (once)\n", qUtf8Printable(location));
     createDatabase(location, CreateOptions{});
-    PGconn* conn = PQconnectdb(location.toUtf8().constData());
+    PGconn* conn = connectToFill(location);
     const auto finish = qScopeGuard([&] { PQfinish(conn); });
-    if (PQstatus(conn) != CONNECTION_OK)
-        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
-    PQclear(PQexec(conn, "SET client_encoding TO 'UTF8'; SET datestyle TO ISO, YMD; BEGIN"));
-    CopySink sink(conn, false);
-    fill(sink, contracts);
-    PGresult* r = PQexec(conn, "COMMIT");
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    PQclear(r);
-    if (!ok)
-        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
-    PQclear(PQexec(conn, "ANALYZE"));
+    copyCommitted(conn, [&](RowSink& sink) { fill(sink, contracts); });
 }
 
 void line(const char* name, double value, double floor)

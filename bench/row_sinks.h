@@ -4,6 +4,7 @@
 // table is first made bare (no types, keys, checks, indexes or triggers): the floor of the same
 // rows.
 #include "data/db_error.h"
+#include "data/session.h"
 
 #include <QByteArray>
 #include <QLocale>
@@ -193,3 +194,44 @@ private:
     bool m_plain;
     QByteArray m_buffer;
 };
+
+// Whether a server database already holds this system's tables (filled before, or being
+// filled by another run).
+inline bool serverHasTables(clsCurrentDb& db)
+{
+    const RecordSet tables =
+        db.OpenRecordset(QStringLiteral("select count(*) from information_schema.tables where table_name = ?"),
+                         {QStringLiteral("汽车租赁信息")});
+    return tables.number(0, 0) > 0;
+}
+
+// A libpq connection for filling a server database, in UTF-8 with ISO dates; throws when it
+// cannot be made. Finishing it is the caller's.
+inline PGconn* connectToFill(const QString& location)
+{
+    PGconn* conn = PQconnectdb(location.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        throw DbError(why);
+    }
+    PQclear(PQexec(conn, "SET client_encoding TO 'UTF8'; SET datestyle TO ISO, YMD"));
+    return conn;
+}
+
+// The rows fill gives, through COPY in one transaction, then ANALYZE; throws when the commit is
+// refused.
+template <typename Fill> void copyCommitted(PGconn* conn, Fill&& fill)
+{
+    PQclear(PQexec(conn, "BEGIN"));
+    {
+        CopySink sink(conn, false);
+        fill(sink);
+    }
+    PGresult* r = PQexec(conn, "COMMIT");
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (!ok)
+        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    PQclear(PQexec(conn, "ANALYZE"));
+}
