@@ -36,8 +36,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QTableView>
 #include <QThread>
 #include <cstdio>
@@ -136,18 +134,6 @@ double timedOnGrid(const std::function<void()>& action)
             std::fprintf(stderr, "bench: warning: the grid did not paint\n");
     }
     return median(runs);
-}
-
-// The session's own SQLite connection: the floor then reads through the same page cache as
-// the list does (a second connection measures 50% slower here, all of it cache).
-sqlite3* sessionConnection()
-{
-    for (const QString& name : QSqlDatabase::connectionNames()) {
-        const QVariant handle = QSqlDatabase::database(name, false).driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            return *static_cast<sqlite3* const*>(handle.data());
-    }
-    return nullptr;
 }
 
 QString argument(const QStringList& args, const char* name)
@@ -380,7 +366,9 @@ int main(int argc, char** argv)
         ClerkContext clerk;
         clerk.location = options.location;
         clerk.server = server;
-        clerk.rawSqlite = server ? nullptr : sessionConnection();
+        // The session's own SQLite connection: the floor then reads through the same page cache
+        // as the list does (a second connection measures 50% slower here, all of it cache).
+        clerk.rawSqlite = gCurrentDb().sqliteHandle();
         clerk.rawServer = server ? connectRaw(options.location) : nullptr;
         clerk.out = out;
         clerk.made = made;
@@ -398,7 +386,7 @@ int main(int argc, char** argv)
     // value of the same query (SQLite on the session's own connection, libpq on a connection
     // of its own).
     const ListWindowEntry& entry = *findListWindowEntry(kRentalList);
-    sqlite3* rawSqlite = server ? nullptr : sessionConnection();
+    sqlite3* rawSqlite = gCurrentDb().sqliteHandle();
     PGconn* rawServer = server ? connectRaw(options.location) : nullptr;
     const auto closeRaw = qScopeGuard([&] { PQfinish(rawServer); });
     if (!rawSqlite && !rawServer) {

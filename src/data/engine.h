@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+
 enum class EngineKind
 {
     Sqlite,
@@ -26,6 +28,9 @@ public:
     virtual bool isReadOnly() const { return false; }
     // A server reached over the network without encryption: its host; empty otherwise.
     virtual QString unencryptedRemoteHost() const { return QString(); }
+    // The SQLite connection itself, for measuring and tracing through the C API; null on a
+    // server.
+    virtual sqlite3* sqliteHandle() const { return nullptr; }
     // Settles the connection for work (the journal mode), once the database has been found to
     // be one of this system's: nothing is written into a file before that. Throws DbError.
     virtual void startUsing() {}

@@ -143,6 +143,7 @@ public:
 
     EngineKind kind() const override { return EngineKind::Sqlite; }
     bool isOpen() const override { return m_db != nullptr; }
+    sqlite3* sqliteHandle() const override { return m_db; }
     QString openError() const override { return m_error; }
     bool isReadOnly() const override { return m_readOnly; }
 

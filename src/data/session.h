@@ -42,6 +42,8 @@ public:
     // See DbEngine::unencryptedRemoteHost.
     QString unencryptedRemoteHost() const { return m_engine ? m_engine->unencryptedRemoteHost() : QString(); }
     EngineKind engine() const;
+    // See DbEngine::sqliteHandle.
+    sqlite3* sqliteHandle() const { return m_engine ? m_engine->sqliteHandle() : nullptr; }
 
     // A query's whole result. The statement is trimmed and loses every ";" (values are bound,
     // so they keep theirs). Throws DbError.

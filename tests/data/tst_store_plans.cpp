@@ -16,8 +16,6 @@
 
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -26,16 +24,6 @@ namespace {
 // The tables that grow with the office's years.
 const QStringList kGrowing = {QStringLiteral("汽车租赁信息"), QStringLiteral("车辆信息"), QStringLiteral("客户信息"),
                               QStringLiteral("车库信息"), QStringLiteral("操作日志")};
-
-sqlite3* sessionConnection()
-{
-    for (const QString& name : QSqlDatabase::connectionNames()) {
-        const QVariant handle = QSqlDatabase::database(name, false).driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            return *static_cast<sqlite3* const*>(handle.data());
-    }
-    return nullptr;
-}
 
 // Every top-level statement the session sends while tracing.
 class StatementTrace
@@ -171,7 +159,7 @@ QStringList storeActionStatements()
     TestDatabase traced(QStringLiteral("sqlite"), true, false);
     auto session = std::make_unique<clsCurrentDb>(traced.location());
     clsCurrentDb& sqlite = *session;
-    StatementTrace trace(sessionConnection());
+    StatementTrace trace(sqlite.sqliteHandle());
     setCurrentDb(std::move(session));
     const QString free = QStringLiteral("京C33445");
     const rental::ContractValues contract = sampleContract(QStringLiteral("HT-PLAN-1"), free, customerText(2));
