@@ -191,7 +191,7 @@ int BookingSheetView::lineOfVehicle(int vehicle) const
     return -1;
 }
 
-const SheetBar* BookingSheetView::barAt(int vehicle, const QPoint& pos) const
+template <typename Covers> const SheetBar* BookingSheetView::topBar(int vehicle, Covers covers) const
 {
     if (vehicle < 0)
         return nullptr;
@@ -200,24 +200,21 @@ const SheetBar* BookingSheetView::barAt(int vehicle, const QPoint& pos) const
         return nullptr;
     // The last painted is on top.
     for (auto bar = it->rbegin(); bar != it->rend(); ++bar) {
-        if (pos.x() >= xOf(bar->from) && pos.x() < xOf(bar->to))
+        if (covers(*bar))
             return &*bar;
     }
     return nullptr;
 }
 
+const SheetBar* BookingSheetView::barAt(int vehicle, const QPoint& pos) const
+{
+    return topBar(vehicle, [&](const SheetBar& bar) { return pos.x() >= xOf(bar.from) && pos.x() < xOf(bar.to); });
+}
+
 const SheetBar* BookingSheetView::barOnDay(int vehicle, const QDate& day) const
 {
-    if (vehicle < 0)
-        return nullptr;
-    const auto it = m_bars.constFind(m_vehicles[vehicle].plate);
-    if (it == m_bars.constEnd())
-        return nullptr;
-    for (auto bar = it->rbegin(); bar != it->rend(); ++bar) {
-        if (bar->from < dayKey(day.addDays(1)) && dayKey(day) < bar->to)
-            return &*bar;
-    }
-    return nullptr;
+    return topBar(vehicle,
+                  [&](const SheetBar& bar) { return bar.from < dayKey(day.addDays(1)) && dayKey(day) < bar.to; });
 }
 
 bool BookingSheetView::daysFree(int vehicle, const QDate& first, const QDate& last) const

@@ -67,6 +67,8 @@ private:
     std::optional<QDate> dayAt(int x) const;
     const rental::SheetBar* barAt(int vehicle, const QPoint& pos) const;
     const rental::SheetBar* barOnDay(int vehicle, const QDate& day) const;
+    // The car's bar on top (the last painted) of those covers accepts.
+    template <typename Covers> const rental::SheetBar* topBar(int vehicle, Covers covers) const;
     bool daysFree(int vehicle, const QDate& first, const QDate& last) const;
     void moveCurrent(int lines, int days);
     int lineOfVehicle(int vehicle) const;
