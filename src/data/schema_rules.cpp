@@ -150,10 +150,16 @@ QString freePlaces()
                           "OLD.\"车牌号码\" <> '';\n");
 }
 
+// A renamed customer's text carried over to the rows of table that name it.
+QString carryCustomerInto(const char* table)
+{
+    return QStringLiteral("UPDATE \"%1\" SET \"客户ID\" = %2 WHERE \"客户ID\" = %3;\n")
+        .arg(QString::fromUtf8(table), customerTextOf(QStringLiteral("NEW")), customerTextOf(QStringLiteral("OLD")));
+}
+
 QString carryCustomer()
 {
-    return QStringLiteral("UPDATE \"汽车租赁信息\" SET \"客户ID\" = %1 WHERE \"客户ID\" = %2;\n")
-        .arg(customerTextOf(QStringLiteral("NEW")), customerTextOf(QStringLiteral("OLD")));
+    return carryCustomerInto("汽车租赁信息");
 }
 
 // A name shared by two rows still names the other one: nothing to carry or to refuse then.
@@ -683,8 +689,7 @@ QString carryPlate()
 
 QString carryCustomer()
 {
-    return QStringLiteral("UPDATE \"预约信息\" SET \"客户ID\" = %1 WHERE \"客户ID\" = %2;\n")
-        .arg(customerTextOf(QStringLiteral("NEW")), customerTextOf(QStringLiteral("OLD")));
+    return carryCustomerInto("预约信息");
 }
 
 // An update that only carries a renamed plate or customer over (the old text names nothing any
