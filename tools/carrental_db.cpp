@@ -51,8 +51,9 @@ const DbCommand kCommands[] = {
      "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by day|week|month] [--clerk NAME]",
      "以制表符分隔的文本打印老板报表 (日结、营业额、车辆利用率、客户排行); --from 和 --to 含首尾两天",
      runReportCommand},
-    {"paper", "agreement|receipt LOCATION CONTRACT-ID OUT.pdf", "",
-     "把一份合同的租车合同或还车结算单按程序打印的样子写成 PDF (补打)", runPaperCommand},
+    {"paper", "agreement|receipt LOCATION CONTRACT-ID OUT.pdf", "[--force]",
+     "把一份合同的租车合同或还车结算单按程序打印的样子写成 PDF (补打); 已有的文件只有加 --force 才替换, 数据库从不替换",
+     runPaperCommand},
 };
 
 QString usageLine(const DbCommand& c)
@@ -219,6 +220,7 @@ bool argumentsFit(const DbCommand& c, int given)
 
 int main(int argc, char** argv)
 {
+    keepQtNoticesOffErrorStream();
     // The papers are laid out with the fonts of a screen, which the command needs none of.
     const bool papers = argc > 1 && qstrcmp(argv[1], "paper") == 0;
     if (papers && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
