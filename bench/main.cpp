@@ -21,6 +21,7 @@
 #include "floors.h"
 #include "measure.h"
 #include "paint_gaps.h"
+#include "rental/register_rental_lists.h"
 #include "windows/list/column_widths.h"
 #include "windows/list/list_window.h"
 #include "windows/list/print_recordset.h"
@@ -250,6 +251,7 @@ int peakChild(const Options& options, const QString& out)
     }
     const double signInPeak = peakResidentMB();
     registerListWindows();
+    registerRentalLists();
     setPrintFolder(out);
     setPrintOpener([](const QString&) { return true; });
     MainWindow main;
