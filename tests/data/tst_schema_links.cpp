@@ -214,6 +214,56 @@ private Q_SLOTS:
         QCOMPARE(checkLines(gCurrentDb()), QStringList());
     }
 
+    // Customer 3 banned and car 1's papers kept: SQLite's REPLACE would delete the row in the
+    // way of a unique key without its triggers, and a master's ID changed would leave the rows
+    // that name it behind. Both are refused, and the rows stand as they stood.
+    void keyedRowsKeptWhole_data()
+    {
+        QTest::addColumn<QString>("only");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("refusal");
+        const auto row = [](const char* tag, const char* only, const char* sql, const char* refusal) {
+            QTest::newRow(tag) << u(only) << u(sql) << u(refusal);
+        };
+        row("INSERT OR REPLACE a ban", "sqlite",
+            "insert or replace into \"客户资质\" (\"客户ID\", \"禁止租车\") values (3, '否')", "已有相同的记录");
+        row("REPLACE a car's papers", "sqlite", "replace into \"车辆证件\" (\"车辆ID\") values (1)", "已有相同的记录");
+        row("UPDATE OR REPLACE onto a banned customer's row", "sqlite",
+            "update or replace \"客户资质\" set \"客户ID\" = 3 where \"客户ID\" = 4", "已有相同的记录");
+        row("a banned customer's ID changed", "", "update \"客户信息\" set \"ID\" = 9999 where \"ID\" = 3",
+            "客户信息 的 ID 正被客户资质使用, 不能修改!");
+        row("a car's ID changed", "", "update \"车辆信息\" set \"ID\" = 9999 where \"ID\" = 1",
+            "车辆信息 的 ID 正被车辆证件使用, 不能修改!");
+        row("a contract's ID changed", "",
+            "update \"汽车租赁信息\" set \"ID\" = 99999 where \"ID\" = (select min(\"合同ID\") from \"合同条款\")",
+            "汽车租赁信息 的 ID 正被合同条款使用, 不能修改!");
+    }
+    void keyedRowsKeptWhole()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, only);
+        QFETCH(QString, sql);
+        QFETCH(QString, refusal);
+        if (!only.isEmpty() && only != engine)
+            QSKIP("a road of the other engine");
+        TestDatabase db(engine, true);
+        clsCurrentDb& here = gCurrentDb();
+        here.ExeSql(u("insert into \"客户资质\" (\"客户ID\", \"禁止租车\", \"禁止原因\", \"禁止人\") values (3, '是', "
+                      "'欠款', 'admin'), (4, '否', null, null)"));
+        here.ExeSql(u("insert into \"车辆证件\" (\"车辆ID\", \"保险到期\", \"当前里程\") values (1, "
+                      "'2031-01-01 00:00:00', 5000)"));
+        const QString kept =
+            u("select (select count(*) from \"客户资质\" where \"客户ID\" = 3 and \"禁止租车\" = '是' "
+              "and \"禁止原因\" = '欠款') + (select count(*) from \"车辆证件\" where \"车辆ID\" = 1 and "
+              "\"当前里程\" = 5000) + (select count(*) from \"合同条款\" t join \"汽车租赁信息\" k on "
+              "k.\"ID\" = t.\"合同ID\")");
+        const QString before = db.text(kept);
+        const QString message = refusalOf(*db.connect(), sql);
+        QVERIFY2(message.contains(refusal), qPrintable(message.isEmpty() ? u("<accepted>") : message));
+        QCOMPARE(db.text(kept), before);
+        QCOMPARE(checkLines(here), QStringList());
+    }
+
     // A session that reads from its first snapshot (a hand-typed one at the server's default
     // REPEATABLE READ or SERIALIZABLE) would not see what another workstation committed
     // meanwhile: where a rule watches, it may not write at all. Reading stays open to it.
