@@ -39,7 +39,8 @@ struct BackgroundRead::State
         }
         changed.notify_all();
         if (post)
-            QMetaObject::invokeMethod(receiver, [self] { self->drain(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                receiver, [self] { self->drain(); }, Qt::QueuedConnection);
     }
 
     // On the receiver's thread: every delivery waiting, in order.

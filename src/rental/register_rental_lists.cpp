@@ -8,9 +8,8 @@
 
 void registerRentalLists()
 {
-    setListWindowMarks(QStringLiteral("frm汽车Manage"), [](clsCurrentDb& db, const QDateTime& now) {
-        return rental::papersDueMarks(db, now.date());
-    });
+    setListWindowMarks(QStringLiteral("frm汽车Manage"),
+                       [](clsCurrentDb& db, const QDateTime& now) { return rental::papersDueMarks(db, now.date()); });
     setListWindowMarks(QStringLiteral("frm客户信息Manage"),
                        [](clsCurrentDb& db, const QDateTime&) { return rental::bannedCustomerMarks(db); });
     // The due contracts offered at sign-in are shown as they were offered; otherwise read now.
