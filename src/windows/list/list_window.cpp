@@ -198,7 +198,7 @@ namespace {
 int& wholeReadWaitMs()
 {
     // Long enough for a short list to open whole, short enough that the window answers.
-    static int ms = 100;
+    static int ms = 50;
     return ms;
 }
 // How often the column widths follow the rows coming in.
