@@ -300,6 +300,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv)
 {
+    keepQtNoticesOffErrorStream();
     // --peak-child: the child process the peak-memory figure is measured in.
     QList<CommandOption> known = optionsFromSynopsis(QString::fromUtf8(kUsage).section(QLatin1Char('\n'), 0, 0));
     known.append({QStringLiteral("--peak-child"), QString()});
