@@ -2,6 +2,7 @@
 // and which of them stay as they age.
 #include "data/backup.h"
 
+#include "data/backup_copy.h"
 #include "data/db_error.h"
 #include "data/engine.h"
 #include "data/settings.h"
@@ -18,8 +19,7 @@
 
 namespace {
 
-// As long as a busy database is waited for.
-constexpr int kTurnWaitMs = 30000;
+using copying::kBusyWaitMs;
 
 QString copyStem(const QString& location)
 {
@@ -96,7 +96,7 @@ BackupOutcome takeCopy(const QString& location, const QString& folder, const QDa
         // a ".part" there is a killed backup's.
         QLockFile turn(QDir(folder).filePath(QStringLiteral(".carrental-backup.lock")));
         turn.setStaleLockTime(0);
-        if (turn.tryLock(kTurnWaitMs))
+        if (turn.tryLock(kBusyWaitMs))
             removeLeftParts(folder, location);
         outcome.file = QDir(folder).filePath(newCopyName(location, now, manual));
         backupDatabase(location, outcome.file);
