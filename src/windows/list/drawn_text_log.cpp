@@ -46,15 +46,14 @@ public:
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const int room = textRect.width() - 2 * margin;
-        const int needed =
-            static_cast<int>(std::ceil(QFontMetricsF(opt.font).horizontalAdvance(opt.text)));
+        const int needed = static_cast<int>(std::ceil(QFontMetricsF(opt.font).horizontalAdvance(opt.text)));
         const bool cut = opt.fontMetrics.elidedText(opt.text, opt.textElideMode, room) != opt.text;
         const auto* grid = qobject_cast<const QTableView*>(widget);
         const QWidget* window = widget ? widget->parentWidget() : nullptr;
         QTextStream out(logFile());
         out << (window ? window->objectName() : QString()) << '\t' << index.column() << '\t'
-            << (grid ? grid->horizontalHeader()->sectionSize(index.column()) : -1) << '\t' << opt.text << '\t'
-            << needed << '\t' << room << '\t' << (cut ? 1 : 0) << '\t' << opt.font.family() << '\n';
+            << (grid ? grid->horizontalHeader()->sectionSize(index.column()) : -1) << '\t' << opt.text << '\t' << needed
+            << '\t' << room << '\t' << (cut ? 1 : 0) << '\t' << opt.font.family() << '\n';
     }
 };
 
