@@ -10,9 +10,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <utility>
+
+namespace {
+DemoOfficeMaker& demoOfficeMaker()
+{
+    static DemoOfficeMaker maker = nullptr;
+    return maker;
+}
+} // namespace
+
+DemoOfficeMaker setDemoOfficeMaker(DemoOfficeMaker maker)
+{
+    return std::exchange(demoOfficeMaker(), maker);
+}
 
 void createDatabase(const QString& location, const CreateOptions& options)
 {
+    if (options.demo && !demoOfficeMaker())
+        throw DbError(QStringLiteral("本程序不能建立演示数据"));
     const bool server = isServerLocation(location);
     if (!server) {
         if (QFileInfo::exists(location))
@@ -44,7 +60,7 @@ void createDatabase(const QString& location, const CreateOptions& options)
         db->ExeSql(QStringLiteral("insert into \"管理员信息\" (\"名称\", \"密码\") values (?, ?)"),
                    {options.adminName, hashPassword(options.adminPassword)});
         if (options.demo)
-            fillDemoOffice(*db);
+            demoOfficeMaker()(*db);
         tx.commit();
         // The planner's statistics from the start (a demo office has rows to count).
         db->executeScript(QStringLiteral("ANALYZE"));
