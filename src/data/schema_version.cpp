@@ -88,23 +88,23 @@ void applyDescription(clsCurrentDb& db, int from)
 {
     const std::vector<SchemaObject>& objects = schemaObjects(db.engine());
     for (const SchemaObject& o : objects) {
+        if (o.type == SchemaObjectType::Table && !tableExists(db, o.name))
+            db.executeScript(o.create);
+    }
+    for (const DataStep& step : dataSteps()) {
+        if (from < step.to)
+            step.run(db);
+    }
+    // Columns a later version added to a table an older one made, that no data step has
+    // brought: at its end, in the described order, empty in the rows there.
+    for (const SchemaObject& o : objects) {
         if (o.type != SchemaObjectType::Table)
             continue;
-        if (!tableExists(db, o.name)) {
-            db.executeScript(o.create);
-            continue;
-        }
-        // Columns a later version added to a table an older one made: at its end, in the
-        // described order, empty in the rows there.
         for (qsizetype i = 0; i < o.columns.size(); ++i) {
             if (!columnExists(db, o.name, o.columns[i]))
                 db.executeScript(
                     QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(sqlName(o.name), o.columnDefinitions[i]));
         }
-    }
-    for (const DataStep& step : dataSteps()) {
-        if (from < step.to)
-            step.run(db);
     }
     for (const SchemaObject& o : retiredRules(db.engine()))
         db.executeScript(dropStatement(o));
