@@ -8,6 +8,7 @@
 #include "data/session.h"
 #include "data/settings.h"
 #include "data/sqlite_file_check.h"
+#include "data/storage_failure.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -240,8 +241,9 @@ QString clientProgram(const char* name)
     return found;
 }
 
-// Runs a client program; its error output becomes the message of a failure.
-QByteArray runClient(const char* name, const QStringList& arguments)
+// Runs a client program; a failure says what happened and what to do first (advice), then the
+// program's own error output.
+QByteArray runClient(const char* name, const QStringList& arguments, const QString& advice)
 {
     QProcess process;
     process.start(clientProgram(name), arguments);
@@ -252,7 +254,7 @@ QByteArray runClient(const char* name, const QStringList& arguments)
     const QByteArray out = process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString why = QString::fromUtf8(process.readAllStandardError()).trimmed();
-        throw DbError(QStringLiteral("%1 失败: %2").arg(QString::fromLatin1(name), why));
+        throw DbError(storageFailureText(advice, QStringLiteral("%1: %2").arg(QString::fromLatin1(name), why)));
     }
     return out;
 }
@@ -278,8 +280,11 @@ void backupPostgres(const QString& location, const QString& destination)
     QFile::remove(part);
     try {
         // One snapshot of the whole database, taken while others keep working.
-        runClient("pg_dump", {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                              QStringLiteral("--file=") + asOperand(part), QStringLiteral("--dbname=") + location});
+        runClient("pg_dump",
+                  {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                   QStringLiteral("--file=") + asOperand(part), QStringLiteral("--dbname=") + location},
+                  QStringLiteral("备份没有完成。请检查数据库服务器是否可用、本用户能否连接 (~/.pgpass) 和备份文件夹的"
+                                 "写权限, 然后再试一次。"));
         const QString problem = checkBackupFile(part, true);
         if (!problem.isEmpty())
             throw DbError(problem);
@@ -307,7 +312,8 @@ QString checkPostgresCopy(const QString& path)
         return QStringLiteral("%1 不存在").arg(path);
     QString contents;
     try {
-        contents = QString::fromUtf8(runClient("pg_restore", {QStringLiteral("--list"), asOperand(path)}));
+        contents = QString::fromUtf8(runClient("pg_restore", {QStringLiteral("--list"), asOperand(path)},
+                                               QStringLiteral("这个文件读不出备份的目录。")));
     } catch (const DbError& e) {
         return QStringLiteral("%1 不是完好的备份: %2").arg(path, e.message());
     }
@@ -324,8 +330,10 @@ QString checkPostgresCopy(const QString& path)
 int postgresCopyVersion(const QString& path)
 {
     const QString data =
-        QString::fromUtf8(runClient("pg_restore", {QStringLiteral("--data-only"), QStringLiteral("--table=数据库版本"),
-                                                   QStringLiteral("--file=-"), asOperand(path)}));
+        QString::fromUtf8(runClient("pg_restore",
+                                    {QStringLiteral("--data-only"), QStringLiteral("--table=数据库版本"),
+                                     QStringLiteral("--file=-"), asOperand(path)},
+                                    QStringLiteral("读不出备份的版本, 没有恢复。请确认这是本系统的备份文件。")));
     const QStringList lines = data.split(QLatin1Char('\n'));
     int version = 1;
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
@@ -362,7 +370,9 @@ void restorePostgres(const QString& backup, const QString& location, bool replac
     if (hasTables)
         arguments << QStringLiteral("--clean") << QStringLiteral("--if-exists");
     arguments << QStringLiteral("--dbname=") + location << asOperand(backup);
-    runClient("pg_restore", arguments);
+    runClient("pg_restore", arguments,
+              QStringLiteral("恢复没有完成, 数据库没有改变。请确认运行恢复的数据库用户是目标数据库和其中各表的所有者 "
+                             "(工作站的角色不能恢复), 然后再试一次。"));
 }
 
 // --- the program's own copies ------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "data/engine.h"
 #include "data/field_kinds.h"
 #include "data/location.h"
+#include "data/storage_failure.h"
 
 #include <QDate>
 #include <QHash>
@@ -188,7 +189,10 @@ FieldKind kindOf(Oid type, Oid table)
     }
 }
 
-// What the operator is to do about a failure of the server's storage or of the role's rights.
+QString connectionLostAdvice();
+
+// What the operator is to do first about a failure the server reports, by its SQLSTATE; empty
+// when there is nothing more to say than its text.
 QString serverAdvice(const QString& state)
 {
     if (state == QLatin1String("53100"))
@@ -200,7 +204,45 @@ QString serverAdvice(const QString& state)
     if (state == QLatin1String("42501"))
         return QStringLiteral("本工作站的数据库角色没有这项权限, 操作没有完成。请让服务器管理员检查角色设置 "
                               "(见 docs/shared-database.md)。");
+    if (state.startsWith(QLatin1String("08")))
+        return connectionLostAdvice();
+    if (state.startsWith(QLatin1String("57P")))
+        return QStringLiteral("数据库服务器正在关闭或重新启动, 操作没有完成。请稍等片刻, 然后再试一次。");
+    if (state == QLatin1String("55P03"))
+        return QStringLiteral("要改的记录正被另一个工作站占用, 等了 15 秒仍未释放, 操作没有完成。请稍后再试一次。");
+    if (state == QLatin1String("57014"))
+        return QStringLiteral("操作等得太久, 已被取消。请再试一次; 如果一再如此, 请让服务器管理员检查服务器。");
+    if (state.startsWith(QLatin1String("23")) || state.startsWith(QLatin1String("P0")))
+        return QString::fromUtf8(kRuleFailureAdvice);
+    if (state.startsWith(QLatin1String("28")))
+        return QStringLiteral("数据库服务器拒绝了登录。请检查数据库位置中的用户名和 ~/.pgpass 中的密码。");
+    if (state == QLatin1String("3D000"))
+        return QStringLiteral("服务器上没有这个数据库。请检查数据库位置中的数据库名。");
+    if (state == QLatin1String("42P01") || state == QLatin1String("42703"))
+        return QStringLiteral("数据库里缺少本程序需要的表或列。请先备份, 再用 carrental-db check 检查、carrental-db "
+                              "upgrade 升级。");
     return QString();
+}
+
+// A connection that opened and then broke: the statement did not reach the server, or its
+// answer did not come back.
+QString connectionLostAdvice()
+{
+    return QStringLiteral("与数据库服务器的连接断开了, 操作没有完成。请检查网络和数据库服务器, 然后再试一次。");
+}
+
+// Why a connection could not be made, libpq's text after it.
+QString cannotConnectText(const QString& why)
+{
+    QString advice;
+    if (why.contains(QLatin1String("password")) || why.contains(QLatin1String("authentication")))
+        advice = QStringLiteral("数据库服务器拒绝了登录。请检查数据库位置中的用户名和 ~/.pgpass 中的密码。");
+    else if (why.contains(QLatin1String("does not exist")))
+        advice = QStringLiteral("服务器上没有这个数据库 (或这个用户)。请检查数据库位置。");
+    else
+        advice = QStringLiteral("无法连接数据库服务器。请检查服务器是否已启动、数据库位置是否写对、网络是否正常, "
+                                "然后再试一次。");
+    return storageFailureText(advice, why);
 }
 
 class PostgresEngine final : public DbEngine
@@ -217,14 +259,13 @@ public:
         const char* values[] = {"10", "carrental", uri.constData(), "UTF8", nullptr};
         m_conn = PQconnectdbParams(keys, values, 1);
         if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-            m_error =
-                m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("无法连接数据库服务器");
+            m_error = cannotConnectText(m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QString());
             close();
             return;
         }
         PQsetNoticeReceiver(m_conn, ignoreNotice, nullptr);
         if (!setUpSession()) {
-            m_error = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            m_error = lastFailure().message();
             close();
         }
     }
@@ -329,8 +370,10 @@ private:
             return;
         m_prepared.clear();
         PQreset(m_conn);
-        if (PQstatus(m_conn) != CONNECTION_OK || !setUpSession())
-            throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw DbError(cannotConnectText(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+        if (!setUpSession())
+            throw lastFailure();
     }
 
     // Runs a step that changes nothing (a query outside a transaction, the start of one) once
@@ -361,11 +404,19 @@ private:
         return step();
     }
 
+    // The connection's last failure, which no result describes: a connection gone is said so.
+    DbError lastFailure() const
+    {
+        const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        const bool gone = !m_conn || PQstatus(m_conn) != CONNECTION_OK;
+        return DbError(storageFailureText(gone ? connectionLostAdvice() : QString(), why));
+    }
+
     DbError failure(const PGresult* r) const
     {
         const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
         if (!primary)
-            return DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+            return lastFailure();
         QString message = QString::fromUtf8(primary);
         if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
             message += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail));
@@ -374,8 +425,12 @@ private:
         // can be made again.
         if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
             return DbError(QStringLiteral("%1 (%2)").arg(conflictMessage(), message), DbError::Cause::Conflict);
-        const QString advice = serverAdvice(state);
-        return DbError(advice.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(advice, message));
+        // The office's own rules (raised by its functions) speak for themselves; anything else
+        // gets its first step.
+        const char* context = PQresultErrorField(r, PG_DIAG_CONTEXT);
+        if (context && std::strstr(context, "PL/pgSQL") && isOwnWords(message))
+            return DbError(message);
+        return DbError(storageFailureText(serverAdvice(state), message));
     }
 
     Result checked(PGresult* raw) const
@@ -455,7 +510,7 @@ private:
     Result sent(int ok) const
     {
         if (!ok)
-            throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+            throw lastFailure();
         return Result(nullptr, &PQclear);
     }
 
@@ -467,10 +522,10 @@ private:
     {
         run(sql, params, Delivery::RowByRow);
         if (!PQsetSingleRowMode(m_conn)) {
-            const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            const DbError failed = lastFailure();
             while (PGresult* pending = PQgetResult(m_conn))
                 PQclear(pending);
-            throw DbError(message);
+            throw failed;
         }
         RecordSet rs;
         bool described = false;
@@ -499,7 +554,7 @@ private:
         if (error)
             throw *error;
         if (PQstatus(m_conn) != CONNECTION_OK)
-            throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+            throw lastFailure();
         return rs;
     }
 
