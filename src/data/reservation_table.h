@@ -6,6 +6,8 @@
 // planned period of the car's open contract; a contract may not go out over another customer's
 // booking; a booked car or customer cannot be deleted, and a plate or customer renamed carries
 // over to the bookings; "已取车" names the contract made at pickup.
+#include "data/engine.h"
+
 #include <QString>
 
 class clsCurrentDb;
@@ -34,8 +36,13 @@ inline const QString noShow = QStringLiteral("未到");
 // What the database says when it refuses (the triggers' messages).
 inline const QString overlapMessage = QStringLiteral("该车在这段时间已有预约, 不能重复预约!");
 inline const QString contractOverlapMessage = QStringLiteral("该车在这段时间已租出, 不能预约!");
+inline const QString lateCarMessage = QStringLiteral("该车超期未还, 还车前不能预约!");
 inline const QString reservedMessage = QStringLiteral("该车在这段时间已被其他客户预约, 不能出租!");
 } // namespace reservation
+
+// The database's own clock as an SQL expression, in the office's civil time as dates are stored:
+// what the rules compare a planned return with, whatever the workstation's clock says.
+QString databaseNowSql(EngineKind engine);
 
 // The table, its indexes and its rules are described with the others (schema.cpp,
 // schema_rules.cpp). On PostgreSQL an exclusion constraint is the last word on two bookings of

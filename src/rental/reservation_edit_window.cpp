@@ -5,6 +5,7 @@
 #include "data/reservation_table.h"
 #include "data/session.h"
 #include "rental/core/fee_computation.h"
+#include "rental/reservation_questions.h"
 #include "windows/controls/usr_combo.h"
 #include "windows/support/window_utils.h"
 
@@ -204,9 +205,11 @@ void ReservationEditWindow::deleteRecord()
         ShowMsg(QStringLiteral("新增模式,无法删除指定记录!"), vbInformation);
         return;
     }
-    if (ShowMsg(QStringLiteral("是否取消该预约? (预约记录保留, 状态改为已取消)"), vbYesNo + vbQuestion) != vbYes)
+    // The row stays, as every booking's history does; its state becomes 已取消.
+    const std::optional<BookingEnd> end = askBookingEnd(*recordId(), false);
+    if (!end)
         return;
-    if (!succeeded(cancelReservation(gCurrentDb(), *recordId())))
+    if (!succeeded(cancelReservation(gCurrentDb(), *recordId(), end->fate)))
         return;
     accept();
 }
