@@ -71,10 +71,14 @@ void RentalEditWindow::buildWindow()
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("Label1"));
     outer->addWidget(m_summary);
-    m_advanceNote = new QLabel(this);
-    m_advanceNote->setObjectName(QStringLiteral("lblAdvance"));
+    // A pickup's advance and what is left to take; read-only, next in the tab order after the
+    // amount received, so that it can be read and copied.
+    m_advanceNote = new QLineEdit(this);
+    m_advanceNote->setObjectName(QStringLiteral("txtAdvance"));
+    m_advanceNote->setReadOnly(true);
     m_advanceNote->setVisible(false);
-    outer->addWidget(m_advanceNote);
+    outer->insertWidget(outer->indexOf(m_handover->box()), m_advanceNote);
+    QWidget::setTabOrder(m_received, m_advanceNote);
 
     addRequiredNote(outer);
 
@@ -159,8 +163,10 @@ void RentalEditWindow::fillFromReservation()
         fields().setText(QStringLiteral("车牌ID"), rs.text(0, 1));
         fields().setText(QStringLiteral("客户ID"), rs.text(0, 2));
         fields().setText(QStringLiteral("租赁模式"), rs.text(0, 3));
-        // The contract runs from the hand-over to the booked return.
+        // The contract runs from the hand-over to the booked return: the start is the moment
+        // of 添加, not to be chosen.
         fields().setText(QStringLiteral("租车时间"), formatDateTime(currentDateTime()));
+        fields().control(QStringLiteral("租车时间"))->setEnabled(false);
         fields().setText(QStringLiteral("还车时间"), rs.text(0, 5));
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("读取预约失败: ") + e.message(), vbInformation);
@@ -193,6 +199,7 @@ void RentalEditWindow::showAdvance()
     m_advanceNote->setText(
         QStringLiteral("预约已付定金 %1 元, 本次还应收取 %2 元 (实收押金费用 %3 元减去定金)")
             .arg(plainNumber(m_advance), plainNumber(std::max(0.0, received - m_advance)), plainNumber(received)));
+    m_advanceNote->setCursorPosition(0);
     m_advanceNote->setVisible(true);
 }
 

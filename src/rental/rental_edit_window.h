@@ -38,7 +38,7 @@ public:
     void printStoredAgreement(); // cmdPrint "打印合同(&H)", edit mode: the stored contract
 
     // Add mode filled from a booking "预约": its car, customer and mode, its planned return, and
-    // the rent from now on; lblAdvance shows the advance paid and what is left to take.
+    // the rent from now on; txtAdvance shows the advance paid and what is left to take.
     // "添加(&A)" then picks the booking up: the contract starts at that moment (asked first when
     // that is earlier than the booked pickup by more than the office's margin).
     void takeFromReservation(qint64 reservationId);
@@ -76,7 +76,7 @@ private:
     QString m_plateOut;
     bool m_pricingNew = false; // "添加(&A)": a new contract, priced at today's master data
     std::optional<qint64> m_reservationId;
-    QDateTime m_bookedPickup;        // the booking's 取车时间
-    double m_advance = 0;            // the booking's 预付定金
-    QLabel* m_advanceNote = nullptr; // lblAdvance
+    QDateTime m_bookedPickup;           // the booking's 取车时间
+    double m_advance = 0;               // the booking's 预付定金
+    QLineEdit* m_advanceNote = nullptr; // txtAdvance, read-only
 };

@@ -153,7 +153,7 @@ private Q_SLOTS:
         const QString rent = line(w.get(), "Text9")->text();
         const double upFront = rent.toDouble() + 5000;
         QCOMPARE(line(w.get(), "Text1")->text(), plainNumber(upFront));
-        QCOMPARE(label(w.get(), "lblAdvance"),
+        QCOMPARE(line(w.get(), "txtAdvance")->text(),
                  QStringLiteral("预约已付定金 300 元, 本次还应收取 %1 元 (实收押金费用 %2 元减去定金)")
                      .arg(plainNumber(upFront - 300), plainNumber(upFront)));
         child<QComboBox>(w.get(), "Text8")->setEditText(status::papersComplete);
