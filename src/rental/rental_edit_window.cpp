@@ -15,6 +15,7 @@
 #include "windows/controls/usr_combo.h"
 #include "windows/support/window_utils.h"
 
+#include <QAbstractSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -166,7 +167,8 @@ void RentalEditWindow::fillFromReservation()
         // The contract runs from the hand-over to the booked return: the start is the moment
         // of 添加, not to be chosen.
         fields().setText(QStringLiteral("租车时间"), formatDateTime(currentDateTime()));
-        fields().control(QStringLiteral("租车时间"))->setEnabled(false);
+        if (auto* start = fields().control<QAbstractSpinBox>(QStringLiteral("租车时间")))
+            start->setReadOnly(true);
         fields().setText(QStringLiteral("还车时间"), rs.text(0, 5));
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("读取预约失败: ") + e.message(), vbInformation);

@@ -738,10 +738,11 @@ expect_message_like() {
 }
 
 # The booking editor (日常业务 > 预约) filled up to the period: customer, car, mode, pickup and
-# return; then the car line, read into CAR_INFO; the focus is left in 预付定金 and the editor's
-# window in BOOKING_EDITOR.
+# return; then the car line (txtCarInfo), which must name the car and say SAYS (空闲, or what is
+# in the way) for the period; the focus is left in 预付定金 and the editor's window in
+# BOOKING_EDITOR.
 fill_booking() {
-    local plate=$1 from=$2 to=$3 customer
+    local plate=$1 from=$2 to=$3 says=$4 customer
     customer=$(sql "select \"客户信息\" from \"viw客户信息\" where \"客户信息\" like '$CUS_NAME %'")
     menu_item 4 4
     BOOKING_EDITOR=$(open_editor '^预约信息编辑')
@@ -755,16 +756,16 @@ fill_booking() {
     keys Tab
     enter_datetime "$to"
     keys Tab
-    CAR_INFO=$(field_text)
+    check_eq "the car line for $from to $to (txtCarInfo)" "$(field_text)" "$(car_line "$plate") $says"
     keys Tab
 }
 
-# A booking in 日常业务 > 预约: customer, car, mode, pickup, return and advance; its number goes
-# into BOOKING_NO, the car line shown for the period into CAR_INFO.
+# A booking of a free car in 日常业务 > 预约: customer, car, mode, pickup, return and advance; its
+# number goes into BOOKING_NO.
 book_car() {
     local plate=$1 from=$2 to=$3 advance=$4 customer
     customer=$(sql "select \"客户信息\" from \"viw客户信息\" where \"客户信息\" like '$CUS_NAME %'")
-    fill_booking "$plate" "$from" "$to"
+    fill_booking "$plate" "$from" "$to" 空闲
     enter "$advance"
     focus "$BOOKING_EDITOR"
     keys alt+a
@@ -788,18 +789,17 @@ book_and_pick_up() {
     from="$tomorrow 09:00:00"
     to="$(date -d "$tomorrow + 2 days" +%F) 09:00:00"
     book_car "$PICKUP_PLATE" "$from" "$to" 300
-    check_eq 'the car line for the period (txtCarInfo)' "$CAR_INFO" "$(car_line "$PICKUP_PLATE") 空闲"
     booked=$BOOKING_NO
     menu_item 4 5
     grid_select_row "$LIST_ROW1_Y"
     check_eq 'booking list, first row: 预约编号' "$(grid_cell 1)" "$booked"
-    # 取车(&Q): the contract editor, filled from the booking; the start is the hand-over's, not
-    # to be typed; only the papers are left to say.
+    # 取车(&Q): the contract editor, filled from the booking; the start is the hand-over's (read
+    # only); only the papers are left to say.
     keys alt+q
     editor=$(open_editor '^汽车租赁信息编辑')
     check_eq 'contract editor caption' "$(xdotool getwindowname "$editor")" "汽车租赁信息编辑  取车: 预约 $booked"
     check_eq 'vehicle from the booking' "$(field_text)" "$PICKUP_PLATE"
-    keys Tab Tab Tab Tab
+    keys Tab Tab Tab Tab Tab
     enter "$RENT_PAPERS"
     # After the rent and the amount received: the advance and what is left to take.
     keys Tab Tab Tab
@@ -860,8 +860,7 @@ book_late_car() {
     [ -n "$late" ] || fail "the demo office has no contract out on $LATE_PLATE"
     from="$(date -d '+10 days' +%F) 10:00:00"
     to="$(date -d '+12 days' +%F) 10:00:00"
-    fill_booking "$LATE_PLATE" "$from" "$to"
-    check_eq 'the car line of a late car (txtCarInfo)' "$CAR_INFO" "$(car_line "$LATE_PLATE") 超期未还 (合同编号 $late)"
+    fill_booking "$LATE_PLATE" "$from" "$to" "超期未还 (合同编号 $late)"
     enter 100
     focus "$BOOKING_EDITOR"
     keys alt+a

@@ -118,11 +118,16 @@ private Q_SLOTS:
         QTest::newRow("the returned contract") << at(5, 24) << at(5, 27) << QStringList{"京B45678 returned H-BACK"};
         QTest::newRow("ends as the return is made") << at(5, 26, 10) << at(5, 28) << QStringList{};
         QTest::newRow("out, not yet late") << at(6, 2) << at(6, 4) << QStringList{"京A12345 open H-OUT"};
-        QTest::newRow("late until now, repair from now")
+        QTest::newRow("late, repair from now")
             << at(6, 6) << at(6, 10) << QStringList{"京A12345 overdue H-OUT", "京C11223 repair"};
+        // The late car is not back: its bar goes on past now, in every period ahead.
         QTest::newRow("the booking, not the cancelled one")
-            << at(6, 10) << at(6, 30) << QStringList{"京B45678 booked Y-BOOKED", "京C11223 repair"};
-        QTest::newRow("starts as the booking ends") << at(6, 12, 10) << at(6, 14) << QStringList{"京C11223 repair"};
+            << at(6, 10) << at(6, 30)
+            << QStringList{"京A12345 overdue H-OUT", "京B45678 booked Y-BOOKED", "京C11223 repair"};
+        QTest::newRow("starts as the booking ends")
+            << at(6, 12, 10) << at(6, 14) << QStringList{"京A12345 overdue H-OUT", "京C11223 repair"};
+        QTest::newRow("a year ahead") << at(12, 1) << at(12, 8)
+                                      << QStringList{"京A12345 overdue H-OUT", "京C11223 repair"};
         QTest::newRow("the whole month") << at(5, 1) << at(7, 1)
                                          << QStringList{"京A12345 open H-OUT", "京A12345 overdue H-OUT",
                                                         "京B45678 returned H-BACK", "京B45678 booked Y-BOOKED",
@@ -191,6 +196,37 @@ private Q_SLOTS:
             QTest::keyClick(&view, Qt::Key_Right);
         QCOMPARE(view.currentDay(), QDate(2030, 6, 16));
         QCOMPARE(view.firstDay(), QDate(2030, 6, 10));
+    }
+
+    // The heading counts the cars free each day (a day touched by a bar is not free; a returned
+    // contract leaves it free); a booking over a repair is marked.
+    void freeCountsAndRepairClash()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        fillOffice();
+        ReservationValues b;
+        b.number = QStringLiteral("Y-REPAIR");
+        b.plate = QStringLiteral("京C11223");
+        b.customer = gCurrentDb().OpenRecordset(QStringLiteral("select \"客户信息\" from \"viw客户信息\"")).text(0, 0);
+        b.mode = modes::daily;
+        b.pickup = day(6, 13);
+        b.plannedReturn = day(6, 14);
+        QCOMPARE(bookReservation(gCurrentDb(), b).error, ActionError::VehicleInRepair);
+        b.repairAccepted = true;
+        QVERIFY(bookReservation(gCurrentDb(), b).ok());
+        BookingSheetView view;
+        view.resize(600, 300);
+        view.setVehicles(sheetVehicles(gCurrentDb()));
+        view.setPeriod(QDate(2030, 6, 9), 7);
+        // 9th: only 京B45678; 10th to 12th: its booking too; 13th on: it is free again.
+        QCOMPARE(view.freeCounts(), (std::vector<int>{1, 0, 0, 0, 1, 1, 1}));
+        int clashes = 0;
+        for (int v = 0; v < static_cast<int>(view.vehicles().size()); ++v) {
+            for (const SheetBar& bar : view.bars().value(view.vehicles()[v].plate))
+                clashes += view.clashesWithRepair(v, bar) ? 1 : 0;
+        }
+        QCOMPARE(clashes, 1);
     }
 
     // The window: the type filter narrows the cars, the choice of days widens the period, the

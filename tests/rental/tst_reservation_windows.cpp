@@ -202,6 +202,11 @@ private Q_SLOTS:
         fixClock(friday());
         booked(o, friday().addSecs(5 * 3600), friday().addDays(3), QStringLiteral("Y-TODAY"));
         booked(o, kPickup.addDays(5), kReturn.addDays(5), QStringLiteral("Y-LATER"));
+        // The car of today's pickup is still out, due back before it.
+        rental::ContractValues before = sampleContract(QStringLiteral("H-BEFORE"), QStringLiteral("京A12345"), o.wang);
+        before.start = friday().addDays(-1);
+        before.plannedReturn = friday().addSecs(2 * 3600);
+        QVERIFY(rental::rentOut(gCurrentDb(), before).ok());
 
         const RecordSet due = rental::dueReminders(gCurrentDb(), friday());
         QStringList rows;
@@ -209,14 +214,16 @@ private Q_SLOTS:
             rows << QStringList{due.text(r, QStringLiteral("合同编号")), due.text(r, QStringLiteral("到期事项")),
                                 due.text(r, QStringLiteral("客户名称")), due.text(r, QStringLiteral("超时小时"))}
                         .join(QLatin1Char('|'));
-        QCOMPARE(rows, (QStringList{"H-LATE|到期还车|张伟|2", "Y-MISSED|预约未到|王芳|24", "Y-TODAY|今日取车|王芳|0"}));
+        QCOMPARE(rows, (QStringList{"H-BEFORE|到期还车|王芳|0", "H-LATE|到期还车|张伟|2",
+                                    "Y-MISSED|预约未到 (车未还, 合同编号 H-BEFORE)|王芳|24",
+                                    "Y-TODAY|今日取车 (车未还, 合同编号 H-BEFORE)|王芳|0"}));
 
         PromptScript prompts;
         ListWindow list(*findListWindowEntry(QStringLiteral("frm到期提醒Manage")));
         list.show();
         auto* grid = list.findChild<QTableView*>(QStringLiteral("DG"));
         // Today's pickup is not due yet; a contract's row is no booking.
-        grid->setCurrentIndex(grid->model()->index(2, 1));
+        grid->setCurrentIndex(grid->model()->index(3, 1));
         button(&list, "cmdNoShow")->click();
         grid->setCurrentIndex(grid->model()->index(0, 1));
         button(&list, "cmdNoShow")->click();
@@ -225,7 +232,7 @@ private Q_SLOTS:
         prompts.clear();
         prompts.answer(vbYes); // kept
         prompts.reply(QStringLiteral("250"));
-        grid->setCurrentIndex(grid->model()->index(1, 1));
+        grid->setCurrentIndex(grid->model()->index(2, 1));
         button(&list, "cmdNoShow")->click();
         QCOMPARE(prompts.texts(),
                  QStringList{QStringLiteral("是否将该预约标记为未到?\n预约编号 Y-MISSED\n车辆 京A12345, 客户 %1\n"
@@ -242,7 +249,7 @@ private Q_SLOTS:
                                {missed})
                 .text(0, 0),
             QStringLiteral("没收"));
-        QCOMPARE(list.view().rowCount(), 2);
+        QCOMPARE(list.view().rowCount(), 3);
     }
 
     void cancelled_data()
