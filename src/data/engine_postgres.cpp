@@ -44,12 +44,8 @@ QString serverLocationProblem(const QString& location)
         PQfreemem(error);
         return QStringLiteral("数据库位置 %1 无效: %2").arg(locationForDisplay(location.trimmed()), reason);
     }
-    bool password = false;
-    for (const PQconninfoOption* o = options; o->keyword; ++o) {
-        if (o->val && *o->val && std::strcmp(o->keyword, "password") == 0)
-            password = true;
-    }
     PQconninfoFree(options);
+    const bool password = locationHoldsSecret(location);
     if (password)
         return QStringLiteral("数据库位置里不能写密码 (它会被存进设置文件)。请只写服务器和数据库, "
                               "例如 postgresql://服务器/数据库, 把密码写进 ~/.pgpass。");
@@ -81,8 +77,11 @@ enum : Oid
 constexpr const char* kBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock(7160338113)";
 
 // Waits for another workstation's lock as long as SQLite's busy timeout; dates in the stored
-// form; shortest exact number texts; no notices.
-constexpr const char* kSessionSetup = "SET datestyle TO ISO, YMD; SET extra_float_digits TO 1; "
+// form; shortest exact number texts; no notices. The rules lock the rows they read and then read
+// them again as committed, which holds only at READ COMMITTED: the session says so itself, so a
+// server whose default is REPEATABLE READ or SERIALIZABLE changes nothing.
+constexpr const char* kSessionSetup = "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ COMMITTED; "
+                                      "SET datestyle TO ISO, YMD; SET extra_float_digits TO 1; "
                                       "SET lock_timeout TO '15s'; SET client_min_messages TO warning; "
                                       // Compiling a plan costs more than the office's queries gain.
                                       "SET jit TO off";
@@ -255,16 +254,18 @@ public:
     RecordSet query(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows) override
     {
         RecordSet rs;
-        again([&] {
-            rs = fetchRows(sql, params, beforeRows);
-            return Result(nullptr, &PQclear);
+        onceMoreOnConflict([&] {
+            return again([&] {
+                rs = fetchRows(sql, params, beforeRows);
+                return Result(nullptr, &PQclear);
+            });
         });
         return rs;
     }
 
     int execute(const QString& sql, const QVariantList& params) override
     {
-        const Result r = run(sql, params);
+        const Result r = onceMoreOnConflict([&] { return run(sql, params); });
         return std::atoi(PQcmdTuples(r.get()));
     }
 
@@ -346,6 +347,20 @@ private:
         return step();
     }
 
+    // A statement of its own (outside a transaction) that lost a conflict with another
+    // workstation's transaction is run once more; inside a transaction the whole action is
+    // (see runWriting, session.h).
+    template <typename Step> Result onceMoreOnConflict(const Step& step)
+    {
+        try {
+            return step();
+        } catch (const DbError& e) {
+            if (m_inTransaction || e.cause() != DbError::Cause::Conflict)
+                throw;
+        }
+        return step();
+    }
+
     DbError failure(const PGresult* r) const
     {
         const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
@@ -354,7 +369,12 @@ private:
         QString message = QString::fromUtf8(primary);
         if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
             message += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail));
-        const QString advice = serverAdvice(QLatin1String(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
+        const QLatin1String state(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        // A serialization failure or a deadlock: the other workstation's change stands, this one
+        // can be made again.
+        if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
+            return DbError(QStringLiteral("%1 (%2)").arg(conflictMessage(), message), DbError::Cause::Conflict);
+        const QString advice = serverAdvice(state);
         return DbError(advice.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(advice, message));
     }
 

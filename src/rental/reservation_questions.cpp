@@ -1,9 +1,9 @@
 #include "rental/reservation_questions.h"
 
+#include "common/amounts.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/session.h"
-#include "rental/core/amounts.h"
 
 using namespace rental;
 

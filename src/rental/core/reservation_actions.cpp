@@ -1,11 +1,11 @@
 #include "rental/core/reservation_actions.h"
 
+#include "common/amounts.h"
 #include "common/utilities.h"
 #include "data/action_log.h"
 #include "data/reservation_table.h"
 #include "data/schema_names.h"
 #include "data/session.h"
-#include "rental/core/amounts.h"
 
 #include <functional>
 
