@@ -26,6 +26,11 @@ inline const QString contractId = QStringLiteral("合同ID");
 inline const QString note = QStringLiteral("备注");
 inline const QString bookedAt = QStringLiteral("预约时间");
 inline const QString administrator = QStringLiteral("管理员");
+// What became of the advance at 未到 or 已取消: "退还" or "没收", the amount, when, by whom.
+inline const QString advanceFate = QStringLiteral("定金处理");
+inline const QString advanceFateAmount = QStringLiteral("定金处理金额");
+inline const QString advanceFateAt = QStringLiteral("定金处理时间");
+inline const QString advanceFateBy = QStringLiteral("定金处理人");
 
 // The words of 预约状态.
 inline const QString booked = QStringLiteral("预约");

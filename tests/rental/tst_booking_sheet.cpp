@@ -6,6 +6,7 @@
 #include "rental/booking_sheet_window.h"
 #include "rental/core/booking_sheet_data.h"
 #include "rental/core/reservation_actions.h"
+#include "rental/free_cars_window.h"
 #include "rental_fixture.h"
 #include "rental_windows_fixture.h"
 #include "support/test_database.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTimer>
 
 using namespace rental;
@@ -227,6 +229,40 @@ private Q_SLOTS:
                 clashes += view.clashesWithRepair(v, bar) ? 1 : 0;
         }
         QCOMPARE(clashes, 1);
+    }
+
+    // 查找空闲车辆: the cars of the type free over the period, with their rates; a late car, a
+    // booked one and one in repair are not offered.
+    void freeCars_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("free");
+        QTest::newRow("over the booking") << QString() << 10 << 12 << QStringList{};
+        QTest::newRow("after it") << QString() << 13 << 15 << QStringList{"京B45678|260|5000"};
+        QTest::newRow("after it, SUV") << QStringLiteral("SUV") << 13 << 15 << QStringList{"京B45678|260|5000"};
+        QTest::newRow("after it, 轿车") << QStringLiteral("轿车") << 13 << 15 << QStringList{};
+    }
+    void freeCars()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, type);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, free);
+        TestDatabase t(engine);
+        fillOffice();
+        gCurrentDb().ExeSql(QStringLiteral("update \"车辆信息\" set \"车辆类型\"='SUV' where \"车牌号码\"='京B45678'"));
+        gCurrentDb().ExeSql(
+            QStringLiteral("update \"车辆信息\" set \"车辆类型\"='轿车' where \"车牌号码\"<>'京B45678'"));
+        FreeCarsWindow w(type, day(6, from), day(6, to));
+        auto* grid = child<QTableWidget>(&w, "DG");
+        QStringList rows;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            rows << grid->item(r, 0)->text() + QLatin1Char('|') + grid->item(r, 3)->text() + QLatin1Char('|') +
+                        grid->item(r, 5)->text();
+        QCOMPARE(rows, free);
     }
 
     // The window: the type filter narrows the cars, the choice of days widens the period, the

@@ -18,8 +18,9 @@ QString CarForPeriod::describe() const
 std::vector<CarForPeriod> carsForPeriod(clsCurrentDb& db, const QDateTime& from, const QDateTime& to,
                                         const QDateTime& now, const QString& type, qint64 exceptBooking)
 {
-    QString sql = QStringLiteral("select \"车牌号码\",\"车辆名称\",\"车辆类型\",\"汽车状态\",\"日租金\" from "
-                                 "\"车辆信息\" where \"车牌号码\"<>''");
+    QString sql =
+        QStringLiteral("select \"车牌号码\",\"车辆名称\",\"车辆类型\",\"汽车状态\",\"日租金\",\"周租金\",\"押金\" from "
+                       "\"车辆信息\" where \"车牌号码\"<>''");
     QVariantList params;
     if (!type.isEmpty()) {
         sql += QStringLiteral(" and \"车辆类型\"=?");
@@ -59,7 +60,8 @@ std::vector<CarForPeriod> carsForPeriod(clsCurrentDb& db, const QDateTime& from,
     std::vector<CarForPeriod> list;
     list.reserve(cars.RecordCount());
     for (int r = 0; r < cars.RecordCount(); ++r) {
-        CarForPeriod car{cars.text(r, 0), cars.text(r, 1), cars.text(r, 2), cars.text(r, 3), cars.number(r, 4), {}};
+        CarForPeriod car{cars.text(r, 0),   cars.text(r, 1),   cars.text(r, 2),   cars.text(r, 3),
+                         cars.number(r, 4), cars.number(r, 5), cars.number(r, 6), {}};
         car.busy = busy.value(car.plate);
         if (car.busy.isEmpty() && car.state == status::vehicleRepair)
             car.busy = QStringLiteral("维修中");

@@ -14,7 +14,7 @@ namespace rental {
 struct CarForPeriod
 {
     QString plate, name, type, state;
-    double dailyRate = 0;
+    double dailyRate = 0, weeklyRate = 0, deposit = 0;
     // Empty: free for the period. Otherwise what is in the way, as the clerk is told it.
     QString busy;
     bool free() const { return busy.isEmpty(); }
