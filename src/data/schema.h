@@ -43,8 +43,7 @@ struct SchemaObject
     QString create; // the one statement that makes it
     // What a comparison with the database looks at, besides the name.
     QStringList columns; // a table's columns, in order
-    // A table's column definitions as CREATE TABLE has them, in that order: what upgrade adds
-    // of them to a table an older version made without.
+    // A table's column definitions, as CREATE TABLE and ALTER TABLE ADD COLUMN take them.
     QStringList columnDefinitions;
     QString body;         // a PostgreSQL function's body, as the server keeps it
     QString function;     // a PostgreSQL trigger's function
