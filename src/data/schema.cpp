@@ -204,7 +204,24 @@ const Table kTables[] = {
       {"出车里程", Kind::NonNegative},
       {"出车油量", Kind::Fuel},
       {"还车里程", Kind::NonNegative},
-      {"还车油量", Kind::Fuel}},
+      {"还车油量", Kind::Fuel},
+      // The paper as signed (version 7): the agreement's mode, dates and 计算方法, and the
+      // licence and the car's papers of the day of signing (签约证件时间: when they were
+      // taken; null for a contract older than that); those of the day of settlement beside.
+      {"签约租赁模式", Kind::Text},
+      {"签约租车时间", Kind::Stamp},
+      {"签约还车时间", Kind::Stamp},
+      {"签约计算方法", Kind::LongText},
+      {"签约证件时间", Kind::Stamp},
+      {"签约驾驶证号", Kind::Text},
+      {"签约驾驶证到期", Kind::Stamp},
+      {"签约保险到期", Kind::Stamp},
+      {"签约年检到期", Kind::Stamp},
+      {"结算证件时间", Kind::Stamp},
+      {"结算驾驶证号", Kind::Text},
+      {"结算驾驶证到期", Kind::Stamp},
+      {"结算保险到期", Kind::Stamp},
+      {"结算年检到期", Kind::Stamp}},
      true,
      6},
     // Who may drive: the customer's driving licence and the office's do-not-rent list.
@@ -249,7 +266,12 @@ const Table kTables[] = {
       {"合同ID", Kind::Integer, nullptr, false, "汽车租赁信息"},
       {"备注", Kind::LongText},
       {"预约时间", Kind::Stamp},
-      {"管理员", Kind::Text}},
+      {"管理员", Kind::Text},
+      // What became of the advance at 未到 or 取消: '退还' or '没收', how much, when and by whom.
+      {"定金处理", Kind::Text},
+      {"定金处理金额", Kind::NonNegative},
+      {"定金处理时间", Kind::Stamp},
+      {"定金处理人", Kind::Text}},
      true,
      6,
      nullptr,
@@ -448,6 +470,7 @@ SchemaObject tableObject(const Table& t, EngineKind engine)
     for (const Column& c : t.columns) {
         columns << (engine == EngineKind::Sqlite ? sqliteColumn(c) : postgresColumn(c));
         o.columns << QString::fromUtf8(c.name);
+        o.columnDefinitions << columns.last();
     }
     if (t.primaryKey)
         columns << QStringLiteral("PRIMARY KEY (%1)").arg(QString::fromUtf8(t.primaryKey));
