@@ -328,7 +328,9 @@ void ListWindow::takeRows(RecordSet rows, int firstRow)
         fillColumnList();
     } else {
         m_model->appendRecords(std::move(rows), firstRow);
-        // The widths follow the rows as they come (widened, never narrowed), now and then.
+        // The widths follow the rows as they come, widened, never narrowed: those that come
+        // into view at once, and a sample spread over all of them now and then.
+        widenColumnsToFitRowsInView(*m_grid);
         if (m_sinceWidths.elapsed() >= kWidthsEveryMs) {
             fitColumnWidths(columnWidths());
             m_sinceWidths.restart();
