@@ -241,6 +241,8 @@ public:
     {
         requireOpen();
         sqlite3_exec(m_db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        // It writes nothing, not even the statistics on closing.
+        m_readOnly = true;
         if (!isNetworkFileSystemType(fileSystemTypeOf(m_path)))
             sqlite3_exec(m_db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     }
