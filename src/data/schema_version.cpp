@@ -14,8 +14,9 @@ namespace {
 
 constexpr int kFirstVersion = 1;
 // 2: the contract rules; 3: 登录失败; 4: 公司信息; 5: 操作日志; 6: every link held by the
-// database, the rules checked against the description, failed sign-ins per workstation.
-constexpr int kNewestVersion = 6;
+// database, the rules checked against the description, failed sign-ins per workstation; 7: what
+// became of a booking's advance, bookings kept off late cars.
+constexpr int kNewestVersion = 7;
 
 void storeVersion(clsCurrentDb& db, int version)
 {
@@ -86,8 +87,18 @@ void applyDescription(clsCurrentDb& db, int from)
 {
     const std::vector<SchemaObject>& objects = schemaObjects(db.engine());
     for (const SchemaObject& o : objects) {
-        if (o.type == SchemaObjectType::Table && !tableExists(db, o.name))
+        if (o.type != SchemaObjectType::Table)
+            continue;
+        if (!tableExists(db, o.name)) {
             db.executeScript(o.create);
+            continue;
+        }
+        // A column a later version added to a table that was there: empty in the old rows.
+        for (int i = 0; i < o.columns.size() && i < o.columnDefinitions.size(); ++i) {
+            if (!columnExists(db, o.name, o.columns[i]))
+                db.executeScript(
+                    QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(sqlName(o.name), o.columnDefinitions[i]));
+        }
     }
     for (const DataStep& step : dataSteps()) {
         if (from < step.to)

@@ -37,7 +37,7 @@ void makeUnique(QStringList& labels)
 
 bool hasChart(reports::ReportKind kind)
 {
-    return kind != reports::ReportKind::Daily;
+    return kind != reports::ReportKind::Daily && kind != reports::ReportKind::Holdings;
 }
 
 ChartBars chartBarsOf(reports::ReportKind kind, const RecordSet& main)
@@ -47,6 +47,7 @@ ChartBars chartBarsOf(reports::ReportKind kind, const RecordSet& main)
     const int rows = main.RecordCount();
     switch (kind) {
     case ReportKind::Daily:
+    case ReportKind::Holdings:
         return bars;
     case ReportKind::Revenue: {
         bars.valueName = reports::column::revenue;
