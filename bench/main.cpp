@@ -21,6 +21,7 @@
 #include "floors.h"
 #include "measure.h"
 #include "paint_gaps.h"
+#include "rental/register_rental_lists.h"
 #include "windows/list/column_widths.h"
 #include "windows/list/list_window.h"
 #include "windows/list/print_recordset.h"
@@ -250,6 +251,7 @@ int peakChild(const Options& options, const QString& out)
     }
     const double signInPeak = peakResidentMB();
     registerListWindows();
+    registerRentalLists();
     setPrintFolder(out);
     setPrintOpener([](const QString&) { return true; });
     MainWindow main;
@@ -298,6 +300,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv)
 {
+    keepQtNoticesOffErrorStream();
     // --peak-child: the child process the peak-memory figure is measured in.
     QList<CommandOption> known = optionsFromSynopsis(QString::fromUtf8(kUsage).section(QLatin1Char('\n'), 0, 0));
     known.append({QStringLiteral("--peak-child"), QString()});

@@ -7,6 +7,7 @@
 #include "data/database_builder.h"
 #include "data/db_error.h"
 #include "data/integrity_check.h"
+#include "data/location.h"
 #include "data/schema_version.h"
 #include "data/session.h"
 #include "paper_command.h"
@@ -52,8 +53,9 @@ const DbCommand kCommands[] = {
      "以制表符分隔的文本打印老板报表 (日结、营业额、车辆利用率、客户排行、在押与待收); --from 和 --to "
      "含首尾两天, holdings 看 --at 那一刻 (默认现在)",
      runReportCommand},
-    {"paper", "agreement|receipt LOCATION CONTRACT-ID OUT.pdf", "",
-     "把一份合同的租车合同或还车结算单按程序打印的样子写成 PDF (补打)", runPaperCommand},
+    {"paper", "agreement|receipt LOCATION CONTRACT-ID OUT.pdf", "[--force]",
+     "把一份合同的租车合同或还车结算单按程序打印的样子写成 PDF (补打); 已有的文件只有加 --force 才替换, 数据库从不替换",
+     runPaperCommand},
 };
 
 QString usageLine(const DbCommand& c)
@@ -131,8 +133,8 @@ int create(const QStringList& args)
     CreateOptions options;
     options.demo = line.has(QStringLiteral("--demo"));
     createDatabase(location, options);
-    say(options.demo ? QStringLiteral("已创建 %1 (含演示数据)").arg(location)
-                     : QStringLiteral("已创建 %1").arg(location));
+    say(options.demo ? QStringLiteral("已创建 %1 (含演示数据)").arg(locationForDisplay(location))
+                     : QStringLiteral("已创建 %1").arg(locationForDisplay(location)));
     return 0;
 }
 
@@ -150,7 +152,7 @@ int upgrade(const QStringList& args)
         to = upgradeSchema(*db);
     } catch (const DbError& e) {
         // A vehicle on two open contracts cannot take the rule of one: those records first.
-        std::fprintf(stderr, "carrental-db: %s 的升级失败, 已撤销: %s\n", qUtf8Printable(location),
+        std::fprintf(stderr, "carrental-db: %s 的升级失败, 已撤销: %s\n", qUtf8Printable(locationForDisplay(location)),
                      qUtf8Printable(e.message()));
         const QStringList broken = findBrokenRecords(*db);
         if (!broken.isEmpty()) {
@@ -160,12 +162,12 @@ int upgrade(const QStringList& args)
         return 1;
     }
     if (to == from && !putBack.isEmpty()) {
-        say(QStringLiteral("已恢复 %1 的规则 (第 %2 版):").arg(location).arg(to));
+        say(QStringLiteral("已恢复 %1 的规则 (第 %2 版):").arg(locationForDisplay(location)).arg(to));
         printLines(putBack, stdout);
     } else if (to == from) {
-        say(QStringLiteral("%1 已是第 %2 版").arg(location).arg(to));
+        say(QStringLiteral("%1 已是第 %2 版").arg(locationForDisplay(location)).arg(to));
     } else {
-        say(QStringLiteral("已把 %1 从第 %2 版升级到第 %3 版").arg(location).arg(from).arg(to));
+        say(QStringLiteral("已把 %1 从第 %2 版升级到第 %3 版").arg(locationForDisplay(location)).arg(from).arg(to));
     }
     // The rules guard every change from now on; records broken before stay until mended.
     const QStringList broken = findBrokenRecords(*db);
@@ -186,7 +188,7 @@ int check(const QStringList& args)
     printLines(broken, stdout);
     if (!differences.isEmpty())
         std::fprintf(stderr, "carrental-db: %s 的规则不完整; 运行 carrental-db upgrade %s 可以恢复\n",
-                     qUtf8Printable(location), qUtf8Printable(location));
+                     qUtf8Printable(locationForDisplay(location)), qUtf8Printable(locationForDisplay(location)));
     return broken.isEmpty() && differences.isEmpty() ? 0 : 1;
 }
 
@@ -194,7 +196,7 @@ int backup(const QStringList& args)
 {
     const QStringList words = parsed(args, "").positional;
     backupDatabase(words[0], words[1]);
-    say(QStringLiteral("已把 %1 备份到 %2").arg(words[0], words[1]));
+    say(QStringLiteral("已把 %1 备份到 %2").arg(locationForDisplay(words[0]), words[1]));
     return 0;
 }
 
@@ -204,7 +206,7 @@ int restore(const QStringList& args)
     const QString copy = line.positional[0];
     const QString location = line.positional[1];
     restoreDatabase(copy, location, line.has(QStringLiteral("--replace")));
-    say(QStringLiteral("已用 %2 恢复 %1").arg(location, copy));
+    say(QStringLiteral("已用 %2 恢复 %1").arg(locationForDisplay(location), copy));
     return 0;
 }
 
@@ -220,6 +222,7 @@ bool argumentsFit(const DbCommand& c, int given)
 
 int main(int argc, char** argv)
 {
+    keepQtNoticesOffErrorStream();
     // The papers are laid out with the fonts of a screen, which the command needs none of.
     const bool papers = argc > 1 && qstrcmp(argv[1], "paper") == 0;
     if (papers && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -6,6 +6,7 @@
 #include "common/command_line.h"
 #include "common/utilities.h"
 #include "data/db_error.h"
+#include "data/safe_file.h"
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/core/paper_documents.h"
@@ -19,9 +20,10 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "用法: carrental-db paper agreement|receipt LOCATION CONTRACT-ID OUT.pdf\n"
+    std::fprintf(stderr, "用法: carrental-db paper agreement|receipt LOCATION CONTRACT-ID OUT.pdf [--force]\n"
                          "  agreement: 租车合同; receipt: 还车结算单 (只有已还车的合同才有)。\n"
-                         "  CONTRACT-ID: 合同编号, 或合同的 ID。\n");
+                         "  CONTRACT-ID: 合同编号, 或合同的 ID。\n"
+                         "  --force: 替换已有的 OUT.pdf (数据库文件从不替换)。\n");
     return 2;
 }
 
@@ -44,8 +46,14 @@ std::optional<qint64> contractKey(clsCurrentDb& db, const QString& given)
     return rs.RecordCount() > 0 ? std::optional<qint64>(key) : std::nullopt;
 }
 
-int writePaper(const QString& kind, const QString& location, const QString& given, const QString& out)
+int writePaper(const QString& kind, const QString& location, const QString& given, const QString& out, bool force)
 {
+    // Refused before the database is read: a slip of the arguments costs nothing.
+    const FileTargetProblem problem = fileTargetProblem(out, force, location);
+    if (problem == FileTargetProblem::Exists)
+        return fail(fileTargetProblemText(problem, out) + QStringLiteral("; 要替换它, 请加 --force"));
+    if (problem != FileTargetProblem::None)
+        return fail(fileTargetProblemText(problem, out));
     clsCurrentDb db(location);
     if (!db.isOpen())
         return fail(db.openError());
@@ -66,7 +74,7 @@ int writePaper(const QString& kind, const QString& location, const QString& give
         paper = PaperDocument{rental::receiptHtml(*receipt), rental::receiptTitle, receipt->contract.number};
     }
     QString error;
-    if (!writePaperPdf(paper, out, &error))
+    if (!writePaperPdf(paper, out, &error, {force, location}))
         return fail(error);
     std::printf("%s\n", qUtf8Printable(QStringLiteral("已写入 %1").arg(out)));
     return 0;
@@ -76,11 +84,12 @@ int writePaper(const QString& kind, const QString& location, const QString& give
 
 int runPaperCommand(const QStringList& words)
 {
-    const QStringList args = parseCommandLine(words, {}).positional;
+    const ParsedCommandLine line = parseCommandLine(words, optionsFromSynopsis(QStringLiteral("[--force]")));
+    const QStringList args = line.positional;
     if (args.size() != 4 || (args[0] != QLatin1String("agreement") && args[0] != QLatin1String("receipt")))
         return usage();
     try {
-        return writePaper(args[0], args[1], args[2], args[3]);
+        return writePaper(args[0], args[1], args[2], args[3], line.has(QStringLiteral("--force")));
     } catch (const DbError& e) {
         return fail(e.message());
     }

@@ -104,3 +104,18 @@ int answerOptionsOnlyCommandLine(const char* program, const char* version, const
     std::fprintf(stderr, "%s: %s\n%s", program, qUtf8Printable(problem), usage);
     return 2;
 }
+
+namespace {
+
+void dropQtNotices(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
+void keepQtNoticesOffErrorStream()
+{
+    qInstallMessageHandler(dropQtNotices);
+}

@@ -39,3 +39,8 @@ bool asksForVersion(const QStringList& words);
 // Returns the exit status when it answered (0 or 2), else -1: the program goes on.
 int answerOptionsOnlyCommandLine(const char* program, const char* version, const char* usage,
                                  const QList<CommandOption>& known, int argc, char** argv);
+
+// A command-line program's error stream carries its own messages only: Qt's notices (at start-up,
+// "XDG_RUNTIME_DIR not set" and the like, from its platform and font set-up) are left out; its
+// critical and fatal messages still go out. Call first in main.
+void keepQtNoticesOffErrorStream();

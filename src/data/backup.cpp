@@ -2,6 +2,7 @@
 
 #include "data/db_error.h"
 #include "data/engine.h"
+#include "data/location.h"
 #include "data/schema.h"
 #include "data/schema_version.h"
 #include "data/session.h"
@@ -353,7 +354,8 @@ void restorePostgres(const QString& backup, const QString& location, bool replac
         hasTables = existing.number(0, 0) > 0;
     }
     if (hasTables && !replace)
-        throw DbError(QStringLiteral("%1 已经有表; 要用备份替换它们, 请加 --replace").arg(location));
+        throw DbError(
+            QStringLiteral("%1 已经有表; 要用备份替换它们, 请加 --replace").arg(locationForDisplay(location)));
     QStringList arguments{QStringLiteral("--no-password"), QStringLiteral("--no-owner"),
                           QStringLiteral("--no-privileges"), QStringLiteral("--single-transaction"),
                           QStringLiteral("--exit-on-error")};

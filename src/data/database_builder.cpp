@@ -1,6 +1,7 @@
 #include "data/database_builder.h"
 
 #include "common/utilities.h"
+#include "data/location.h"
 #include "data/password.h"
 #include "data/schema_names.h"
 #include "data/schema_version.h"
@@ -33,7 +34,7 @@ void createDatabase(const QString& location, const CreateOptions& options)
             db->OpenRecordset(QStringLiteral("select count(*) from information_schema.tables where table_name = ?"),
                               {QStringLiteral("管理员信息")});
         if (existing.number(0, 0) > 0)
-            throw DbError(QStringLiteral("%1 已经有本系统的表, 不会覆盖").arg(location));
+            throw DbError(QStringLiteral("%1 已经有本系统的表, 不会覆盖").arg(locationForDisplay(location)));
     }
     try {
         WriteTransaction tx(*db);

@@ -44,12 +44,8 @@ QString serverLocationProblem(const QString& location)
         PQfreemem(error);
         return QStringLiteral("数据库位置 %1 无效: %2").arg(locationForDisplay(location.trimmed()), reason);
     }
-    bool password = false;
-    for (const PQconninfoOption* o = options; o->keyword; ++o) {
-        if (o->val && *o->val && std::strcmp(o->keyword, "password") == 0)
-            password = true;
-    }
     PQconninfoFree(options);
+    const bool password = locationHoldsSecret(location);
     if (password)
         return QStringLiteral("数据库位置里不能写密码 (它会被存进设置文件)。请只写服务器和数据库, "
                               "例如 postgresql://服务器/数据库, 把密码写进 ~/.pgpass。");

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <memory>
 
@@ -136,8 +135,9 @@ QString askForLocation(QString path, Offer offer)
     for (;;) {
         if (path.isEmpty())
             path = userDataFolder() + QLatin1Char('/') + QLatin1String(kDatabaseFileName);
-        // A password typed into a server location is not shown back.
-        const std::optional<QString> reply = InputBox(prompt, GetCaptionTag(), locationForDisplay(path));
+        // A password typed into a server location is not shown back, nor what libpq cannot read.
+        const std::optional<QString> reply =
+            InputBox(prompt, GetCaptionTag(), locationCanBeShown(path) ? locationForDisplay(path) : QString());
         path = expandHome(reply.value_or(QString()).trimmed());
         if (path.isEmpty())
             endProgram(0);
@@ -191,27 +191,6 @@ QString waitForStoredLocation(const QString& stored)
 
 } // namespace
 
-QString locationForDisplay(const QString& location)
-{
-    if (!isServerLocation(location))
-        return location;
-    QString shown = location;
-    // user:password@ in the authority, password=... among the parameters.
-    static const QRegularExpression userInfo(QStringLiteral("^([A-Za-z]+://[^/?#@:]*):[^/?#@]*@"));
-    static const QRegularExpression parameter(QStringLiteral("([?&])password=[^&#]*(&?)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    // password=... among key=value words, quoted or not.
-    static const QRegularExpression keyword(QStringLiteral("(^|\\s)password\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|\\S*)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    shown.replace(keyword, QStringLiteral("\\1"));
-    shown = shown.trimmed();
-    shown.replace(userInfo, QStringLiteral("\\1@"));
-    shown.replace(parameter, QStringLiteral("\\1"));
-    if (shown.endsWith(QLatin1Char('&')) || shown.endsWith(QLatin1Char('?')))
-        shown.chop(1);
-    return shown;
-}
-
 bool locationExists(const QString& location)
 {
     if (location.trimmed().isEmpty())
@@ -237,7 +216,7 @@ QString GetDataBaseFilePath()
     if (!wrong.isEmpty()) {
         ShowMsg(QStringLiteral("设置文件 %1 中的数据库位置不能使用:\n%2").arg(defaultSettingsFile(), wrong),
                 vbInformation);
-        return askForLocation(locationForDisplay(stored), Offer::ExistingOnly);
+        return askForLocation(locationCanBeShown(stored) ? locationForDisplay(stored) : QString(), Offer::ExistingOnly);
     }
     return waitForStoredLocation(stored);
 }

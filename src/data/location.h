@@ -11,8 +11,14 @@ inline constexpr const char* kDatabasePathKey = "DataBaseFilePath";
 // A file exists there, or, for a server location, a connection can be made.
 bool locationExists(const QString& location);
 
-// The location as it may be shown: a password written into a server location left out.
+// The location as it may be shown or logged: a file path as it is; a server location without its
+// password (and libpq's other hidden options), rebuilt from libpq's own parse when it holds one;
+// a placeholder for a server location libpq cannot read.
 QString locationForDisplay(const QString& location);
+// The display form is the location itself or a usable rewrite of it (not the placeholder).
+bool locationCanBeShown(const QString& location);
+// libpq reads a password (or another hidden option) in the server location.
+bool locationHoldsSecret(const QString& location);
 
 // The location of an existing database. May ask the operator; cancelling ends the program. A
 // stored location that cannot be reached is never replaced without the operator's choice: the

@@ -36,7 +36,7 @@ QString openFailure(const QString& location, const DbError& e, bool probing)
             return problem;
     }
     if (probing)
-        return QStringLiteral("%1 不是本系统的数据库 (%2)").arg(location, e.message());
+        return QStringLiteral("%1 不是本系统的数据库 (%2)").arg(locationForDisplay(location), e.message());
     return e.message();
 }
 } // namespace

@@ -1,9 +1,9 @@
 #include "rental/handover_fields.h"
 
+#include "common/amounts.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/fitness_tables.h"
-#include "rental/core/amounts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

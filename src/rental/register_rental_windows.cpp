@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 #include "data/schema_names.h"
 #include "rental/paper_offers.h"
+#include "rental/register_rental_lists.h"
 #include "rental/register_reservation_windows.h"
 #include "rental/rental_edit_window.h"
 #include "rental/return_window.h"
@@ -47,4 +48,5 @@ void registerRentalWindows()
     registerEditor(QStringLiteral("frm还车"), [](QWidget* parent) -> QDialog* { return new ReturnWindow(parent); });
     registerPaperButtons();
     registerReservationWindows();
+    registerRentalLists();
 }

@@ -1,3 +1,4 @@
 #pragma once
-// The rental contract editor and the return settlement.
+// The rental contract editor, the return settlement, the booking windows and what the rental
+// rules give the list windows.
 void registerRentalWindows();

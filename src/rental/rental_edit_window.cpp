@@ -1,11 +1,11 @@
 #include "rental/rental_edit_window.h"
 
+#include "common/amounts.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/contract_fields.h"
-#include "rental/core/amounts.h"
 #include "rental/core/fee_computation.h"
 #include "rental/core/fitness.h"
 #include "rental/core/reservation_actions.h"

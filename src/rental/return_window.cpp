@@ -1,10 +1,10 @@
 #include "rental/return_window.h"
 
+#include "common/amounts.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/session.h"
 #include "rental/contract_fields.h"
-#include "rental/core/amounts.h"
 #include "rental/core/overtime.h"
 #include "rental/core/settlement.h"
 #include "rental/handover_fields.h"

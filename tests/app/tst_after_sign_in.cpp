@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "data/backup.h"
 #include "data/settings.h"
+#include "rental/register_rental_lists.h"
 #include "support/prompt_script.h"
 #include "support/test_database.h"
 #include "windows/list/register_list_windows.h"
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         registerListWindows();
+        registerRentalLists();
         setAppPathForTests(m_program.path());
     }
     void cleanupTestCase() { setAppPathForTests(QString()); }

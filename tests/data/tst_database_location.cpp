@@ -174,6 +174,11 @@ private Q_SLOTS:
         QTest::newRow("user info") << QStringLiteral("postgresql://office:geheim@127.0.0.1:1/carrental");
         QTest::newRow("parameter") << QStringLiteral("postgres://127.0.0.1:1/carrental?password=geheim");
         QTest::newRow("key=value") << QStringLiteral("host=127.0.0.1 port=1 password=geheim dbname=carrental");
+        QTest::newRow("percent-encoded key") << QStringLiteral("postgresql://127.0.0.1:1/carrental?%70assword=geheim");
+        QTest::newRow("key=value, escaped blank")
+            << QStringLiteral("host=127.0.0.1 port=1 user=cr_clerk password=geh\\ eim dbname=carrental");
+        QTest::newRow("several hosts") << QStringLiteral(
+            "postgresql://office:geheim@127.0.0.1:1,127.0.0.2:2/carrental");
     }
     void serverLocationWithPasswordIsRefused()
     {
@@ -199,27 +204,49 @@ private Q_SLOTS:
         QCOMPARE(prompts.inputs()[1].text, locationForDisplay(location));
     }
 
+    // The display form comes from libpq's own reading: every form it takes a password in, and
+    // its other hidden options, are left out; what it cannot read is not shown at all.
     void passwordIsLeftOutWhenShown_data()
     {
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("user info") << QStringLiteral("postgresql://office:geheim@server/carrental")
-                                   << QStringLiteral("postgresql://office@server/carrental");
-        QTest::newRow("only parameter") << QStringLiteral("postgres://server/carrental?password=geheim")
-                                        << QStringLiteral("postgres://server/carrental");
-        QTest::newRow("among parameters")
-            << QStringLiteral("postgresql://server/carrental?port=5433&PASSWORD=geheim&sslmode=require")
-            << QStringLiteral("postgresql://server/carrental?port=5433&sslmode=require");
-        QTest::newRow("no password") << QStringLiteral("postgresql://office@server:5433/carrental?host=/run/pg")
-                                     << QStringLiteral("postgresql://office@server:5433/carrental?host=/run/pg");
-        QTest::newRow("file path kept") << QStringLiteral("/home/a:b@c/Data.db")
-                                        << QStringLiteral("/home/a:b@c/Data.db");
+        const auto row = [](const char* name, const char* location, const char* shown) {
+            QTest::newRow(name) << QString::fromUtf8(location) << QString::fromUtf8(shown);
+        };
+        row("user info", "postgresql://office:geheim@server/carrental", "postgresql://office@server/carrental");
+        row("only parameter", "postgres://server/carrental?password=geheim", "postgres://server/carrental");
+        row("among parameters", "postgresql://server/carrental?port=5433&password=geheim&sslmode=require",
+            "postgresql://server:5433/carrental?sslmode=require");
+        row("percent-encoded key", "postgresql://server/carrental?%70assword=geheim", "postgresql://server/carrental");
+        row("percent-encoded value", "postgresql://office:ge%68eim@server/carrental",
+            "postgresql://office@server/carrental");
+        row("key not libpq's", "postgresql://server/carrental?PASSWORD=geheim", "(无法解析的服务器位置)");
+        row("key=value", "host=db1 user=cr_clerk password=geheim dbname=carrental",
+            "host=db1 dbname=carrental user=cr_clerk");
+        row("key=value, escaped blank", "user=cr_clerk password=geh\\ eim", "user=cr_clerk");
+        row("key=value, quoted", "password='geh\\' eim' host=x", "host=x");
+        row("key=value, blank in a kept value", "host=x password=geheim application_name='front desk'",
+            "host=x application_name='front desk'");
+        row("several hosts", "postgresql://office:geheim@db1:5432,db2:5433/carrental?target_session_attrs=read-write",
+            "postgresql://office@db1:5432,db2:5433/carrental?target_session_attrs=read-write");
+        row("socket folder", "postgresql://office:geheim@/carrental?host=/run/pg",
+            "postgresql://office@/carrental?host=/run/pg");
+        row("key password", "postgresql://server/carrental?sslpassword=geheim", "postgresql://server/carrental");
+        row("unreadable key=value", "host=x password='geheim", "(无法解析的服务器位置)");
+        row("no password", "postgresql://office@server:5433/carrental?host=/run/pg",
+            "postgresql://office@server:5433/carrental?host=/run/pg");
+        row("file path kept", "/home/a:b@c/Data.db", "/home/a:b@c/Data.db");
     }
     void passwordIsLeftOutWhenShown()
     {
         QFETCH(QString, location);
         QFETCH(QString, shown);
         QCOMPARE(locationForDisplay(location), shown);
+        QVERIFY(!shown.contains(QStringLiteral("geheim")) && !shown.contains(QStringLiteral("eim'")));
+        // The form shown names the same server, and holds nothing libpq would take for a secret.
+        QVERIFY(!locationHoldsSecret(shown));
+        if (locationCanBeShown(location) && location.contains(QStringLiteral("geheim")))
+            QVERIFY2(serverLocationProblem(shown).isEmpty(), qPrintable(serverLocationProblem(shown)));
     }
 
     // A reply naming a file that is not there, in a folder that is (or the program's own data

@@ -216,9 +216,66 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.output.contains(QStringLiteral("合同 P-1 尚未还车, 没有还车结算单")), qPrintable(run.output));
         QVERIFY(!QFile::exists(out + QStringLiteral("2")));
-        run = runPaper({QStringLiteral("agreement"), t.location(), QStringLiteral("P-404"), out});
+        run = runPaper({QStringLiteral("agreement"), t.location(), QStringLiteral("P-404"), out + QStringLiteral("3")});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.output.contains(QStringLiteral("没有合同编号 (或 ID) 为 P-404 的合同")), qPrintable(run.output));
+    }
+
+    // A slip of the arguments loses nothing: the PDF that is there stays without --force, and
+    // the database (named as the location, or as another copy of it) is never written over.
+    void paperCommandReplacesNothingUnasked_data()
+    {
+        QTest::addColumn<QString>("target"); // "out": an existing PDF; "location": the database
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("existing file") << "out" << false << 1 << "已经存在, 没有替换; 要替换它, 请加 --force";
+        QTest::newRow("existing file, --force") << "out" << true << 0 << "已写入";
+        QTest::newRow("the database") << "location" << false << 1 << "是本系统的数据库";
+        QTest::newRow("the database, --force") << "location" << true << 1 << "是本系统的数据库";
+        QTest::newRow("its -wal, --force") << "location-wal" << true << 1 << "是本系统的数据库";
+    }
+    void paperCommandReplacesNothingUnasked()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, target);
+        QFETCH(bool, force);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        if (qEnvironmentVariableIsEmpty("CARRENTAL_TEST_TOOLS"))
+            QSKIP("carrental-db is not built beside the tests (CARRENTAL_TEST_TOOLS)");
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        QVERIFY(rental::rentOut(gCurrentDb(), sampleContract(QStringLiteral("P-1"), kPlate, o.zhang)).ok());
+        QTemporaryDir dir;
+        if (t.engine() != EngineKind::Sqlite && target != QLatin1String("out"))
+            QSKIP("a server's database is no file here");
+        const QString database = t.location();
+        QString path = dir.filePath(QStringLiteral("old.pdf"));
+        if (target == QLatin1String("out")) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old paper");
+        } else {
+            path = database + target.mid(int(qstrlen("location")));
+        }
+        QFile before(target == QLatin1String("out") ? path : database);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray kept = before.readAll();
+        before.close();
+
+        QStringList args{QStringLiteral("agreement"), t.location(), QStringLiteral("P-1"), path};
+        if (force)
+            args << QStringLiteral("--force");
+        const Run run = runPaper(args);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.output));
+        QVERIFY2(run.output.contains(said), qPrintable(run.output));
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray now = before.readAll();
+        if (exitCode == 0)
+            QVERIFY(now.startsWith("%PDF"));
+        else
+            QCOMPARE(now, kept);
     }
 
     // A database of the program before the terms: the upgrade keeps today's details for its open

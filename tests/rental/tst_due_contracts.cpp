@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "common/utilities.h"
 #include "rental/core/due_contracts.h"
+#include "rental/register_rental_lists.h"
 #include "rental_fixture.h"
 #include "support/prompt_script.h"
 #include "support/test_database.h"
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         registerListWindows();
+        registerRentalLists();
         registerEditor(QStringLiteral("frm还车"), [](QWidget* parent) {
             auto* d = new QDialog(parent);
             QTimer::singleShot(0, d, [d] {

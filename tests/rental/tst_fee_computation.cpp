@@ -1,8 +1,8 @@
 // The rent of a contract: one row per business rule. Weekdays for reading the rows: 2008-05-02
 // was a Friday, 05-03 a Saturday, 05-04 a Sunday, 05-05 a Monday.
+#include "common/amounts.h"
 #include "common/utilities.h"
 #include "fake_fee_lookup.h"
-#include "rental/core/amounts.h"
 #include "rental/core/fee_computation.h"
 
 #include <QTest>
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, number);
         QFETCH(double, value);
-        const std::optional<double> read = rental::readAmount(text);
+        const std::optional<double> read = ::readAmount(text);
         QCOMPARE(read.has_value(), number);
         if (number)
             QCOMPARE(*read, value);
@@ -268,9 +268,9 @@ private Q_SLOTS:
 
     void compareAmounts()
     {
-        QCOMPARE(rental::compareAmounts(0.1 + 0.2, 0.3), 0);
-        QCOMPARE(rental::compareAmounts(5000, 5000.01), -1);
-        QCOMPARE(rental::compareAmounts(5000.01, 5000), 1);
+        QCOMPARE(::compareAmounts(0.1 + 0.2, 0.3), 0);
+        QCOMPARE(::compareAmounts(5000, 5000.01), -1);
+        QCOMPARE(::compareAmounts(5000.01, 5000), 1);
     }
 };
 

@@ -193,7 +193,7 @@ private Q_SLOTS:
                             {QStringLiteral("顺达汽车租赁"), terms.join(QLatin1Char('\n'))});
         const qint64 id = rentedOut(o);
         const auto paper = rental::loadAgreementPaper(gCurrentDb(), id);
-        const QString path = m_dir.filePath(QStringLiteral("long-%1.pdf").arg(lines));
+        const QString path = m_dir.filePath(QStringLiteral("long-%1-%2.pdf").arg(lines).arg(engine));
         QString error;
         QVERIFY2(
             writePaperPdf(PaperDocument{rental::agreementHtml(*paper), rental::agreementTitle, kNumber}, path, &error),

@@ -25,7 +25,8 @@ def fail(message):
 
 
 def run(program, *args, cwd=None):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR")}
     env["LANG"] = "C.UTF-8"
     done = subprocess.run([program, *args], capture_output=True, text=True, env=env, cwd=cwd, timeout=60)
     return done.returncode, done.stdout, done.stderr
@@ -74,6 +75,13 @@ with tempfile.TemporaryDirectory() as work:
         fail("create -- -odd.db made no file -odd.db")
     expect(carrental_db, ["backup", "--", "-odd.db", "copy.db"], 0, stdout_has="已把", cwd=work)
     expect(carrental_db, ["upgrade", "copy.db"], 0, stdout_has="已是第", cwd=work)
+    # Its error stream carries its own words only, nothing of Qt's start-up (no runtime folder
+    # here), even for the paper command, which starts Qt's fonts.
+    for args in (["paper", "agreement", "copy.db", "NO-SUCH", "out.pdf"], ["check", "missing.db"]):
+        _, err = expect(carrental_db, args, 1, cwd=work)
+        stray = [line for line in err.splitlines() if not line.startswith("carrental-db: ")]
+        if stray:
+            fail(f"carrental-db {' '.join(args)}: stray lines on stderr: {stray}")
 
 
 def man_text(path):

@@ -1,10 +1,10 @@
 #include "rental/core/paper_documents.h"
 
+#include "common/amounts.h"
 #include "common/utilities.h"
 #include "data/contract_terms_table.h"
 #include "data/schema_names.h"
 #include "data/session.h"
-#include "rental/core/amounts.h"
 #include "rental/core/contract_condition.h"
 #include "rental/core/fee_computation.h"
 #include "rental/core/fitness.h"

@@ -1,7 +1,7 @@
 #include "rental/core/settlement.h"
 
+#include "common/amounts.h"
 #include "common/utilities.h"
-#include "rental/core/amounts.h"
 
 #include <cmath>
 

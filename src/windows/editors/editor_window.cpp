@@ -1,11 +1,11 @@
 #include "windows/editors/editor_window.h"
 
+#include "common/amounts.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/action_log.h"
 #include "data/session.h"
 #include "data/value_checks.h"
-#include "rental/core/amounts.h"
 #include "windows/controls/usr_combo.h"
 #include "windows/editors/linked_fields.h"
 #include "windows/support/window_utils.h"

@@ -1,10 +1,10 @@
 #include "windows/editors/linked_fields.h"
 
+#include "common/amounts.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/action_log.h"
 #include "data/session.h"
-#include "rental/core/amounts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -55,7 +55,7 @@ QVariant LinkedFields::boundValue(const EditorField& field, const QString& text)
     case FieldCheck::DateTime:
         return parseDateTime(text);
     case FieldCheck::Number:
-        return rental::readAmount(text).value_or(0);
+        return readAmount(text).value_or(0);
     default:
         return text;
     }

@@ -1,10 +1,10 @@
 #include "windows/editors/record_fields.h"
 
+#include "common/amounts.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/session.h"
 #include "data/value_checks.h"
-#include "rental/core/amounts.h"
 #include "windows/controls/date_time_picker.h"
 #include "windows/controls/usr_combo.h"
 #include "windows/support/window_utils.h"
@@ -134,7 +134,7 @@ void RecordFields::setText(const QString& column, const QString& text)
 
 double RecordFields::amount(const QString& column) const
 {
-    return rental::readAmount(text(column)).value_or(0);
+    return readAmount(text(column)).value_or(0);
 }
 
 QDateTime RecordFields::dateTime(const QString& column) const
@@ -249,7 +249,7 @@ bool RecordFields::checkOwn(const MoreCheck& more) const
         // Number characters that make no number ("-", "+.", "1-2") would reach the database
         // and be refused there in its own words. (A number too large to store has been named
         // as such by the window's own check.)
-        if (refusal.isEmpty() && f.check == FieldCheck::Number && !text.isEmpty() && !rental::readAmount(text))
+        if (refusal.isEmpty() && f.check == FieldCheck::Number && !text.isEmpty() && !readAmount(text))
             refusal = QStringLiteral("必须填写数字!");
         if (!refusal.isEmpty()) {
             ShowMsg(refusal, vbInformation);

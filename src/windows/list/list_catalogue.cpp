@@ -3,9 +3,6 @@
 #include "common/utilities.h"
 #include "data/schema_names.h"
 #include "data/session.h"
-#include "rental/core/due_contracts.h"
-#include "rental/core/due_reminders.h"
-#include "rental/core/fitness.h"
 
 namespace {
 
@@ -53,9 +50,7 @@ ListWindowEntry tableList(const char* name, const char* caption, const char* tab
 std::vector<ListWindowEntry> buildCatalogue()
 {
     std::vector<ListWindowEntry> all;
-    ListWindowEntry vehicles = tableList("frm汽车Manage", "车辆信息管理", "车辆信息", "frm汽车Edit");
-    vehicles.marks = [] { return rental::papersDueMarks(gCurrentDb(), currentDateTime().date()); };
-    all.push_back(vehicles);
+    all.push_back(tableList("frm汽车Manage", "车辆信息管理", "车辆信息", "frm汽车Edit"));
     // A password is stored as its hash, which is for no one's eyes: the list (and what it
     // prints) only says whether one is set.
     ListWindowEntry administrators = tableList("frm管理员Manage", "管理员信息管理", "管理员信息", "frm管理员Edit");
@@ -63,9 +58,7 @@ std::vector<ListWindowEntry> buildCatalogue()
                                         "else '(已设置)' end as \"密码\" from \"管理员信息\"");
     all.push_back(administrators);
     all.push_back(tableList("frm会员类型Manage", "会员类型信息管理", "会员类型信息", "frm会员类型Edit"));
-    ListWindowEntry customers = tableList("frm客户信息Manage", "客户信息管理", "客户信息", "frm客户信息Edit");
-    customers.marks = [] { return rental::bannedCustomerMarks(gCurrentDb()); };
-    all.push_back(customers);
+    all.push_back(tableList("frm客户信息Manage", "客户信息管理", "客户信息", "frm客户信息Edit"));
 
     ListWindowEntry rental = tableList("frm租车Manage", "租车信息管理", "汽车租赁信息", "frm租车Edit");
     rental.sql = openContracts(true);
@@ -80,14 +73,9 @@ std::vector<ListWindowEntry> buildCatalogue()
     all.push_back(back);
 
     // Due back today or late, then the licences and papers ending within 30 days; a
-    // double-click on a contract settles the return.
+    // double-click on a contract settles the return. The rental windows give it its rows.
     ListWindowEntry due = tableList("frm到期提醒Manage", "到期提醒", "汽车租赁信息", "frm还车");
     due.sql.clear();
-    due.load = [] {
-        if (std::optional<RecordSet> read = rental::takeOfferedDueContracts())
-            return std::move(*read);
-        return rental::dueList(gCurrentDb(), currentDateTime());
-    };
     all.push_back(due);
 
     // Bookings, the latest pickup first.
@@ -122,12 +110,39 @@ std::vector<ListWindowEntry> buildCatalogue()
     return all;
 }
 
+std::vector<ListWindowEntry>& catalogue()
+{
+    static std::vector<ListWindowEntry> all = buildCatalogue();
+    return all;
+}
+
+ListWindowEntry* entryNamed(const QString& name)
+{
+    for (ListWindowEntry& s : catalogue()) {
+        if (s.name == name)
+            return &s;
+    }
+    Q_ASSERT_X(false, "list catalogue", "no list window has that name");
+    return nullptr;
+}
+
 } // namespace
 
 const std::vector<ListWindowEntry>& listWindowCatalogue()
 {
-    static const std::vector<ListWindowEntry> all = buildCatalogue();
-    return all;
+    return catalogue();
+}
+
+void setListWindowLoad(const QString& name, std::function<RecordSet()> load)
+{
+    if (ListWindowEntry* s = entryNamed(name))
+        s->load = std::move(load);
+}
+
+void setListWindowMarks(const QString& name, std::function<QHash<qint64, QString>()> marks)
+{
+    if (ListWindowEntry* s = entryNamed(name))
+        s->marks = std::move(marks);
 }
 
 const ListWindowEntry* findListWindowEntry(const QString& name)

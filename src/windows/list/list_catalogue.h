@@ -46,3 +46,9 @@ inline constexpr int kActionLogWindowRows = 20000;
 const std::vector<ListWindowEntry>& listWindowCatalogue();
 // nullptr when no window has that name.
 const ListWindowEntry* findListWindowEntry(const QString& name);
+
+// What only the floors above know of a list: its rows (the due list) or the records it marks (a
+// customer who may not rent, a car whose papers are due). Given once at start, before the list
+// windows open; the name must be one of the catalogue's.
+void setListWindowLoad(const QString& name, std::function<RecordSet()> load);
+void setListWindowMarks(const QString& name, std::function<QHash<qint64, QString>()> marks);

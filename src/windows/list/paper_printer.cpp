@@ -1,6 +1,8 @@
 #include "windows/list/paper_printer.h"
 
 #include "common/prompts.h"
+#include "data/safe_file.h"
+#include "data/session.h"
 #include "windows/list/print_recordset.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -174,20 +176,20 @@ setPaperDestinationChooser(std::function<PaperDestination(QWidget* parent)> c)
     return previous;
 }
 
-bool writePaperPdf(const PaperDocument& paper, const QString& path, QString* error)
+bool writePaperPdf(const PaperDocument& paper, const QString& path, QString* error, const PaperTarget& target)
 {
-    {
+    const auto write = [&](const QString& part, QString* why) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
+        printer.setOutputFileName(part);
         preparePaperPrinter(printer, paper);
         const int pages = renderPaper(paper, printer);
-        if (pages > 0 && printer.printerState() != QPrinter::Error && QFileInfo(path).size() > 0)
+        if (pages > 0 && printer.printerState() != QPrinter::Error && QFileInfo(part).size() > 0)
             return true;
-    }
-    QFile::remove(path);
-    *error = QStringLiteral("无法写入 PDF 文件 ") + QDir::toNativeSeparators(path);
-    return false;
+        *why = QStringLiteral("无法写入 PDF 文件 ") + QDir::toNativeSeparators(path);
+        return false;
+    };
+    return writeFileSafely(path, target.replace, write, error, target.database);
 }
 
 QString printPaper(const PaperDocument& paper, QWidget* parent)
@@ -212,7 +214,9 @@ QString printPaper(const PaperDocument& paper, QWidget* parent)
     }
     QString error;
     const QString path = reservePrintFile(title, QStringLiteral(".pdf"), &error);
-    if (path.isEmpty() || !writePaperPdf(paper, path, &error)) {
+    // The file was reserved empty for this paper just now: it is the program's own to fill.
+    if (path.isEmpty() ||
+        !writePaperPdf(paper, path, &error, {true, hasCurrentDb() ? gCurrentDb().location() : QString()})) {
         ShowMsg(QStringLiteral("打印失败: ") + error, vbInformation);
         return QString();
     }

@@ -48,8 +48,15 @@ void preparePaperPrinter(QPrinter& printer, const PaperDocument& paper);
 // Returns the number of pages.
 int renderPaper(const PaperDocument& paper, QPrinter& printer);
 
-// Writes the paper as an A4 PDF. False with the reason, and no file, on failure.
-bool writePaperPdf(const PaperDocument& paper, const QString& path, QString* error);
+// Whether an existing file at the path may be replaced, and the database in use (never a target).
+struct PaperTarget
+{
+    bool replace = false;
+    QString database;
+};
+// Writes the paper as an A4 PDF, through a temporary file renamed into place (see safe_file.h).
+// False with the reason on failure; whatever was at path is then as it was.
+bool writePaperPdf(const PaperDocument& paper, const QString& path, QString* error, const PaperTarget& target = {});
 
 // Prints the paper where the operator chooses; failures are told to the operator. Returns the
 // PDF written, or an empty text (printed on paper, cancelled or failed).

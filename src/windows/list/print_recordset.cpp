@@ -1,6 +1,8 @@
 #include "windows/list/print_recordset.h"
 
 #include "common/prompts.h"
+#include "data/safe_file.h"
+#include "data/session.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -267,8 +269,10 @@ private:
 
 } // namespace
 
-bool writeWorkbook(const RecordSet& rs, std::span<const int> rows, const QString& path, QString* error,
-                   int* truncatedCells, const WriteProgress& progress, bool* cancelled)
+namespace {
+
+bool writeWorkbookAt(const RecordSet& rs, std::span<const int> rows, const QString& path, QString* error,
+                     int* truncatedCells, const WriteProgress& progress, bool* cancelled)
 {
     bool stopped = false;
     const QByteArray fileName = QFile::encodeName(path);
@@ -362,6 +366,19 @@ bool writeWorkbook(const RecordSet& rs, std::span<const int> rows, const QString
     if (truncatedCells)
         *truncatedCells = truncated;
     return true;
+}
+
+} // namespace
+
+bool writeWorkbook(const RecordSet& rs, std::span<const int> rows, const QString& path, QString* error,
+                   int* truncatedCells, const WriteProgress& progress, bool* cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    const auto write = [&](const QString& part, QString* why) {
+        return writeWorkbookAt(rs, rows, part, why, truncatedCells, progress, cancelled);
+    };
+    return writeFileSafely(path, true, write, error, hasCurrentDb() ? gCurrentDb().location() : QString());
 }
 
 QString PrintRecordset(const RecordSet& rs, std::span<const int> rows, const QString& title)

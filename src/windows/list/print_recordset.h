@@ -12,8 +12,10 @@ constexpr int kMaxPrintRecords = 1048575;
 
 // Writes the field names into row 1 and one record per row below, in the given order: numbers
 // as numbers, dates as the text "yyyy-mm-dd hh:mm:ss", other values as text, a null as no cell.
-// An existing file is replaced. Memory stays the same however many rows are written. On failure
-// returns false with the reason and leaves no file.
+// The file is written under a temporary name beside path and renamed into place: an existing
+// file (the one reserved for it) is replaced, but never a database of this system. Memory stays
+// the same however many rows are written. On failure returns false with the reason, and path is
+// as it was.
 // A progress callback, when given, is told the records written so far every few hundred
 // records; returning false stops the writing, which then fails with no file left and
 // *cancelled set.

@@ -1,11 +1,9 @@
-#include "rental/core/amounts.h"
+#include "common/amounts.h"
 
 #include "common/utilities.h"
 
 #include <QRegularExpression>
 #include <cmath>
-
-namespace rental {
 
 std::optional<double> readAmount(const QString& text)
 {
@@ -28,5 +26,3 @@ int compareAmounts(double a, double b)
         return 0;
     return a < b ? -1 : 1;
 }
-
-} // namespace rental

@@ -6,11 +6,11 @@
 #include "app/register_windows.h"
 #include "common/utilities.h"
 #include "rental/report_fixture.h"
+#include "rental/reports/report_chart.h"
+#include "rental/reports/report_window.h"
 #include "support/prompt_script.h"
 #include "support/test_database.h"
 #include "windows/list/print_recordset.h"
-#include "windows/reports/report_chart.h"
-#include "windows/reports/report_window.h"
 
 #include <QAbstractBarSeries>
 #include <QAction>

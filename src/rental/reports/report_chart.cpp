@@ -1,4 +1,4 @@
-#include "windows/reports/report_chart.h"
+#include "rental/reports/report_chart.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -1,13 +1,13 @@
-#include "windows/reports/report_window.h"
+#include "rental/reports/report_window.h"
 
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/db_error.h"
 #include "data/office_table.h"
 #include "data/session.h"
+#include "rental/reports/report_chart.h"
 #include "windows/list/paper_printer.h"
 #include "windows/list/print_recordset.h"
-#include "windows/reports/report_chart.h"
 #include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
 

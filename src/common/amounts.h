@@ -3,8 +3,6 @@
 #include <QString>
 #include <optional>
 
-namespace rental {
-
 // The trimmed text as a decimal number ("40000", "-1.5", "+2"); nothing for an empty text or
 // one that is no number ("abc", "1.2.3", "-").
 std::optional<double> readAmount(const QString& text);
@@ -12,5 +10,3 @@ std::optional<double> readAmount(const QString& text);
 // -1, 0 or 1. Two amounts that show as the same figure (plainNumber) count as equal, so the
 // last bits of a double sum never turn into a change of 0.0000000000001.
 int compareAmounts(double a, double b);
-
-} // namespace rental

@@ -3,6 +3,7 @@
 // stay as they are, and the other rows unmarked.
 #include "common/utilities.h"
 #include "data/session.h"
+#include "rental/register_rental_lists.h"
 #include "support/test_database.h"
 #include "windows/list/list_catalogue.h"
 #include "windows/list/list_window.h"
@@ -15,6 +16,7 @@ class TestListMarks : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase_data() { addEngineRows(); }
+    void initTestCase() { registerRentalLists(); }
     void init()
     {
         setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
