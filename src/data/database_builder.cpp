@@ -9,24 +9,44 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <memory>
+
+namespace {
+
+// Where a new database file is made before it is renamed into place: beside it, so the rename
+// stays on one disk, under a name no program looks for.
+QString temporaryBeside(const QString& location)
+{
+    const QFileInfo info(location);
+    // Made as any new file is (the user's umask), which QTemporaryFile's private mode is not.
+    const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".creating-") +
+                         QUuid::createUuid().toString(QUuid::Id128).left(12);
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw DbError(QStringLiteral("无法创建 %1: %2").arg(location, file.errorString()));
+    return name;
+}
+
+} // namespace
 
 void createDatabase(const QString& location, const CreateOptions& options)
 {
     const bool server = isServerLocation(location);
+    // A file is written under a temporary name and renamed into place once complete, so that a
+    // create killed part way leaves nothing at the location.
+    QString target = location;
     if (!server) {
         if (QFileInfo::exists(location))
             throw DbError(QStringLiteral("%1 已经存在, 不会覆盖").arg(location));
-        QFile file(location);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw DbError(QStringLiteral("无法创建 %1: %2").arg(location, file.errorString()));
+        target = temporaryBeside(location);
     }
-    auto db = std::make_unique<clsCurrentDb>(location, clsCurrentDb::SchemaCheck::None);
+    auto db = std::make_unique<clsCurrentDb>(target, clsCurrentDb::SchemaCheck::None);
     if (!db->isOpen()) {
         const QString error = db->openError();
         db.reset();
         if (!server)
-            QFile::remove(location);
+            QFile::remove(target);
         throw DbError(error);
     }
     if (server) {
@@ -51,7 +71,18 @@ void createDatabase(const QString& location, const CreateOptions& options)
     } catch (...) {
         db.reset();
         if (!server)
-            QFile::remove(location);
+            QFile::remove(target);
         throw;
+    }
+    if (server)
+        return;
+    // Closed first, so that the file holds everything (no journal beside it).
+    db.reset();
+    // A rename never replaces a file that appeared at the location meanwhile.
+    if (!QFile::rename(target, location)) {
+        QFile::remove(target);
+        if (QFileInfo::exists(location))
+            throw DbError(QStringLiteral("%1 已经存在, 不会覆盖").arg(location));
+        throw DbError(QStringLiteral("无法创建 %1").arg(location));
     }
 }

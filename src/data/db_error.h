@@ -14,7 +14,8 @@ public:
         DiskFull,
         ReadOnly,
         CannotOpen,
-        InputOutput
+        InputOutput,
+        Conflict // another workstation's transaction changed the same rows at the same moment
     };
     explicit DbError(const QString& message, Cause cause = Cause::Other)
         : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause)
@@ -26,3 +27,10 @@ private:
     QString m_message;
     Cause m_cause;
 };
+
+// What the operator is told when a change met another workstation's change of the same records
+// and was tried once more in vain.
+inline QString conflictMessage()
+{
+    return QStringLiteral("另一个工作站同时修改了相同的记录, 本次修改已重试一次仍未完成, 没有保存。请稍后再试。");
+}

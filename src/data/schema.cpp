@@ -29,7 +29,8 @@ struct Column
     Kind kind;
     const char* defaultValue = nullptr;
     bool notNull = false;
-    // A ParentKey's table. The row goes with its parent: it needs one, and is deleted with it.
+    // A ParentKey's or a Link's table: the row goes with its parent, it needs one and is deleted
+    // with it. On another column: the table whose row it names by its ID, when it names one.
     const char* references = nullptr;
 };
 
@@ -245,7 +246,7 @@ const Table kTables[] = {
       {"还车时间", Kind::Date, nullptr, true},
       {"预付定金", Kind::NonNegative, "0", true},
       {"预约状态", Kind::Text, "'预约'", true},
-      {"合同ID", Kind::Integer},
+      {"合同ID", Kind::Integer, nullptr, false, "汽车租赁信息"},
       {"备注", Kind::LongText},
       {"预约时间", Kind::Stamp},
       {"管理员", Kind::Text},
@@ -539,18 +540,27 @@ SchemaObject indexObject(const Index& index)
 std::vector<SchemaObject> replaceGuards(const Table& t)
 {
     const QString table = QString::fromUtf8(t.name);
-    QStringList keys, rows;
+    // Every unique key of the table, from its columns and its unique indexes: each a list of
+    // columns, with the rows it covers.
+    QList<QStringList> keys;
+    QStringList rows;
     QString idColumn;
     for (const Column& c : t.columns) {
         if (c.kind == Kind::Key || c.kind == Kind::TextKey || c.kind == Kind::ParentKey) {
             idColumn = QString::fromUtf8(c.name);
-            keys << idColumn;
+            keys << QStringList{idColumn};
+            rows << QString();
+        } else if (c.kind == Kind::Link) {
+            keys << QStringList{QString::fromUtf8(c.name)};
             rows << QString();
         }
     }
     for (const Index& index : kIndexes) {
         if (index.unique && index.guarded && QString::fromUtf8(index.table) == table && index.columns[0] != '(') {
-            keys << QString::fromUtf8(index.columns);
+            QStringList columns;
+            for (const QString& column : QString::fromUtf8(index.columns).split(QLatin1Char(',')))
+                columns << QString(column).remove(QLatin1Char('"')).trimmed();
+            keys << columns;
             rows << (index.where ? QStringLiteral(" AND %1 AND %2")
                                        .arg(rowsOf(index, QStringLiteral("NEW.")), rowsOf(index, QStringLiteral("x.")))
                                  : QString());
@@ -561,9 +571,15 @@ std::vector<SchemaObject> replaceGuards(const Table& t)
     const QString message = sqlText(QStringLiteral("%1 已有相同的记录, 不能覆盖!").arg(table));
     QStringList onInsert, onUpdate;
     for (int i = 0; i < keys.size(); ++i) {
-        const QString k = sqlName(keys[i]);
-        onInsert << QStringLiteral("(x.%1 = NEW.%1%2)").arg(k, rows[i]);
-        onUpdate << QStringLiteral("(x.%1 = NEW.%1 AND NEW.%1 IS NOT OLD.%1%2)").arg(k, rows[i]);
+        QStringList same, moved;
+        for (const QString& column : keys[i]) {
+            const QString k = sqlName(column);
+            same << QStringLiteral("x.%1 = NEW.%1").arg(k);
+            moved << QStringLiteral("NEW.%1 IS NOT OLD.%1").arg(k);
+        }
+        const QString key = same.join(QStringLiteral(" AND "));
+        onInsert << QStringLiteral("(%1%2)").arg(key, rows[i]);
+        onUpdate << QStringLiteral("(%1 AND (%2)%3)").arg(key, moved.join(QStringLiteral(" OR ")), rows[i]);
     }
     const QString id = sqlName(idColumn);
     const auto guard = [&](const QString& suffix, const QString& moment, const QString& condition) {
@@ -646,6 +662,61 @@ std::vector<SchemaObject> parentLinks(const Table& t)
     return list;
 }
 
+QString aliasOf(const QString& table)
+{
+    for (const Table& t : kTables) {
+        if (QString::fromUtf8(t.name) == table)
+            return QString::fromUtf8(t.alias);
+    }
+    return QString();
+}
+
+// A row's ID that rows of another table name (a ParentKey, a Link, or a column that names it by
+// its ID) does not change while one names it: the rows would be left naming nothing, or another
+// row. The server's foreign keys refuse it too, with a message of their own.
+std::vector<SchemaObject> keptIds(const Table& t, EngineKind engine)
+{
+    std::vector<SchemaObject> list;
+    for (const Column& c : t.columns) {
+        if (!c.references)
+            continue;
+        const QString child = QString::fromUtf8(t.name);
+        const QString parent = QString::fromUtf8(c.references);
+        const QString named = QStringLiteral("EXISTS (SELECT 1 FROM %1 n WHERE n.%2 = OLD.\"ID\")")
+                                  .arg(sqlName(child), sqlName(QString::fromUtf8(c.name)));
+        const QString message = QStringLiteral("%1 的 ID 正被%2使用, 不能修改!").arg(parent, child);
+        const QString name = QStringLiteral("cr_%1_id_named_by_%2").arg(aliasOf(parent), QString::fromUtf8(t.alias));
+        SchemaObject o;
+        o.type = SchemaObjectType::Trigger;
+        o.name = name;
+        o.table = parent;
+        if (engine == EngineKind::Sqlite) {
+            o.create = QStringLiteral("CREATE TRIGGER \"%1\" BEFORE UPDATE OF \"ID\" ON %2 WHEN OLD.\"ID\" IS NOT "
+                                      "NEW.\"ID\" BEGIN\n  SELECT RAISE(ABORT, %3) WHERE %4;\nEND")
+                           .arg(name, sqlName(parent), sqlText(message), named);
+            list.push_back(o);
+            continue;
+        }
+        SchemaObject f;
+        f.type = SchemaObjectType::Function;
+        f.name = name;
+        f.table = parent;
+        f.body = QStringLiteral("\nBEGIN\n  IF OLD.\"ID\" IS DISTINCT FROM NEW.\"ID\" AND %1 THEN RAISE EXCEPTION %2 "
+                                "USING ERRCODE = 'check_violation'; END IF;\n  RETURN NEW;\nEND\n")
+                     .arg(named, sqlText(message));
+        f.create = QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql AS $body$%2$body$")
+                       .arg(name, f.body);
+        list.push_back(f);
+        o.function = name;
+        o.triggerType = postgresTriggerType(QStringLiteral("BEFORE UPDATE"), true);
+        o.create = QStringLiteral("CREATE TRIGGER \"%1\" BEFORE UPDATE OF \"ID\" ON %2 FOR EACH ROW EXECUTE FUNCTION "
+                                  "\"%1\"()")
+                       .arg(name, sqlName(parent));
+        list.push_back(o);
+    }
+    return list;
+}
+
 std::vector<SchemaObject> describe(EngineKind engine)
 {
     std::vector<SchemaObject> list;
@@ -667,6 +738,11 @@ std::vector<SchemaObject> describe(EngineKind engine)
     } else {
         for (SchemaObject& guard : truncateGuards())
             list.push_back(guard);
+    }
+    // Functions before the triggers that call them (PostgreSQL): each pair in its order.
+    for (const Table& t : kTables) {
+        for (SchemaObject& kept : keptIds(t, engine))
+            list.push_back(kept);
     }
     return list;
 }

@@ -47,6 +47,8 @@ const QString kDealerInUse = QStringLiteral("该销售商正被车辆使用, 不
 const QString kInsurerNameUsed = QStringLiteral("已有同名的保险公司, 不能改名!");
 const QString kDealerNameUsed = QStringLiteral("已有同名的销售商, 不能改名!");
 const QString kModeInUse = QStringLiteral("该租赁模式有未还车的合同, 不能删除或改名!");
+const QString kReadCommittedOnly = QStringLiteral(
+    "本数据库的记录只能在 READ COMMITTED 隔离级别下修改 (SET TRANSACTION ISOLATION LEVEL READ COMMITTED)!");
 
 const QString kContractWords = QStringLiteral("('出租', '归还')");
 const QString kVehicleWords = QStringLiteral("('正常', '使用中', '维修')");
@@ -533,6 +535,16 @@ struct PostgresRules
         return QStringLiteral("  IF %1 THEN RAISE EXCEPTION %2 USING ERRCODE = 'check_violation'; END IF;\n")
             .arg(when, sqlText(message));
     }
+    // A check locks the rows it relies on and then reads what is committed, which a transaction
+    // reading from its first snapshot (REPEATABLE READ, SERIALIZABLE) would not see: such a
+    // transaction may not write where a rule watches. The program's own sessions say READ
+    // COMMITTED; a hand-typed session at the server's other default is told what to do.
+    static QString readCommittedOnly()
+    {
+        return QStringLiteral("  IF current_setting('transaction_isolation') <> 'read committed' THEN RAISE EXCEPTION "
+                              "%1 USING ERRCODE = 'check_violation'; END IF;\n")
+            .arg(sqlText(kReadCommittedOnly));
+    }
     // Locks the rows the check relies on and refuses when there is none: another workstation's
     // delete or rename of them waits for this transaction, and this one sees theirs.
     static QString lockOrRaise(const QString& message, const QString& from, const QString& where, bool update = false)
@@ -551,9 +563,9 @@ struct PostgresRules
         f.type = SchemaObjectType::Function;
         f.name = name;
         f.table = table;
-        f.body = QStringLiteral("\n%1BEGIN\n%2  RETURN %3;\nEND\n")
+        f.body = QStringLiteral("\n%1BEGIN\n%2%3  RETURN %4;\nEND\n")
                      .arg(declare.isEmpty() ? QString() : QStringLiteral("DECLARE\n  ") + declare + QLatin1Char('\n'),
-                          body, result);
+                          readCommittedOnly(), body, result);
         f.create = QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql AS $body$%2$body$")
                        .arg(name, f.body);
         list.push_back(f);
@@ -634,6 +646,7 @@ const QString kNoVehicle = QStringLiteral("没有这个车牌号码的车辆, �
 const QString kNoCustomer = QStringLiteral("没有这个客户, 不能预约!");
 const QString kVehicleReserved = QStringLiteral("该车有未取车的预约, 不能删除!");
 const QString kCustomerReserved = QStringLiteral("该客户有未取车的预约, 不能删除!");
+const QString kPickupContract = QStringLiteral("已取车的预约必须对应一份同车同客户的合同!");
 
 // Conditions shared by both engines, over the row NEW (or OLD).
 QString otherBookingOverlapping(const QString& extra = QString())
@@ -706,6 +719,13 @@ QString carriedRename(const char* start, const char* end, const char* state, con
              customerTextOf(QStringLiteral("c")));
 }
 
+// The contract a picked-up booking names: of the same car and customer.
+QString pickupContract()
+{
+    return QStringLiteral(
+        "k.\"ID\" = NEW.\"合同ID\" AND k.\"车牌ID\" = NEW.\"车牌ID\" AND k.\"客户ID\" = NEW.\"客户ID\"");
+}
+
 QString bookingChecksSqlite()
 {
     const auto raise = &SqliteRules::raise;
@@ -726,6 +746,15 @@ void addSqlite(SqliteRules& r)
           QStringLiteral("NEW.\"预约状态\" = '预约' AND NOT %1")
               .arg(carriedRename("取车时间", "还车时间", "预约状态", QStringLiteral("IS"))),
           bookingChecksSqlite());
+    const QString pickup =
+        raise(kPickupContract,
+              QStringLiteral("NOT EXISTS (SELECT 1 FROM \"汽车租赁信息\" k WHERE %1)").arg(pickupContract()));
+    r.add(QStringLiteral("cr_reservation_pickup_insert"), QStringLiteral("BEFORE INSERT"), table,
+          QStringLiteral("NEW.\"预约状态\" = '已取车'"), pickup);
+    r.add(QStringLiteral("cr_reservation_pickup_update"), QStringLiteral("BEFORE UPDATE"), table,
+          QStringLiteral("NEW.\"预约状态\" = '已取车' AND (NOT %1 OR OLD.\"合同ID\" IS NOT NEW.\"合同ID\")")
+              .arg(carriedRename("取车时间", "还车时间", "预约状态", QStringLiteral("IS"))),
+          pickup);
     r.add(QStringLiteral("cr_contract_reservation_insert"), QStringLiteral("BEFORE INSERT"),
           QStringLiteral("汽车租赁信息"), QStringLiteral("NEW.\"合同状态\" = '出租'"), contractCheck);
     r.add(QStringLiteral("cr_contract_reservation_update"),
@@ -760,13 +789,23 @@ void addPostgres(PostgresRules& r)
     };
     const QString lockVehicle =
         QStringLiteral("  PERFORM 1 FROM \"车辆信息\" WHERE \"车牌号码\" = NEW.\"车牌ID\" FOR UPDATE;\n");
+    const QString carried = carriedRename("取车时间", "还车时间", "预约状态", QStringLiteral("IS NOT DISTINCT FROM"));
+    // A picked-up booking names the contract made from it, held like the booking's car.
     QString booking =
-        QStringLiteral("  IF NEW.\"预约状态\" IS DISTINCT FROM '预约' OR (TG_OP = 'UPDATE' AND %1) THEN\n    RETURN "
-                       "NEW;\n  END IF;\n")
-            .arg(carriedRename("取车时间", "还车时间", "预约状态", QStringLiteral("IS NOT DISTINCT FROM")));
+        QStringLiteral("  IF NEW.\"预约状态\" = '已取车' AND (TG_OP = 'INSERT' OR NOT %1 OR OLD.\"合同ID\" IS "
+                       "DISTINCT FROM NEW.\"合同ID\") THEN\n%2  END IF;\n")
+            .arg(carried,
+                 PostgresRules::lockOrRaise(kPickupContract, QStringLiteral("\"汽车租赁信息\" k"), pickupContract()));
+    booking += QStringLiteral("  IF NEW.\"预约状态\" IS DISTINCT FROM '预约' OR (TG_OP = 'UPDATE' AND %1) THEN\n    "
+                              "RETURN NEW;\n  END IF;\n")
+                   .arg(carried);
     booking += lockVehicle;
     booking += raise(kNoVehicle, QStringLiteral("NOT ") + kVehicleExists);
-    booking += raise(kNoCustomer, QStringLiteral("NOT ") + customerExists());
+    // The customer is held like the car: a rename or a delete of them on another workstation
+    // waits for this booking, then carries it over or sees it.
+    booking +=
+        PostgresRules::lockOrRaise(kNoCustomer, QStringLiteral("\"客户信息\" c"),
+                                   QStringLiteral("%1 = NEW.\"客户ID\"").arg(customerTextOf(QStringLiteral("c"))));
     booking += raiseNaming(overlapMessage, otherBookingOverlapping());
     booking +=
         raise(contractOverlapMessage, QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(openContractOverlapping()));

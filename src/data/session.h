@@ -95,6 +95,22 @@ private:
     bool m_done = false;
 };
 
+// Runs attempt, a whole writing transaction, once more when it lost a conflict with another
+// workstation's transaction (DbError::Cause::Conflict); the second conflict is thrown. Inside an
+// outer transaction nothing is run again: the outer action is the one to repeat.
+template <typename Attempt> auto onceMoreOnConflict(clsCurrentDb& db, const Attempt& attempt) -> decltype(attempt())
+{
+    if (db.inTransaction())
+        return attempt();
+    try {
+        return attempt();
+    } catch (const DbError& e) {
+        if (e.cause() != DbError::Cause::Conflict)
+            throw;
+    }
+    return attempt();
+}
+
 // The shared session, created on first use.
 clsCurrentDb& gCurrentDb();
 bool hasCurrentDb();

@@ -75,6 +75,7 @@ QString sqliteOpenFailure(const QString& path, const DbError& error)
             .arg(QDir::toNativeSeparators(path), error.message());
     }
     case DbError::Cause::Other:
+    case DbError::Cause::Conflict:
         break;
     }
     return QString();

@@ -8,11 +8,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <csignal>
 #include <sys/mount.h>
 
 namespace {
@@ -171,6 +175,36 @@ private Q_SLOTS:
                      db.openError().contains(QStringLiteral("不存在")),
                  qPrintable(db.openError()));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no such folder"))));
+    }
+
+    // create writes under another name and renames the finished file into place: one killed
+    // part way leaves nothing at the location, and the next create makes it.
+    void killedCreateLeavesNothing()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("killed"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/Data.db");
+        QProcess create;
+        create.start(qEnvironmentVariable("CARRENTAL_TEST_TOOLS") + QStringLiteral("/carrental-db"),
+                     {QStringLiteral("create"), path, QStringLiteral("--demo")});
+        QVERIFY(create.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        const auto inFolder = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden); };
+        while (inFolder().isEmpty() && create.state() == QProcess::Running && waited.elapsed() < 20000)
+            QThread::usleep(200);
+        QVERIFY2(create.state() == QProcess::Running, "create ended before it could be killed");
+        QVERIFY(!QFileInfo::exists(path));
+        ::kill(static_cast<pid_t>(create.processId()), SIGKILL);
+        QVERIFY(create.waitForFinished());
+        QVERIFY(!QFileInfo::exists(path));
+        createDatabase(path, CreateOptions{});
+        QVERIFY(clsCurrentDb(path).isOpen());
+        // A finished create leaves only the database.
+        const QString other = m_dir.filePath(QStringLiteral("clean"));
+        QVERIFY(QDir().mkpath(other));
+        createDatabase(other + QStringLiteral("/Data.db"), CreateOptions{});
+        QCOMPARE(QDir(other).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Data.db")});
     }
 
     // The journal lives beside the file: a folder that cannot be written is said to be the

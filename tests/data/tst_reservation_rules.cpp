@@ -123,6 +123,10 @@ private Q_SLOTS:
         QTest::newRow("booked customer deleted")
             << "delete-customer" << QStringLiteral("该客户有未取车的预约, 不能删除!");
         QTest::newRow("picked up without its contract") << "picked-up-without-contract" << QString();
+        const QString pickup = QStringLiteral("已取车的预约必须对应一份同车同客户的合同!");
+        QTest::newRow("picked up naming no contract") << "picked-up-missing-contract" << pickup;
+        QTest::newRow("picked up naming another car's contract") << "picked-up-other-contract" << pickup;
+        QTest::newRow("stored as picked up, naming nothing that exists") << "stored-picked-up" << pickup;
         QTest::newRow("return before pickup") << "return-before-pickup" << QString();
         QTest::newRow("unknown car") << "unknown-car" << QStringLiteral("没有这个车牌号码的车辆, 不能预约!");
         QTest::newRow("unknown customer") << "unknown-customer" << QStringLiteral("没有这个客户, 不能预约!");
@@ -172,6 +176,24 @@ private Q_SLOTS:
             {QStringLiteral("picked-up-without-contract"),
              [&] {
                  db.ExeSql(QStringLiteral("update \"预约信息\" set \"预约状态\"='已取车' where \"预约编号\"='Y1'"));
+             }},
+            {QStringLiteral("picked-up-missing-contract"),
+             [&] {
+                 db.ExeSql(QStringLiteral("update \"预约信息\" set \"预约状态\"='已取车', \"合同ID\"=999999 where "
+                                          "\"预约编号\"='Y1'"));
+             }},
+            {QStringLiteral("picked-up-other-contract"),
+             [&] {
+                 db.ExeSql(
+                     QStringLiteral("update \"预约信息\" set \"预约状态\"='已取车', \"合同ID\"=(select \"ID\" from "
+                                    "\"汽车租赁信息\" where \"合同编号\"='H1') where \"预约编号\"='Y1'"));
+             }},
+            {QStringLiteral("stored-picked-up"),
+             [&] {
+                 db.ExeSql(QStringLiteral("insert into \"预约信息\" (\"预约编号\",\"车牌ID\",\"客户ID\",\"取车时间\","
+                                          "\"还车时间\",\"预约状态\",\"合同ID\") values ('Y9','京X0','无名 #0',?,?,"
+                                          "'已取车',999999)"),
+                           {day(20), day(21)});
              }},
             {QStringLiteral("return-before-pickup"),
              [&] { book(db, QStringLiteral("Y2"), kCar, o.wang, day(20), day(19)); }},

@@ -50,11 +50,26 @@ QString refusalOf(clsCurrentDb& db, const QString& sql)
     return QString();
 }
 
+// New connections to the test's database start at this isolation unless they say otherwise.
+void setServerDefaultIsolation(clsCurrentDb& db, const QString& isolation)
+{
+    db.executeScript(QStringLiteral("DO $do$ BEGIN EXECUTE format('ALTER DATABASE %I SET default_transaction_isolation "
+                                    "= %L', current_database(), '%1'); END $do$")
+                         .arg(isolation));
+}
+
 // Nothing broken and no rule missing.
 QStringList checkLines(clsCurrentDb& db)
 {
     return findSchemaDifferences(db) + findBrokenRecords(db);
 }
+
+// A booking of the free car, 10 to 12 June 2030, for the customer text given.
+const char* kBooking = "insert into \"预约信息\" (\"预约编号\",\"车牌ID\",\"客户ID\",\"取车时间\",\"还车时间\") values "
+                       "('Y1', '%free', '%1', '2030-06-10 10:00:00', '2030-06-12 10:00:00')";
+// The same for customer 9 under the text they had when the case began.
+const char* kBookingOfC9 = "insert into \"预约信息\" (\"预约编号\",\"车牌ID\",\"客户ID\",\"取车时间\",\"还车时间\") "
+                           "values ('Y1', '%free', '%c9', '2030-06-10 10:00:00', '2030-06-12 10:00:00')";
 
 const char* kOpenContract =
     "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"合同状态\") "
@@ -82,9 +97,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("after"); // a query whose one value must be "1"
+        // The server's default isolation (empty: as installed); the program's sessions say
+        // READ COMMITTED themselves, so every case ends alike under each.
+        QTest::addColumn<QString>("isolation");
         const auto row = [](const char* tag, const char* prepare, const QString& first, const char* second,
                             const char* refusal, const char* after) {
-            QTest::newRow(tag) << u(prepare) << first << u(second) << u(refusal) << u(after);
+            for (const char* isolation : {"", "repeatable read", "serializable"}) {
+                QTest::addRow("%s%s%s", tag, *isolation ? ", server default " : "", isolation)
+                    << u(prepare) << first << u(second) << u(refusal) << u(after) << u(isolation);
+            }
         };
         const char* none = "";
         row("contract, then its customer deleted", none, openContractFor("%c9"),
@@ -126,6 +147,28 @@ private Q_SLOTS:
             "'%free', '%c2', '日租', '出租')",
             "该车已有未还车的合同, 不能再次出租!",
             "select count(*) from \"汽车租赁信息\" where \"车牌ID\" = '%free' and \"合同状态\" = '出租'");
+        row("booking, then its customer renamed", none, u(kBooking).arg(u("%c9")),
+            "update \"客户信息\" set \"客户名称\" = '新名字' where \"ID\" = 9", "",
+            "select count(*) from \"预约信息\" where \"预约编号\" = 'Y1' and \"客户ID\" like '新名字 %'");
+        row("booking, then its customer deleted", none, u(kBooking).arg(u("%c9")),
+            "delete from \"客户信息\" where \"ID\" = 9", "该客户有未取车的预约, 不能删除!",
+            "select count(*) from \"客户信息\" where \"ID\" = 9");
+        row("customer renamed, then a booking under the old name", none,
+            u("update \"客户信息\" set \"客户名称\" = '新名字' where \"ID\" = 9"), kBookingOfC9,
+            "没有这个客户, 不能预约!", "select count(*) + 1 from \"预约信息\" where \"预约编号\" = 'Y1'");
+        row("booking, then its car deleted", none, u(kBooking).arg(u("%c9")),
+            "delete from \"车辆信息\" where \"车牌号码\" = '%free'", "该车有未取车的预约, 不能删除!",
+            "select count(*) from \"车辆信息\" where \"车牌号码\" = '%free'");
+        row("booking, then a contract of another customer over it", none, u(kBooking).arg(u("%c9")),
+            "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"租车时间\",\"还车时间\","
+            "\"合同状态\") values ('T2', '%free', '%c2', '日租', '2030-06-09 10:00:00', '2030-06-12 10:00:00', '出租')",
+            "该车在这段时间已被其他客户预约, 不能出租!",
+            "select count(*) + 1 from \"汽车租赁信息\" where \"合同编号\" = 'T2'");
+        row("two overlapping bookings", none, u(kBooking).arg(u("%c9")),
+            "insert into \"预约信息\" (\"预约编号\",\"车牌ID\",\"客户ID\",\"取车时间\",\"还车时间\") values ('Y2', "
+            "'%free', '%c2', '2030-06-11 10:00:00', '2030-06-13 10:00:00')",
+            "该车在这段时间已有预约|ex预约信息_不重叠",
+            "select count(*) from \"预约信息\" where \"预约编号\" in ('Y1', 'Y2')");
     }
     void concurrentWritersKeepTheLinks()
     {
@@ -135,9 +178,16 @@ private Q_SLOTS:
         QFETCH(QString, second);
         QFETCH(QString, refusal);
         QFETCH(QString, after);
+        QFETCH(QString, isolation);
+        if (!isolation.isEmpty() && engine != QLatin1String("postgres"))
+            QSKIP("SQLite writes one transaction at a time");
         TestDatabase db(engine, true);
+        if (!isolation.isEmpty()) {
+            setServerDefaultIsolation(gCurrentDb(), isolation);
+            QCOMPARE(db.text(u("show transaction_isolation")), u("read committed"));
+        }
         if (!prepare.isEmpty())
-            gCurrentDb().ExeSql(prepare);
+            gCurrentDb().ExeSql(filled(prepare, db));
         const auto a = db.connect();
         a->beginWrite();
         a->ExeSql(filled(first, db));
@@ -156,9 +206,149 @@ private Q_SLOTS:
         a->commit();
         b.join();
         QVERIFY2(waited, "the second workstation did not wait for the first");
-        QCOMPARE(secondRefusal, refusal);
+        bool matched = refusal.isEmpty() ? secondRefusal.isEmpty() : false;
+        for (const QString& part : refusal.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            matched = matched || secondRefusal.contains(part);
+        QVERIFY2(matched, qPrintable(secondRefusal.isEmpty() ? u("<accepted>") : secondRefusal));
         QCOMPARE(db.text(filled(after, db)), QStringLiteral("1"));
         QCOMPARE(checkLines(gCurrentDb()), QStringList());
+    }
+
+    // Customer 3 banned and car 1's papers kept: SQLite's REPLACE would delete the row in the
+    // way of a unique key without its triggers, and a master's ID changed would leave the rows
+    // that name it behind. Both are refused, and the rows stand as they stood.
+    void keyedRowsKeptWhole_data()
+    {
+        QTest::addColumn<QString>("only");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("refusal");
+        const auto row = [](const char* tag, const char* only, const char* sql, const char* refusal) {
+            QTest::newRow(tag) << u(only) << u(sql) << u(refusal);
+        };
+        row("INSERT OR REPLACE a ban", "sqlite",
+            "insert or replace into \"客户资质\" (\"客户ID\", \"禁止租车\") values (3, '否')", "已有相同的记录");
+        row("REPLACE a car's papers", "sqlite", "replace into \"车辆证件\" (\"车辆ID\") values (1)", "已有相同的记录");
+        row("UPDATE OR REPLACE onto a banned customer's row", "sqlite",
+            "update or replace \"客户资质\" set \"客户ID\" = 3 where \"客户ID\" = 4", "已有相同的记录");
+        row("a banned customer's ID changed", "", "update \"客户信息\" set \"ID\" = 9999 where \"ID\" = 3",
+            "客户信息 的 ID 正被客户资质使用, 不能修改!");
+        row("a car's ID changed", "", "update \"车辆信息\" set \"ID\" = 9999 where \"ID\" = 1",
+            "车辆信息 的 ID 正被车辆证件使用, 不能修改!");
+        row("a contract's ID changed", "",
+            "update \"汽车租赁信息\" set \"ID\" = 99999 where \"ID\" = (select min(\"合同ID\") from \"合同条款\")",
+            "汽车租赁信息 的 ID 正被合同条款使用, 不能修改!");
+    }
+    void keyedRowsKeptWhole()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, only);
+        QFETCH(QString, sql);
+        QFETCH(QString, refusal);
+        if (!only.isEmpty() && only != engine)
+            QSKIP("a road of the other engine");
+        TestDatabase db(engine, true);
+        clsCurrentDb& here = gCurrentDb();
+        here.ExeSql(u("insert into \"客户资质\" (\"客户ID\", \"禁止租车\", \"禁止原因\", \"禁止人\") values (3, '是', "
+                      "'欠款', 'admin'), (4, '否', null, null)"));
+        here.ExeSql(u("insert into \"车辆证件\" (\"车辆ID\", \"保险到期\", \"当前里程\") values (1, "
+                      "'2031-01-01 00:00:00', 5000)"));
+        const QString kept =
+            u("select (select count(*) from \"客户资质\" where \"客户ID\" = 3 and \"禁止租车\" = '是' "
+              "and \"禁止原因\" = '欠款') + (select count(*) from \"车辆证件\" where \"车辆ID\" = 1 and "
+              "\"当前里程\" = 5000) + (select count(*) from \"合同条款\" t join \"汽车租赁信息\" k on "
+              "k.\"ID\" = t.\"合同ID\")");
+        const QString before = db.text(kept);
+        const QString message = refusalOf(*db.connect(), sql);
+        QVERIFY2(message.contains(refusal), qPrintable(message.isEmpty() ? u("<accepted>") : message));
+        QCOMPARE(db.text(kept), before);
+        QCOMPARE(checkLines(here), QStringList());
+    }
+
+    // A session that reads from its first snapshot (a hand-typed one at the server's default
+    // REPEATABLE READ or SERIALIZABLE) would not see what another workstation committed
+    // meanwhile: where a rule watches, it may not write at all. Reading stays open to it.
+    void otherIsolationRefused_data()
+    {
+        QTest::addColumn<QString>("isolation");
+        QTest::addColumn<QString>("sql");
+        const char* booking = "insert into \"预约信息\" (\"预约编号\",\"车牌ID\",\"客户ID\",\"取车时间\",\"还车时间\") "
+                              "values ('Y1', '%free', '%c9', '2030-06-10 10:00:00', '2030-06-12 10:00:00')";
+        for (const char* isolation : {"repeatable read", "serializable"}) {
+            QTest::addRow("%s: a booking", isolation) << u(isolation) << u(booking);
+            QTest::addRow("%s: a contract", isolation) << u(isolation) << openContractFor("%c9");
+            QTest::addRow("%s: a customer renamed", isolation)
+                << u(isolation) << u("update \"客户信息\" set \"客户名称\" = '新名字' where \"ID\" = 2");
+        }
+    }
+    void otherIsolationRefused()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, isolation);
+        QFETCH(QString, sql);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("SQLite has one way of writing");
+        TestDatabase db(engine, true);
+        const auto hand = db.connect();
+        hand->executeScript(
+            QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL %1").arg(isolation));
+        const QString before = db.text(u("select count(*) from \"预约信息\"")) +
+                               db.text(u("select count(*) from \"汽车租赁信息\"")) +
+                               db.text(u("select max(\"客户名称\") from \"客户信息\""));
+        const QString message = refusalOf(*hand, filled(sql, db));
+        QVERIFY2(message.contains(u("READ COMMITTED")), qPrintable(message.isEmpty() ? u("<accepted>") : message));
+        QCOMPARE(hand->OpenRecordset(u("select count(*) from \"客户信息\" where \"ID\" = 2")).number(0, 0), 1.0);
+        QCOMPARE(db.text(u("select count(*) from \"预约信息\"")) + db.text(u("select count(*) from \"汽车租赁信息\"")) +
+                     db.text(u("select max(\"客户名称\") from \"客户信息\"")),
+                 before);
+    }
+
+    // A change that lost a conflict with another workstation's transaction is made once more;
+    // a second loss is refused with a message that says so.
+    void lostConflictTriedOnceMore_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("inAction");
+        QTest::newRow("one statement, lost once") << 1 << false;
+        QTest::newRow("one statement, lost twice") << 2 << false;
+        QTest::newRow("an action, lost once") << 1 << true;
+        QTest::newRow("an action, lost twice") << 2 << true;
+    }
+    void lostConflictTriedOnceMore()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(int, failures);
+        QFETCH(bool, inAction);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("SQLite writes one transaction at a time and has no such failure");
+        TestDatabase db(engine, true);
+        clsCurrentDb& here = gCurrentDb();
+        // Each call counts itself on a sequence (which no rollback takes back) and fails as a
+        // serialization failure for its first `failures` calls.
+        here.executeScript(
+            QStringLiteral(
+                "CREATE SEQUENCE t_calls; CREATE FUNCTION t_conflict() RETURNS int LANGUAGE plpgsql AS $f$ BEGIN IF "
+                "nextval('t_calls') <= %1 THEN RAISE EXCEPTION 'lost' USING ERRCODE = '40001'; END IF; RETURN 1; END "
+                "$f$")
+                .arg(failures));
+        QString message;
+        try {
+            if (inAction) {
+                onceMoreOnConflict(here, [&] {
+                    WriteTransaction tx(here);
+                    here.ExeSql(u("select t_conflict()"));
+                    tx.commit();
+                });
+            } else {
+                here.ExeSql(u("select t_conflict()"));
+            }
+        } catch (const DbError& e) {
+            QCOMPARE(e.cause(), DbError::Cause::Conflict);
+            message = e.message();
+        }
+        QCOMPARE(db.text(u("select last_value from t_calls")), QString::number(2));
+        QCOMPARE(message.isEmpty(), failures == 1);
+        if (failures > 1)
+            QVERIFY2(message.startsWith(conflictMessage()), qPrintable(message));
     }
 
     // Statements that take a road the row triggers do not watch, or break a rule of the words.

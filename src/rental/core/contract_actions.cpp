@@ -21,11 +21,13 @@ ActionResult failure(ActionError error, const QString& message)
 ActionResult inTransaction(clsCurrentDb& db, const std::function<ActionResult()>& action)
 {
     try {
-        WriteTransaction tx(db);
-        ActionResult result = action();
-        if (result.ok())
-            tx.commit();
-        return result;
+        return onceMoreOnConflict(db, [&] {
+            WriteTransaction tx(db);
+            ActionResult result = action();
+            if (result.ok())
+                tx.commit();
+            return result;
+        });
     } catch (const DbError& e) {
         return failure(ActionError::Database, QStringLiteral("数据库操作失败: ") + e.message());
     }

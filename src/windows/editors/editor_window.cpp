@@ -205,38 +205,41 @@ bool EditorWindow::write(Action action, const QString& failurePrefix)
     std::optional<QString> refusal;
     try {
         clsCurrentDb& db = gCurrentDb();
-        WriteTransaction tx(db);
-        if (action == Action::Save)
-            refusal = staleRecord(db);
-        if (!refusal)
-            refusal = beforeWrite(action, db);
-        // A save with nothing changed has nothing to write.
-        const bool nothingToSave = action == Action::Save && params.size() == 1;
-        std::optional<qint64> written = recordId();
-        if (action == Action::Delete && !refusal) {
-            for (const auto& linked : m_linked)
-                linked->readBeforeDelete(db, *recordId());
-        }
-        if (!refusal && !nothingToSave) {
-            if (action == Action::Add) {
-                const RecordSet added = db.OpenRecordset(sql, params);
-                written = static_cast<qint64>(added.number(0, 0));
-                logAdded(db, added);
-            } else {
-                refusal = runLogged(db, action, sql, params);
+        onceMoreOnConflict(db, [&] {
+            refusal.reset();
+            WriteTransaction tx(db);
+            if (action == Action::Save)
+                refusal = staleRecord(db);
+            if (!refusal)
+                refusal = beforeWrite(action, db);
+            // A save with nothing changed has nothing to write.
+            const bool nothingToSave = action == Action::Save && params.size() == 1;
+            std::optional<qint64> written = recordId();
+            if (action == Action::Delete && !refusal) {
+                for (const auto& linked : m_linked)
+                    linked->readBeforeDelete(db, *recordId());
             }
-        }
-        // The second groups' rows go with the record: written with it, deleted by the database.
-        for (const auto& linked : m_linked) {
-            if (refusal)
-                break;
-            if (action == Action::Delete)
-                linked->logDeleted(db);
-            else
-                refusal = linked->write(db, *written);
-        }
-        if (!refusal)
-            tx.commit();
+            if (!refusal && !nothingToSave) {
+                if (action == Action::Add) {
+                    const RecordSet added = db.OpenRecordset(sql, params);
+                    written = static_cast<qint64>(added.number(0, 0));
+                    logAdded(db, added);
+                } else {
+                    refusal = runLogged(db, action, sql, params);
+                }
+            }
+            // The second groups' rows go with the record: written with it, deleted by the database.
+            for (const auto& linked : m_linked) {
+                if (refusal)
+                    break;
+                if (action == Action::Delete)
+                    linked->logDeleted(db);
+                else
+                    refusal = linked->write(db, *written);
+            }
+            if (!refusal)
+                tx.commit();
+        });
     } catch (const DbError& e) {
         ShowMsg(failurePrefix + e.message(), vbInformation);
         return false;
