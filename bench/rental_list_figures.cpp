@@ -255,17 +255,17 @@ bool rentalListFigures(MainWindow& main, const Options& options, const QString& 
 
     const Open o = openRentalList(main);
     const RecordSet& rs = o.window->view().records();
-    // column_widths: the widths the list takes from its sample. It has no floor: it measures
-    // fewer texts than any plain loop would; measuring every sampled text is shown beside it.
+    // column_widths: the widths the list takes from its sample, every sampled text measured at
+    // the precision it is drawn with. A plain loop measuring the same texts is shown beside it.
     {
         const RecordView& shown = o.window->view();
         const QFontMetrics metrics = o.grid()->fontMetrics();
         std::vector<double> fits, measures;
         volatile int sink = 0;
         for (int i = 0; i < kRuns; ++i) {
-            fits.push_back(millisecondsOf([&] { sink = sink + fittingColumnWidths(*o.grid(), shown).front(); }));
+            fits.push_back(millisecondsOf([&] { sink = sink + fittingColumnWidths(*o.grid()).front(); }));
             measures.push_back(millisecondsOf([&] {
-                for (const int row : sampleRows(*o.grid(), shown)) {
+                for (const int row : sampleRows(*o.grid())) {
                     for (int c = 0; c < rs.fieldCount(); ++c)
                         sink = sink + metrics.horizontalAdvance(rs.text(shown.recordAt(row), c));
                 }
