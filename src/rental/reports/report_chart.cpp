@@ -3,6 +3,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QFont>
 #include <QFontMetrics>
@@ -80,7 +81,7 @@ int chartHeightFor(const ChartBars& bars)
     const QFontMetrics metrics(labelFont());
     if (bars.horizontal)
         return std::max(240, static_cast<int>(bars.labels.size()) * (metrics.height() + 8) + 150);
-    if (bars.labels.size() > kUprightLabels) {
+    if (!bars.horizontal && bars.labels.size() > kUprightLabels) {
         int widest = 0;
         for (const QString& label : bars.labels)
             widest = std::max(widest, metrics.horizontalAdvance(label));
@@ -164,10 +165,25 @@ QChart* makeBarChart(const ChartBars& given, const QString& title)
                                                  : static_cast<QAbstractBarSeries*>(new QBarSeries);
     series->append(set);
     chart->addSeries(series);
-    auto* categories = new QBarCategoryAxis;
-    categories->append(bars.labels);
+    QAbstractAxis* categories = nullptr;
+    const int count = static_cast<int>(bars.labels.size());
+    if (!bars.horizontal && count > kMaxPeriodLabels) {
+        // Too many to name each: every n-th bar is named, under its middle, the rest in between.
+        const int every = (count + kMaxPeriodLabels - 1) / kMaxPeriodLabels;
+        auto* thinned = new QCategoryAxis;
+        thinned->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        thinned->setRange(-0.5, count - 0.5);
+        thinned->setStartValue(-0.5);
+        for (int i = 0; i < count; i += every)
+            thinned->append(bars.labels[i], i);
+        categories = thinned;
+    } else {
+        auto* named = new QBarCategoryAxis;
+        named->append(bars.labels);
+        categories = named;
+    }
     categories->setLabelsFont(labelFont());
-    if (!bars.horizontal && bars.labels.size() > kUprightLabels)
+    if (!bars.horizontal && count > kUprightLabels)
         categories->setLabelsAngle(-90);
     auto* values = new QValueAxis;
     const qreal highest = bars.values.isEmpty() ? 0 : *std::max_element(bars.values.begin(), bars.values.end());

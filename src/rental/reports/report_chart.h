@@ -44,5 +44,7 @@ constexpr int kMaxVehicleBars = 16;
 // The height the chart needs so that every label keeps a line of its own (a category axis
 // shows "…" for a label it has less height for than the label's font).
 int chartHeightFor(const ChartBars& bars);
-// Above this many periods side by side their labels are turned upright.
+// Above this many periods side by side their labels are turned upright; above the second, only
+// every n-th period is named, so that a label never has less room than its font.
 constexpr int kUprightLabels = 12;
+constexpr int kMaxPeriodLabels = 16;

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -280,16 +281,20 @@ private Q_SLOTS:
             auto* series = qobject_cast<QAbstractBarSeries*>(view->chart()->series().value(0));
             QVERIFY(series);
             QBarSet* set = series->barSets().value(0);
-            auto* axis = qobject_cast<QBarCategoryAxis*>(series->attachedAxes().value(0));
-            if (!axis)
-                axis = qobject_cast<QBarCategoryAxis*>(series->attachedAxes().value(1));
-            QVERIFY(set && axis);
+            QBarCategoryAxis* named = nullptr; // a label for every bar
+            QCategoryAxis* thinned = nullptr;  // a label for every n-th bar, at its value
+            QValueAxis* amounts = nullptr;
+            for (QAbstractAxis* a : series->attachedAxes()) {
+                if (auto* c = qobject_cast<QBarCategoryAxis*>(a))
+                    named = c;
+                else if (auto* t = qobject_cast<QCategoryAxis*>(a))
+                    thinned = t;
+                else if (auto* v = qobject_cast<QValueAxis*>(a))
+                    amounts = v;
+            }
+            QVERIFY(set && (named || thinned) && amounts);
             QCOMPARE(set->count(), bars);
             // The amount axis: titled with its unit, from 0 in even steps.
-            auto* amounts = qobject_cast<QValueAxis*>(series->attachedAxes().value(0));
-            if (!amounts)
-                amounts = qobject_cast<QValueAxis*>(series->attachedAxes().value(1));
-            QVERIFY(amounts);
             QVERIFY2(amounts->titleText().endsWith(QStringLiteral("(元)")) ||
                          amounts->titleText().endsWith(QStringLiteral("(%)")),
                      qPrintable(amounts->titleText()));
@@ -298,6 +303,12 @@ private Q_SLOTS:
             const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
             QVERIFY2(qFuzzyCompare(mantissa, 1.0) || qFuzzyCompare(mantissa, 2.0) || qFuzzyCompare(mantissa, 5.0),
                      qPrintable(QString::number(step)));
+            // Many periods: turned upright and thinned to at most kMaxPeriodLabels labels.
+            if (thinned) {
+                QVERIFY(bars > kMaxPeriodLabels);
+                QVERIFY(thinned->count() <= kMaxPeriodLabels);
+                QCOMPARE(thinned->labelsAngle(), -90);
+            }
             QTableView* grid = window->findChild<QTableView*>("DG");
             const int value =
                 column(grid, kind == ReportKind::Utilisation ? reports::column::utilisation : reports::column::revenue);
@@ -309,8 +320,16 @@ private Q_SLOTS:
                 const int row = kind == ReportKind::Utilisation ? bars - 1 - bar : bar;
                 QCOMPARE(set->at(bar),
                          grid->model()->index(row, value).data().toString().remove(QStringLiteral(" 元")).toDouble());
-                QVERIFY2(grid->model()->index(row, label).data().toString().contains(axis->at(bar)),
-                         qPrintable(axis->at(bar)));
+                if (named)
+                    QVERIFY2(grid->model()->index(row, label).data().toString().contains(named->at(bar)),
+                             qPrintable(named->at(bar)));
+            }
+            // A thinned label stands on its own bar.
+            if (thinned) {
+                for (const QString& shown : thinned->categoriesLabels()) {
+                    const int row = qRound(thinned->endValue(shown));
+                    QVERIFY2(grid->model()->index(row, label).data().toString().contains(shown), qPrintable(shown));
+                }
             }
         }
 
