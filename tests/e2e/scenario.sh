@@ -762,6 +762,7 @@ fill_booking() {
     enter_datetime "$to"
     keys Tab
     check_eq "the car line for $from to $to (txtCarInfo)" "$(field_text)" "$(car_line "$plate") $says"
+    snapshot "booking-editor-$(printf '%s' "$plate" | tr -dc 'A-Z0-9')" "$BOOKING_EDITOR"
     keys Tab
 }
 
@@ -809,6 +810,7 @@ book_and_pick_up() {
     # After the rent and the amount received: the advance and what is left to take.
     keys Tab Tab Tab
     advance_line=$(field_text)
+    snapshot pickup-editor "$editor"
     before=$(date '+%F %T')
     keys alt+a
     expect_message_like "预约的取车时间是 $from, 现在是 *, 提前 * 小时取车。
