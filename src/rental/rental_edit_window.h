@@ -50,6 +50,8 @@ private:
     // been recorded; a new contract's mileage out starts at the car's current mileage.
     void showFitness();
     void fillFromReservation();
+    // The rent for the fields as they stand, in Text9 and Label1, without a message.
+    void showEstimate() override;
 
     QPushButton* m_print = nullptr;
     QLineEdit* m_number = nullptr;   // Text2

@@ -34,6 +34,9 @@ private:
     void buildWindow();
     void activate() override;
     void startNewBooking();
+    // The estimate for the fields as they stand, in Label1, without a message.
+    void showEstimate() override;
+    static QString estimateText(const rental::FeeResult& fee);
 
     QLineEdit* m_number = nullptr; // Text2
     QLabel* m_summary = nullptr;   // Label1

@@ -704,6 +704,8 @@ run_scenario() {
     return_vehicle
     check_agreed_figures
     book_and_pick_up
+    typed_booking_period_and_number
+    typed_contract_period_and_number
     print_query_window
     backup_now
     read_action_log
