@@ -168,18 +168,20 @@ weekday_rent() { amount "$MEM_RATE * $2 * $(sql "select \"日租金\" from \"车
 car_deposit() { sql "select \"押金\" from \"车辆信息\" where \"车牌号码\"='$1'"; }
 
 # Places in the editors' own coordinates: the number field (out of the tab order: reached by a
-# click), the mode box (a picker entered with Tab from it has its first section selected) and
-# the booking's estimate (Label1).
+# click) and the mode box (a picker entered with Tab from it has its first section selected).
+# The booking's estimate (Label1) sits just above the window's last line, "(*)为必填项".
 BOOKING_NUMBER_AT=(190 50)
 BOOKING_MODE_AT=(530 77)
-BOOKING_ESTIMATE_AT=(30 405)
+BOOKING_ESTIMATE_ABOVE_BOTTOM=40
 CONTRACT_NUMBER_AT=(200 50)
 CONTRACT_MODE_AT=(590 77)
 
 # The booking editor's estimate, selected and copied.
 booking_estimate() {
+    local height
+    height=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p')
     focus "$1"
-    click_at "$1" "${BOOKING_ESTIMATE_AT[@]}"
+    click_at "$1" 30 $((height - BOOKING_ESTIMATE_ABOVE_BOTTOM))
     field_text
 }
 
@@ -212,8 +214,10 @@ typed_booking_period_and_number() {
     local pickup="click_at $editor ${BOOKING_MODE_AT[*]}; keys Tab" back="click_at $editor ${BOOKING_MODE_AT[*]}; keys Tab Tab"
     enter_datetime_as_shown "$TYPED_PICKUP" "$pickup"
     keys Tab
-    # The return followed the pick-up a day later, the booking's first period.
-    check_eq 'return after the typed pick-up' "$(field_text)" "$(days_after "$TYPED_PICKUP" 1)"
+    # The pick-up moved past the return (tomorrow 09:00 to the day after): the return followed,
+    # a day, the booking's first period, after the pick-up's day at 09:00 (the hour and minute
+    # typed last left it after the pick-up).
+    check_eq 'return after the typed pick-up' "$(field_text)" "$(days_after "${TYPED_PICKUP% *} 09:00:00" 1)"
     sleep 0.5
     check_estimate 'estimate for a day, without 合计费用' "$(booking_estimate "$editor")" \
         "$(weekday_rent "$plate" 1)" "$(car_deposit "$plate")"
@@ -259,7 +263,10 @@ typed_contract_period_and_number() {
     local pickup="click_at $editor ${CONTRACT_MODE_AT[*]}; keys Tab" back="click_at $editor ${CONTRACT_MODE_AT[*]}; keys Tab Tab"
     enter_datetime_as_shown "$TYPED_PICKUP" "$pickup"
     keys Tab
-    check_eq 'return after the typed pick-up' "$(field_text)" "$(days_after "$TYPED_PICKUP" 1)"
+    # The return (now, as the pick-up was) followed to the day after the pick-up's.
+    local ret
+    ret=$(field_text)
+    check_eq 'day of the return after the typed pick-up' "${ret% *}" "$(days_after "$TYPED_PICKUP" 1 | cut -d' ' -f1)"
     keys Tab
     enter "$RENT_PAPERS"
     keys Tab

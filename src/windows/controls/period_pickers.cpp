@@ -13,6 +13,8 @@ PeriodPickers::PeriodPickers(DateTimePicker* start, DateTimePicker* end, QObject
 
 void PeriodPickers::startMoved()
 {
+    if (m_start->Value() < m_end->Value())
+        return;
     m_following = true;
     m_end->setValue(m_start->Value().addSecs(m_seconds));
     m_following = false;

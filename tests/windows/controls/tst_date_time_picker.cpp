@@ -1,6 +1,6 @@
 // The date-and-time field takes a moment typed as it is shown, separators and all, or as its
 // digits alone, and keeps the focus while it is typed; the return of a period follows its
-// pick-up.
+// pick-up when moved past it.
 #include "windows/controls/date_time_picker.h"
 #include "windows/controls/period_pickers.h"
 
@@ -59,8 +59,8 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), after);
     }
 
-    // The return moves with the pick-up, keeping the period last set; a return set before the
-    // pick-up leaves the period as it was.
+    // The return follows a pick-up moved past it, keeping the period last set; a return still
+    // after the pick-up stays; a return set before the pick-up leaves the period as it was.
     void returnFollowsPickup()
     {
         DateTimePicker start;
@@ -72,7 +72,9 @@ private Q_SLOTS:
         start.setValue(monday.addDays(7));
         QCOMPARE(end.Value(), monday.addDays(8));
         end.setValue(monday.addDays(10));
-        start.setValue(monday.addDays(14));
+        start.setValue(monday.addDays(9));
+        QCOMPARE(end.Value(), monday.addDays(10));
+        start.setValue(monday.addDays(14)); // the period last set: three days
         QCOMPARE(end.Value(), monday.addDays(17));
         end.setValue(monday);
         start.setValue(monday.addDays(21));
