@@ -131,10 +131,14 @@ grid_widths_fit_drawn_texts() {
 # without 合计费用 being pressed; the database holds the moments as typed.
 
 NUMBER_ON_SAVE='(保存时生成)'
-# Mondays: a period of whole weekdays is charged at the daily rate only.
+# Mondays: a period of whole weekdays is charged at the daily rate only. A booking far ahead; a
+# contract soon, while the car's insurance runs.
 TYPED_PICKUP='2028-02-07 10:30:00'
 TYPED_RETURN='2028-02-10 10:30:00'
 TYPED_LATER_PICKUP='2028-02-14 10:30:00'
+CONTRACT_PICKUP="$(date -d 'next monday' +%F) 10:30:00"
+CONTRACT_RETURN="$(date -d "${CONTRACT_PICKUP% *} + 3 days" +%F) 10:30:00"
+CONTRACT_LATER_PICKUP="$(date -d "${CONTRACT_PICKUP% *} + 7 days" +%F) 10:30:00"
 
 # Types a date and time as it is shown, separators and all, into the picker that the command
 # REACH (run through eval) puts the focus in with its first section selected, and reads it back
@@ -261,25 +265,25 @@ typed_contract_period_and_number() {
     keys Tab
     enter "$RENT_MODE"
     local pickup="click_at $editor ${CONTRACT_MODE_AT[*]}; keys Tab" back="click_at $editor ${CONTRACT_MODE_AT[*]}; keys Tab Tab"
-    enter_datetime_as_shown "$TYPED_PICKUP" "$pickup"
+    enter_datetime_as_shown "$CONTRACT_PICKUP" "$pickup"
     keys Tab
     # The return (now, as the pick-up was) followed to the day after the pick-up's.
     local ret
     ret=$(field_text)
-    check_eq 'day of the return after the typed pick-up' "${ret% *}" "$(days_after "$TYPED_PICKUP" 1 | cut -d' ' -f1)"
+    check_eq 'day of the return after the typed pick-up' "${ret% *}" "$(days_after "$CONTRACT_PICKUP" 1 | cut -d' ' -f1)"
     keys Tab
     enter "$RENT_PAPERS"
     keys Tab
     sleep 0.5
     # 租车费用计 follows the period; 合计费用 is not pressed.
     check_eq 'rent for a day, without 合计费用 (租车费用计)' "$(field_text)" "$(weekday_rent "$plate" 1)"
-    enter_datetime_as_shown "$TYPED_RETURN" "$back"
+    enter_datetime_as_shown "$CONTRACT_RETURN" "$back"
     keys Tab Tab
     sleep 0.5
     check_eq 'rent for three days, without 合计费用 (租车费用计)' "$(field_text)" "$(weekday_rent "$plate" 3)"
-    enter_datetime_as_shown "$TYPED_LATER_PICKUP" "$pickup"
+    enter_datetime_as_shown "$CONTRACT_LATER_PICKUP" "$pickup"
     keys Tab
-    check_eq 'return after the pick-up moved past it' "$(field_text)" "$(days_after "$TYPED_LATER_PICKUP" 3)"
+    check_eq 'return after the pick-up moved past it' "$(field_text)" "$(days_after "$CONTRACT_LATER_PICKUP" 3)"
     snapshot typed-contract "$editor"
     focus "$editor"
     keys alt+a
@@ -293,5 +297,5 @@ typed_contract_period_and_number() {
     wait_window_gone "$editor" '^汽车租赁信息编辑'
     check_eq "contract $no as typed (租车时间|还车时间|租车费用)" \
         "$(sql "select \"租车时间\",\"还车时间\",\"租车费用\" from \"汽车租赁信息\" where \"合同编号\"='$no'")" \
-        "$TYPED_LATER_PICKUP|$(days_after "$TYPED_LATER_PICKUP" 3)|$(weekday_rent "$plate" 3)"
+        "$CONTRACT_LATER_PICKUP|$(days_after "$CONTRACT_LATER_PICKUP" 3)|$(weekday_rent "$plate" 3)"
 }
