@@ -485,9 +485,9 @@ return_vehicle() {
     keys Tab
     enter "$RET_FINE"
     keys Tab Tab # 维修费用 stays 0
-    # Back three hours after the planned return: three hours of overtime are suggested; the
-    # operator settles on two.
-    check_eq 'overtime suggested (超时时间)' "$(field_text)" 3
+    # Back three hours after the planned 09:00, but the three days the rent charges run from the
+    # 18:00 it went out: no overtime is suggested. The operator types two hours all the same.
+    check_eq 'overtime suggested (超时时间)' "$(field_text)" 0
     enter "$RET_OVERTIME_HOURS"
     keys Tab Tab # 其它费用 stays 0
     enter "$RET_NOTE"
@@ -683,6 +683,38 @@ read_action_log() {
     keys Escape
 }
 
+# --- the owner's reports (统计报表(&T)) -----------------------------------------------------------
+# The day's cash of today holds the day's rent-out at what it received and its settlement's
+# change or balance at the moment it was settled, whatever return date was typed; the window
+# shows it, and 营业额 by day draws a label for every day of the month on this display.
+report_of_the_day() {
+    step "the day's cash and the month's revenue (统计报表(&T) > 日结, 营业额)"
+    local today cash received fee moved
+    today=$(date +%F)
+    cash=$("$CARRENTAL_DB" report daily "$DB" --from "$today") || fail "carrental-db report daily failed"
+    received=$(sql "select printf('%.2f', \"实收押金费用\") from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID")
+    fee=$(sql "select printf('%.2f', \"实际租车费用\" - \"实收押金费用\") from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID")
+    check_eq "today's cash: the rent-out" "$(printf '%s\n' "$cash" | awk -F'\t' -v n="$CONTRACT_NO" '$2 == n && $5 == "租车收款" { print $6 "|" $7 }')" \
+        "$received|admin"
+    moved=$(printf '%s\n' "$cash" | awk -F'\t' -v n="$CONTRACT_NO" '$2 == n && ($5 == "还车退款" || $5 == "还车补收") { print $6 "|" $7 }')
+    check_eq "today's cash: the settlement, settled today though back on ${RETURN_AT%% *}" "$moved" "$fee|admin"
+    # The cash to count is the sum of the day's movements.
+    check_eq "today's cash to count" \
+        "$(printf '%s\n' "$cash" | awk -F'\t' '/^合计\t/ { print $7 }')" \
+        "$(printf '%s\n' "$cash" | awk -F'\t' 'NR > 1 && NF == 7 && $1 ~ /^[0-9]/ { s += $6 } END { printf "%.2f", s }')"
+    menu_item 6 0
+    sleep 1
+    no_message_box
+    snapshot report-daily-today "$MAIN_WINDOW"
+    keys alt+c
+    menu_item 6 1
+    sleep 1
+    no_message_box
+    screenshot report-revenue-display "$MAIN_WINDOW"
+    keys alt+c
+    no_message_box
+}
+
 run_scenario() {
     sign_in
     due_list_after_sign_in
@@ -710,6 +742,7 @@ run_scenario() {
     print_query_window
     backup_now
     read_action_log
+    report_of_the_day
 }
 
 # --- booking ahead (预约) ------------------------------------------------------------------------
