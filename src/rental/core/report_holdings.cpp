@@ -78,14 +78,28 @@ std::vector<ReportTable> holdingsReport(clsCurrentDb& db, const Dialect& d, cons
 
     // Out at the moment: rented out by then, and not settled by then (the kept terms' moment of
     // settlement, else the return date).
+    // Three reads, each by an index: still out; settled since by the kept moment; settled since
+    // by the return date where no moment was kept. The start is tested apart (+ keeps SQLite
+    // from walking its index over every earlier contract).
+    const QString start = d.sqlite() ? QStringLiteral("+r.\"租车时间\"") : QStringLiteral("r.\"租车时间\"");
+    const QString select =
+        QStringLiteral("SELECT r.\"ID\", r.\"合同编号\", r.\"客户ID\", r.\"车牌ID\", r.\"租赁模式\", "
+                       "r.\"租车时间\", r.\"还车时间\", %1, %2 ")
+            .arg(d.cents(QStringLiteral("r.\"实收押金费用\"")), d.cents(QStringLiteral("r.\"租车费用\"")));
     const RecordSet out = db.OpenRecordset(
-        QStringLiteral(
-            "SELECT r.\"ID\", r.\"合同编号\", r.\"客户ID\", r.\"车牌ID\", r.\"租赁模式\", r.\"租车时间\", "
-            "r.\"还车时间\", %1, %2 FROM \"汽车租赁信息\" r LEFT JOIN \"合同条款\" k ON k.\"合同ID\" = r.\"ID\" "
-            "WHERE r.\"租车时间\" <= %3 AND (r.\"合同状态\" = ? OR (r.\"合同状态\" = ? "
-            "AND COALESCE(k.\"结算时间\", r.\"归还日期\") > %3))")
-            .arg(d.cents(QStringLiteral("r.\"实收押金费用\"")), d.cents(QStringLiteral("r.\"租车费用\"")), t),
-        {at, status::contractOpen, status::contractReturned, at});
+        select +
+            QStringLiteral("FROM \"汽车租赁信息\" r WHERE r.\"合同状态\" = ? AND %1 <= %2 UNION ALL ").arg(start, t) +
+            select +
+            QStringLiteral(
+                "FROM \"合同条款\" k JOIN \"汽车租赁信息\" r ON r.\"ID\" = k.\"合同ID\" WHERE k.\"结算时间\" > %2 "
+                "AND r.\"合同状态\" = ? AND %1 <= %2 UNION ALL ")
+                .arg(start, t) +
+            select +
+            QStringLiteral("FROM \"汽车租赁信息\" r WHERE r.\"归还日期\" > %2 AND r.\"合同状态\" = ? AND %1 <= %2 "
+                           "AND NOT EXISTS (SELECT 1 FROM \"合同条款\" k WHERE k.\"合同ID\" = r.\"ID\" "
+                           "AND k.\"结算时间\" IS NOT NULL)")
+                .arg(start, t),
+        {status::contractOpen, at, at, status::contractReturned, at, at, status::contractReturned, at});
     for (int r = 0; r < out.RecordCount(); ++r) {
         Item i;
         i.kind = QStringLiteral("在押合同");
