@@ -1,5 +1,6 @@
 #include "data/integrity_check.h"
 
+#include "data/contract_overlap.h"
 #include "data/schema.h"
 #include "data/session.h"
 
@@ -31,6 +32,23 @@ QString missingParent(const char* column, const char* parent, const char* parent
                "select v.\"车牌号码\", v.\"ID\", v.%1 from \"车辆信息\" v where coalesce(v.%1, '') <> '' and "
                "not exists (select 1 from %2 p where p.%3 = v.%1) order by v.\"ID\"")
         .arg(c, sqlName(QString::fromUtf8(parent)), sqlName(QString::fromUtf8(parentColumn)));
+}
+
+// The line with %1 to %9 replaced by the values, in one pass, so that a stored "%1" stays as it is.
+QString filledIn(const QString& what, const QStringList& values)
+{
+    QString line;
+    for (qsizetype i = 0; i < what.size(); ++i) {
+        const QChar c = what[i];
+        if (c == QLatin1Char('%') && i + 1 < what.size() && what[i + 1] >= QLatin1Char('1') &&
+            what[i + 1] <= QLatin1Char('9')) {
+            line += values.value(what[i + 1].digitValue() - 1);
+            ++i;
+        } else {
+            line += c;
+        }
+    }
+    return line;
 }
 
 QList<Probe> probes()
@@ -87,6 +105,8 @@ QList<Probe> probes()
         {"车辆 \"%1\" (ID %2): 车位 \"%3\" 不存在", missingParent("车位", "车库信息", "车库名称")},
         {"车辆 \"%1\" (ID %2): 保险公司 \"%3\" 不存在", missingParent("保险", "保险公司信息", "保险公司")},
         {"车辆 \"%1\" (ID %2): 销售商 \"%3\" 不存在", missingParent("销售商", "销售商信息", "销售商")},
+        {"合同 %1 (ID %2) 与合同 %6 (ID %7) 在车辆 \"%3\" 上租期重叠: %4 至 %5 与 %8 至 %9",
+         overlap::storedOverlapsQuery()},
         {"客户 \"%1\" (ID %2): 会员类型 \"%3\" 不存在",
          QStringLiteral("select c.\"客户名称\", c.\"ID\", c.\"会员类型\" from \"客户信息\" c where "
                         "coalesce(c.\"会员类型\", '') <> '' and not exists (select 1 from \"会员类型信息\" m where "
@@ -110,20 +130,10 @@ QStringList findBrokenRecords(clsCurrentDb& db)
     for (const Probe& probe : probes()) {
         const RecordSet rs = db.OpenRecordset(probe.sql);
         for (int row = 0; row < rs.RecordCount(); ++row) {
-            // One pass over all placeholders, so that a stored "%1" stays as it is.
-            const QString what = QString::fromUtf8(probe.what);
-            const auto t = [&](int c) { return rs.text(row, c); };
-            switch (rs.fieldCount()) {
-            case 2:
-                lines << what.arg(t(0), t(1));
-                break;
-            case 3:
-                lines << what.arg(t(0), t(1), t(2));
-                break;
-            default:
-                lines << what.arg(t(0), t(1), t(2), t(3));
-                break;
-            }
+            QStringList values;
+            for (int c = 0; c < rs.fieldCount(); ++c)
+                values << rs.text(row, c);
+            lines << filledIn(QString::fromUtf8(probe.what), values);
         }
     }
     return lines;
@@ -219,6 +229,29 @@ QStringList sqliteDifferences(clsCurrentDb& db)
     return lines;
 }
 
+// The exclusion constraints, where btree_gist is there to make them: the bookings' always, the
+// contracts' once no stored contracts overlap (those are listed as broken records until then).
+QStringList missingExclusions(clsCurrentDb& db)
+{
+    if (db.OpenRecordset(QStringLiteral("select count(*) from pg_extension where extname = 'btree_gist'"))
+            .number(0, 0) == 0)
+        return {};
+    QStringList lines;
+    const auto absent = [&](const QString& name) {
+        return db.OpenRecordset(
+                     QStringLiteral("select count(*) from pg_constraint where conname = ? and contype = "
+                                    "'x' and convalidated and connamespace = current_schema()::regnamespace"),
+                     {name})
+                   .number(0, 0) == 0;
+    };
+    if (absent(QStringLiteral("ex预约信息_不重叠")))
+        lines << QStringLiteral("缺少约束 \"ex预约信息_不重叠\"");
+    if (absent(overlap::constraintName) &&
+        db.OpenRecordset(overlap::storedOverlapsQuery() + QStringLiteral(" limit 1")).RecordCount() == 0)
+        lines << QStringLiteral("缺少约束 \"%1\"").arg(overlap::constraintName);
+    return lines;
+}
+
 QStringList postgresDifferences(clsCurrentDb& db)
 {
     Catalog catalog;
@@ -255,7 +288,7 @@ QStringList postgresDifferences(clsCurrentDb& db)
                         "t on t.oid = g.tgrelid join pg_proc p on p.oid = g.tgfoid where not g.tgisinternal and "
                         "t.relnamespace = %1")
              .arg(here));
-    QStringList lines;
+    QStringList lines = missingExclusions(db);
     for (const SchemaObject& o : schemaObjects(EngineKind::Postgres)) {
         const auto found = catalog.constFind(keyOf(o.type, o.name));
         if (found == catalog.constEnd()) {

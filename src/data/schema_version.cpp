@@ -1,5 +1,6 @@
 #include "data/schema_version.h"
 
+#include "data/contract_overlap.h"
 #include "data/contract_terms_table.h"
 #include "data/integrity_check.h"
 #include "data/reservation_table.h"
@@ -106,6 +107,7 @@ void applyDescription(clsCurrentDb& db, int from)
             db.executeScript(o.create);
     }
     addReservationExclusion(db);
+    addContractExclusion(db);
 }
 
 } // namespace
@@ -157,6 +159,7 @@ void makeNewestSchema(clsCurrentDb& db)
     for (const SchemaObject& o : schemaObjects(db.engine()))
         db.executeScript(o.create);
     addReservationExclusion(db);
+    addContractExclusion(db);
     storeVersion(db, kNewestVersion);
 }
 

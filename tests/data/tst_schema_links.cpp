@@ -147,6 +147,14 @@ private Q_SLOTS:
             "'%free', '%c2', '日租', '出租')",
             "该车已有未还车的合同, 不能再次出租!",
             "select count(*) from \"汽车租赁信息\" where \"车牌ID\" = '%free' and \"合同状态\" = '出租'");
+        row("two contracts of one car over the same days", none,
+            u("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"租车时间\",\"归还日期\",\"合同状态\") values "
+              "('T1', "
+              "'%free', '2030-06-01 10:00:00', '2030-06-10 10:00:00', '归还')"),
+            "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"租车时间\",\"归还日期\",\"合同状态\") values "
+            "('T2', "
+            "'%free', '2030-06-05 10:00:00', '2030-06-12 10:00:00', '归还')",
+            "该车在这段时间已有另一份合同", "select count(*) from \"汽车租赁信息\" where \"合同编号\" in ('T1', 'T2')");
         row("booking, then its customer renamed", none, u(kBooking).arg(u("%c9")),
             "update \"客户信息\" set \"客户名称\" = '新名字' where \"ID\" = 9", "",
             "select count(*) from \"预约信息\" where \"预约编号\" = 'Y1' and \"客户ID\" like '新名字 %'");
