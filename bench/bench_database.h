@@ -2,10 +2,11 @@
 // The benchmark's office, made once and kept for later runs, in a SQLite file or in an empty
 // PostgreSQL database.
 //
-// The real shape (the default): N contracts over ten years, N/500 vehicles (at least 50) and
-// N/5 customers; about 60 % of the fleet out on open contracts, a few dozen of them due today
-// or late, every other contract returned and settled; one company customer with up to 10,000
-// contracts; an action log of a sign-in a day and a row for each rent-out and settlement.
+// The real shape (the default): N contracts over ten years, N/300 vehicles (at least 50) and
+// N/5 customers; each car's contracts one after the other; about 60 % of the fleet out on open
+// contracts, a few dozen of them due today or late, every other contract returned and settled;
+// one company customer with up to 10,000 contracts; an action log of a sign-in a day and a row
+// for each rent-out and settlement.
 // The stress shape: N contracts all open, each on a car of its own, for N/2 customers.
 #include <QDateTime>
 #include <QString>

@@ -7,14 +7,13 @@
 // 100,000 contracts costs no object per cell.
 #include "data/db_error.h"
 #include "data/engine.h"
-#include "data/field_kinds.h"
 #include "data/location.h"
+#include "data/postgres_errors.h"
+#include "data/postgres_text.h"
 
-#include <QDate>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <charconv>
 #include <cstring>
 #include <libpq-fe.h>
 #include <memory>
@@ -54,22 +53,7 @@ QString serverLocationProblem(const QString& location)
 
 namespace {
 
-// Type numbers of the PostgreSQL catalogue (pg_type.oid), fixed since long ago.
-enum : Oid
-{
-    kBool = 16,
-    kInt8 = 20,
-    kInt2 = 21,
-    kInt4 = 23,
-    kText = 25,
-    kOid = 26,
-    kFloat4 = 700,
-    kFloat8 = 701,
-    kDate = 1082,
-    kTimestamp = 1114,
-    kTimestampTz = 1184,
-    kNumeric = 1700,
-};
+using namespace pg;
 
 // Every writing transaction takes this lock first, so writers follow one another as they do on
 // SQLite (BEGIN IMMEDIATE): an action that reads and then writes in one transaction sees no
@@ -89,119 +73,6 @@ constexpr const char* kSessionSetup = "SET SESSION CHARACTERISTICS AS TRANSACTIO
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 void ignoreNotice(void*, const PGresult*) {}
-
-// "?" becomes $1, $2, ... outside quoted texts, quoted names and comments.
-QByteArray numberedPlaceholders(const QByteArray& sql, int* count)
-{
-    QByteArray out;
-    out.reserve(sql.size() + 16);
-    *count = 0;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = sql[i];
-        if (c == '\'' || c == '"') {
-            // E'...' allows backslash escapes; elsewhere a doubled quote is two quoted runs.
-            const bool escapes = c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e');
-            out += c;
-            for (++i; i < n; ++i) {
-                out += sql[i];
-                if (escapes && sql[i] == '\\' && i + 1 < n) {
-                    out += sql[++i];
-                    continue;
-                }
-                if (sql[i] == c)
-                    break;
-            }
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            for (; i < n && sql[i] != '\n'; ++i)
-                out += sql[i];
-            if (i < n)
-                out += sql[i];
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            const qsizetype end = sql.indexOf("*/", i + 2);
-            const qsizetype stop = end < 0 ? n : end + 2;
-            out += sql.mid(i, stop - i);
-            i = stop - 1;
-        } else if (c == '?') {
-            out += '$';
-            out += QByteArray::number(++*count);
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// The text a date parameter must have: "yyyy-MM-dd hh:mm:ss" (the stored form), or a bare
-// "yyyy-MM-dd" for midnight. The server itself would also take "tomorrow", "epoch" or
-// "Feb 3", which a SQLite database refuses.
-bool isDateText(const QByteArray& t)
-{
-    if (t.size() != 10 && t.size() != 19)
-        return false;
-    qint64 key = 0;
-    if (!RecordSet::parseDateKey(std::string_view(t.constData(), static_cast<size_t>(t.size())), &key))
-        return false;
-    return QDate::fromString(QString::fromLatin1(t.left(10)), QStringLiteral("yyyy-MM-dd")).isValid();
-}
-
-QByteArray parameterText(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return QByteArray::number(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QByteArray::number(storableNumber(v.toDouble()), 'g', QLocale::FloatingPointShortest);
-    default:
-        return storableText(v).toUtf8();
-    }
-}
-
-FieldKind kindOf(Oid type, Oid table)
-{
-    switch (type) {
-    case kInt2:
-    case kInt4:
-    case kInt8:
-    case kOid:
-    case kFloat4:
-    case kFloat8:
-    case kNumeric:
-        return FieldKind::Number;
-    case kDate:
-    case kTimestamp:
-    case kTimestampTz:
-        return FieldKind::Date;
-    case kText:
-        // A column declared TEXT is long text; a computed text (a || b) is an ordinary text.
-        return table != InvalidOid ? FieldKind::Other : FieldKind::Text;
-    case kBool:
-        return FieldKind::Other;
-    default:
-        return FieldKind::Text;
-    }
-}
-
-// What the operator is to do about a failure of the server's storage or of the role's rights.
-QString serverAdvice(const QString& state)
-{
-    if (state == QLatin1String("53100"))
-        return QStringLiteral("数据库服务器的磁盘已满, 操作没有完成。请让服务器管理员腾出空间, 然后再试一次。");
-    if (state.startsWith(QLatin1String("53")))
-        return QStringLiteral("数据库服务器资源不足 (内存或连接数), 操作没有完成。请稍后再试, 或请服务器管理员检查。");
-    if (state == QLatin1String("58030"))
-        return QStringLiteral("数据库服务器读写磁盘出错, 操作没有完成。请让服务器管理员检查服务器的磁盘。");
-    if (state == QLatin1String("42501"))
-        return QStringLiteral("本工作站的数据库角色没有这项权限, 操作没有完成。请让服务器管理员检查角色设置 "
-                              "(见 docs/shared-database.md)。");
-    return QString();
-}
 
 class PostgresEngine final : public DbEngine
 {
@@ -488,7 +359,7 @@ private:
                     // there is none).
                     if (beforeRows)
                         beforeRows();
-                    describe(raw, &rs);
+                    describeColumns(raw, &rs);
                     described = true;
                 }
                 appendRows(raw, &rs);
@@ -501,48 +372,6 @@ private:
         if (PQstatus(m_conn) != CONNECTION_OK)
             throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
         return rs;
-    }
-
-    static void describe(const PGresult* r, RecordSet* rs)
-    {
-        for (int c = 0; c < PQnfields(r); ++c)
-            rs->addField(QString::fromUtf8(PQfname(r, c)), kindOf(PQftype(r, c), PQftable(r, c)));
-    }
-
-    static void appendRows(const PGresult* r, RecordSet* rs)
-    {
-        const int columns = PQnfields(r);
-        const int rows = PQntuples(r);
-        for (int row = 0; row < rows; ++row) {
-            for (int c = 0; c < columns; ++c) {
-                if (PQgetisnull(r, row, c)) {
-                    rs->appendNull(c);
-                    continue;
-                }
-                const char* text = PQgetvalue(r, row, c);
-                const size_t size = static_cast<size_t>(PQgetlength(r, row, c));
-                switch (rs->field(c).kind) {
-                case FieldKind::Number: {
-                    double value = 0;
-                    std::from_chars(text, text + size, value);
-                    rs->appendNumber(c, value);
-                    break;
-                }
-                case FieldKind::Date: {
-                    // "yyyy-MM-dd hh:mm:ss", perhaps with fractions or a zone after it.
-                    qint64 key = 0;
-                    if (RecordSet::parseDateKey(std::string_view(text, std::min<size_t>(size, 19)), &key))
-                        rs->appendDate(c, key);
-                    else
-                        rs->appendNull(c);
-                    break;
-                }
-                default:
-                    rs->appendText(c, text, size);
-                }
-            }
-            rs->endRow();
-        }
     }
 
     PGconn* m_conn = nullptr;

@@ -1,9 +1,10 @@
 // No statement of a store action (rent-out, settlement, a vehicle's and a customer's save) and
 // no trigger those statements fire reads a whole table of the office's growing tables: each is
-// planned on an index. The statements are the ones the actions really send, traced on SQLite;
-// the trigger bodies are planned with their NEW and OLD values as parameters. On PostgreSQL the
-// same statements are planned with sequential scans disfavoured, so a scan left over is one no
-// index can serve.
+// planned on an index, on a database with the planner's statistics and on one without (a plan
+// that changes with them gives one office a fast window and the next a slow one). The statements are the ones the
+// actions really send, traced on SQLite; the trigger bodies are planned with their NEW and OLD values as parameters. On
+// PostgreSQL the same statements are planned with sequential scans disfavoured, so a scan left over is one no index can
+// serve.
 #include "../windows/editors/editor_fixture.h"
 #include "data/integrity_check.h"
 #include "data/schema.h"
@@ -144,6 +145,42 @@ QList<QPair<QString, QString>> triggerStatements(clsCurrentDb& db)
     return all;
 }
 
+// The planner's statistics as ANALYZE left them (the database is made with them), or none at
+// all, as in a database never analysed. The session is opened again, so that it plans with
+// what is there now; on SQLite the statistics go on a connection of the C API's own, since
+// closing a session brings them up to date.
+void useStatistics(const TestDatabase& test, bool statistics)
+{
+    if (statistics)
+        return;
+    if (test.engine() == EngineKind::Sqlite) {
+        setCurrentDb(nullptr);
+        sqlite3* raw = nullptr;
+        if (sqlite3_open_v2(test.location().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            qFatal("cannot open %s", qPrintable(test.location()));
+        for (const char* table : {"sqlite_stat1", "sqlite_stat4"}) {
+            const QByteArray sql = QByteArrayLiteral("DELETE FROM ") + table;
+            sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(raw);
+    } else {
+        // What a table never analysed has: no column statistics, no row count.
+        gCurrentDb().executeScript(QStringLiteral(
+            "DELETE FROM pg_statistic WHERE starelid IN (SELECT c.oid FROM pg_class c WHERE c.relnamespace = "
+            "current_schema()::regnamespace); UPDATE pg_class SET reltuples = -1, relpages = 0 WHERE relnamespace = "
+            "current_schema()::regnamespace AND relkind IN ('r', 'i')"));
+        setCurrentDb(nullptr);
+    }
+    setCurrentDb(std::make_unique<clsCurrentDb>(test.location()));
+    const QString left =
+        test.engine() == EngineKind::Sqlite
+            ? QStringLiteral("select count(*) from sqlite_stat1")
+            : QStringLiteral("select count(*) from pg_statistic s join pg_class c on c.oid = s.starelid "
+                             "where c.relnamespace = current_schema()::regnamespace");
+    if (gCurrentDb().OpenRecordset(left).number(0, 0) != 0)
+        qFatal("the planner's statistics are still there");
+}
+
 QString customerText(qint64 id)
 {
     return cell(
@@ -198,14 +235,24 @@ class TestStorePlans : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase_data() { addEngineRows(); }
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("statistics");
+        for (const QString& engine : availableEngines()) {
+            QTest::newRow(qPrintable(engine + QStringLiteral(" with statistics"))) << engine << true;
+            QTest::newRow(qPrintable(engine + QStringLiteral(" without statistics"))) << engine << false;
+        }
+    }
 
     void noStatementScansAGrowingTable()
     {
         QFETCH_GLOBAL(QString, engine);
+        QFETCH_GLOBAL(bool, statistics);
         const QStringList statements = storeActionStatements();
         QVERIFY(statements.size() > 5);
         TestDatabase test(engine, true);
+        useStatistics(test, statistics);
         clsCurrentDb& db = gCurrentDb();
         if (db.engine() == EngineKind::Postgres)
             db.executeScript(QStringLiteral("SET enable_seqscan TO off"));
@@ -228,7 +275,9 @@ private Q_SLOTS:
         QFETCH_GLOBAL(QString, engine);
         if (engine != QLatin1String("sqlite"))
             QSKIP("the trigger bodies are planned on SQLite");
+        QFETCH_GLOBAL(bool, statistics);
         TestDatabase test(engine, true);
+        useStatistics(test, statistics);
         clsCurrentDb& db = gCurrentDb();
         QStringList found;
         const auto statements = triggerStatements(db);
@@ -250,7 +299,9 @@ private Q_SLOTS:
         QFETCH_GLOBAL(QString, engine);
         if (engine != QLatin1String("sqlite"))
             QSKIP("SQLite plans a correlated subquery as written; PostgreSQL as a join");
+        QFETCH_GLOBAL(bool, statistics);
         TestDatabase test(engine, true);
+        useStatistics(test, statistics);
         clsCurrentDb& db = gCurrentDb();
         const QStringList queries = brokenRecordQueries();
         QVERIFY(queries.size() > 10);

@@ -98,6 +98,7 @@ start_program() {
         DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$OUT/home/.config" \
         XDG_DATA_HOME="$OUT/home/.local/share" XDG_CACHE_HOME="$OUT/home/.cache" \
         XDG_RUNTIME_DIR="$OUT/runtime" CUPS_SERVER="$OUT/runtime/no-print-server" \
+        CARRENTAL_DRAWN_TEXTS="$OUT/drawn-texts.tsv" \
         "$app" -stylesheet "$E2E_DIR/e2e.qss" >>"$OUT/program.stdout" 2>>"$OUT/program.stderr" &
     APP_PID=$!
     log "program started (pid $APP_PID)"

@@ -43,6 +43,8 @@ source "$E2E_DIR/lib.sh"
 source "$E2E_DIR/data.sh"
 # shellcheck source=scenario.sh
 source "$E2E_DIR/scenario.sh"
+# shellcheck source=counter_checks.sh
+source "$E2E_DIR/counter_checks.sh"
 
 trap cleanup EXIT
 trap 'fail "a command failed (line $LINENO)"' ERR

@@ -686,6 +686,8 @@ read_action_log() {
 run_scenario() {
     sign_in
     due_list_after_sign_in
+    escape_in_list_dropdowns
+    grid_widths_fit_drawn_texts
     add_insurer
     add_dealer
     add_garage

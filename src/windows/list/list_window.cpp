@@ -3,11 +3,13 @@
 #include "common/prompts.h"
 #include "data/session.h"
 #include "windows/list/column_widths.h"
+#include "windows/list/drawn_text_log.h"
 #include "windows/list/list_row_actions.h"
 #include "windows/list/list_row_refresh.h"
 #include "windows/list/print_recordset.h"
 #include "windows/list/record_set_model.h"
 #include "windows/support/access_keys.h"
+#include "windows/support/popup_escape.h"
 #include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
 
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
 #include <algorithm>
@@ -97,6 +100,7 @@ void ListWindow::buildControls()
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DG"));
     m_grid->setModel(m_model);
+    logDrawnTexts(m_grid);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -120,11 +124,15 @@ void ListWindow::buildControls()
     connect(m_grid, &QTableView::clicked, this, &ListWindow::DG_Click);
     connect(m_grid, &QTableView::doubleClicked, this, &ListWindow::DG_DblClick);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &ListWindow::DG_RowColChange);
+    // Rows scrolled into view widen a column whose texts there are wider than the sample's.
+    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { widenColumnsToFitRowsInView(*m_grid); });
     // 关闭 is the window's cancel button.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    // The shortcut sees Esc before an open drop-down of the filter line does: then Esc closes
-    // only the drop-down, as it does anywhere else.
+    // Esc in an open drop-down closes only the drop-down: on a real display the popup keeps the
+    // key (keepEscapeForPopups); where a popup is only a child widget, it is closed here.
+    keepEscapeForPopups();
     connect(escape, &QShortcut::activated, this, [this] {
         for (auto* combo : findChildren<QComboBox*>()) {
             if (combo->view()->isVisible()) {
@@ -249,7 +257,7 @@ void ListWindow::fitColumnWidths(const std::vector<int>& before)
     QHeaderView* header = m_grid->horizontalHeader();
     if (header->count() == 0)
         return;
-    const std::vector<int> fitting = fittingColumnWidths(*m_grid, view());
+    const std::vector<int> fitting = fittingColumnWidths(*m_grid);
     const bool first = static_cast<int>(before.size()) != header->count();
     for (int c = 0; c < header->count(); ++c) {
         const int fit = fitting[static_cast<size_t>(c)];

@@ -497,7 +497,7 @@ private Q_SLOTS:
         const QFontMetrics metrics = o.grid()->fontMetrics();
         QVERIFY(header->sectionSize(name) >= metrics.horizontalAdvance(last));
 
-        const std::vector<int> sample = sampleRows(*o.grid(), o.window->view());
+        const std::vector<int> sample = sampleRows(*o.grid());
         int hidden = 700;
         while (std::binary_search(sample.begin(), sample.end(), hidden))
             ++hidden;
@@ -534,6 +534,25 @@ private Q_SLOTS:
         const Opened o = openFromMenu("mnuhylxxxManage");
         const int name = o.headers().indexOf(QStringLiteral("会员类型名称"));
         QVERIFY(o.grid()->horizontalHeader()->sectionSize(name) >= o.grid()->fontMetrics().horizontalAdvance(wide));
+    }
+
+    // No text of the demo office's vehicle list is cut on opening: each fits its column at the
+    // precision it is drawn with ("京D55667" is a fraction of a pixel wider than "京A12345").
+    void columnWidthsFitEveryTextAtDrawingPrecision()
+    {
+        TestDatabase db(QStringLiteral("sqlite"), true);
+        const Opened o = openFromMenu("mnuclxxManage");
+        const QTableView& grid = *o.grid();
+        const QHeaderView* header = grid.horizontalHeader();
+        const QFontMetricsF metrics(grid.font());
+        const int extra = columnWidthFor(grid, QString());
+        for (int row = 0; row < grid.model()->rowCount(); ++row) {
+            for (int c = 0; c < grid.model()->columnCount(); ++c) {
+                const QString text = grid.model()->index(row, c).data().toString();
+                QVERIFY2(metrics.horizontalAdvance(text) <= header->sectionSize(c) - extra,
+                         qPrintable(QStringLiteral("%1 in column %2").arg(text).arg(c)));
+            }
+        }
     }
 
     // 返回 shows all rows in the query's order again; the boxes and the direction stay.
