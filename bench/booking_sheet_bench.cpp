@@ -137,8 +137,9 @@ double queriesOnly(bool withVehicles, const QDate& first, int days)
             (void)rental::sheetVehicleTypes(db);
             (void)rental::sheetVehicles(db);
         }
-        for (const rental::SheetQuery& q : rental::sheetBarQueries(
-                 QDateTime(first, QTime(0, 0)), QDateTime(first.addDays(days), QTime(0, 0)), currentDateTime()))
+        for (const rental::SheetQuery& q :
+             rental::sheetBarQueries(db.engine(), QDateTime(first, QTime(0, 0)),
+                                     QDateTime(first.addDays(days), QTime(0, 0)), currentDateTime()))
             (void)db.OpenRecordset(q.sql, q.params);
     });
 }

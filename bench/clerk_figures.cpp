@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <optional>
 
 namespace {
@@ -124,6 +125,47 @@ QString figureName(const ListWindowEntry& e)
     return QStringLiteral("open_list_") + e.name;
 }
 
+// A list opened from the main window (or read again by act), timed until its first rows show
+// and until the last has come in.
+struct Reading
+{
+    double first = -1;
+    double all = 0;
+};
+
+Reading readList(ListWindow* w, const QElapsedTimer& t)
+{
+    Reading r;
+    if (w && w->view().rowCount() > 0)
+        r.first = since(t);
+    waitFor([&] {
+        if (r.first < 0 && w && w->view().rowCount() > 0)
+            r.first = since(t);
+        return !w || !w->isReading();
+    });
+    settle();
+    r.all = since(t);
+    if (r.first < 0)
+        r.first = r.all;
+    return r;
+}
+
+// The bytes of the list's values as text, as the grid shows them: what the list holds.
+double rawTextMB(const RecordSet& rs)
+{
+    double bytes = 0;
+    for (int c = 0; c < rs.fieldCount(); ++c) {
+        const FieldKind kind = rs.field(c).kind;
+        for (int row = 0; row < rs.RecordCount(); ++row) {
+            if (rs.isNull(row, c))
+                continue;
+            bytes += kind == FieldKind::Text || kind == FieldKind::Other ? rs.utf8(row, c).size()
+                                                                         : rs.text(row, c).toUtf8().size();
+        }
+    }
+    return bytes / (1024.0 * 1024.0);
+}
+
 bool listFigures(MainWindow& main, const ClerkContext& c)
 {
     const Floors floors(c);
@@ -132,51 +174,80 @@ bool listFigures(MainWindow& main, const ClerkContext& c)
         const QString sql = find ? plainFindJoin() : (e.load ? dueSql() : e.sql);
         const QVariantList params = e.load ? dueParams() : e.params;
         bool ok = true;
+        std::vector<double> firsts;
         figure(
             qPrintable(figureName(e)), "ms",
             [&] {
                 QElapsedTimer t;
                 t.start();
                 auto* w = qobject_cast<ListWindow*>(main.showChild(e.name));
-                settle();
-                const double ms = since(t);
+                const Reading r = readList(w, t);
+                firsts.push_back(r.first);
                 ok = ok && w;
                 main.mnCloseAc_Click();
                 settle();
-                return ms;
+                return r.all;
             },
             [&] { return floors.scan(sql, params); });
         if (!ok) {
             std::fprintf(stderr, "bench: %s did not open\n", qUtf8Printable(e.name));
             return false;
         }
-        // What holding the list costs: the memory it grows by while open.
+        std::fprintf(stderr, "bench: %s: the first rows show after %.1f ms\n", qUtf8Printable(figureName(e)),
+                     median(firsts));
+        if (find)
+            printFigure("first_rows_find", median(firsts), "ms");
+        // What holding the list costs: the memory it holds while open, against the text of its
+        // values; and the most it took while its rows came in.
         {
+            malloc_trim(0);
+            const double before = residentMB();
             MemoryWatch watch;
-            main.showChild(e.name);
-            settle();
+            QElapsedTimer t;
+            t.start();
+            auto* w = qobject_cast<ListWindow*>(main.showChild(e.name));
+            readList(w, t);
             watch.stop();
-            std::fprintf(stderr, "bench: %s: memory growth %.1f MB while open, %.1f MB resident\n",
-                         qUtf8Printable(figureName(e)), watch.growthMB(), residentMB());
+            malloc_trim(0);
+            const double held = residentMB() - before;
+            const double text = w ? rawTextMB(w->view().records()) : 0;
+            std::fprintf(stderr,
+                         "bench: %s: holds %.1f MB while open (%.1f MB at most while reading) for %.1f MB of text, "
+                         "%.1f MB resident\n",
+                         qUtf8Printable(figureName(e)), held, watch.growthMB(), text, residentMB());
+            if (find)
+                printFigure("memory_find", held, "MB", text);
             main.mnCloseAc_Click();
             settle();
         }
     }
     // 返回 in the query window reads it again.
     auto* find = qobject_cast<ListWindow*>(main.showChild(QStringLiteral("frmFind")));
-    settle();
+    QElapsedTimer opened;
+    opened.start();
+    readList(find, opened);
     figure(
         "back_find", "ms",
         [&] {
             QElapsedTimer t;
             t.start();
             find->findChild<QPushButton*>(QStringLiteral("cmdBack"))->click();
-            settle();
-            return since(t);
+            return readList(find, t).all;
         },
         [&] { return floors.scan(plainFindJoin()); });
     main.mnCloseAc_Click();
     settle();
+    // Closed while its rows come in: the read stops with the window.
+    figure("close_find_reading", "ms", [&] {
+        auto* w = qobject_cast<ListWindow*>(main.showChild(QStringLiteral("frmFind")));
+        settle();
+        QElapsedTimer t;
+        t.start();
+        if (w)
+            main.mnCloseAc_Click();
+        settle();
+        return since(t);
+    });
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include <QThread>
 #include <cstdio>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -123,6 +124,14 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "bench: %d contracts on %s, %d cores\n", options.rows, server ? "PostgreSQL" : "SQLite",
                  QThread::idealThreadCount());
+    // What the figures were measured on, as comment lines before them.
+    {
+        const QString version = server ? gCurrentDb().OpenRecordset(QStringLiteral("show server_version")).text(0, 0)
+                                       : QString::fromLatin1(sqlite3_libversion());
+        std::printf("# cores\t%d\n# engine\t%s %s\n# contracts\t%d\n", QThread::idealThreadCount(),
+                    server ? "PostgreSQL" : "SQLite", qUtf8Printable(version), options.rows);
+        std::fflush(stdout);
+    }
     registerAllWindows();
     setPrintFolder(out);
     setPrintOpener([](const QString&) { return true; });

@@ -92,10 +92,13 @@ struct Open
     }
 };
 
+// Until the list has all its rows.
 Open openRentalList(MainWindow& main)
 {
     Open o;
     o.window = qobject_cast<ListWindow*>(main.showChild(kRentalList));
+    settle();
+    waitFor([&] { return !o.window || !o.window->isReading(); });
     settle();
     return o;
 }

@@ -13,17 +13,19 @@ mkdir -p "$folder"
 
 lists="frm汽车Manage frm管理员Manage frm会员类型Manage frm客户信息Manage frm租车Manage frm还车Manage
   frm到期提醒Manage frm销售商信息Manage frm保险公司信息Manage frm车库信息Manage frm操作日志Manage"
-clerk="signin_ready due_list open_find back_find open_rental_editor open_settlement store_rentout
-  store_settlement save_vehicle save_customer rename_customer_10000 check backup make_database"
+clerk="signin_ready due_list open_find back_find close_find_reading open_rental_editor open_settlement
+  store_rentout store_settlement save_vehicle save_customer rename_customer_10000 check backup make_database"
+# Figures of the query window without an unanswered time of their own.
+find_extra="first_rows_find memory_find"
 list_figures=$(for l in $lists; do printf 'open_list_%s ' "$l"; done)
 # The figures that have a floor measured in the same run (check has one on SQLite only).
-with_floor="due_list open_find back_find backup make_database $list_figures open_list filter_text filter_number
+with_floor="due_list open_find back_find memory_find backup make_database $list_figures open_list filter_text filter_number
   filter_date sort_text sort_number print_xlsx print_memory_growth peak_memory"
 
 check() {
   local output=$1 engine=$2
   local name
-  for name in $clerk $list_figures open_list column_widths filter_text filter_number filter_date sort_text \
+  for name in $clerk $find_extra $list_figures open_list column_widths filter_text filter_number filter_date sort_text \
     sort_number print_xlsx print_memory_growth print_stall peak_memory; do
     if ! awk -F '\t' -v n="$name" '$1 == n && NF == 6 { found = 1 } END { exit !found }' <<<"$output"; then
       echo "smoke: no line for $name in:" >&2

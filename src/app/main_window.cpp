@@ -314,8 +314,9 @@ void MainWindow::showDueListIfAny()
                     const int what = due->fieldIndex(QString::fromUtf8(rental::kDueWhatColumn));
                     for (int r = 0; r < due->RecordCount() && !contractsDue; ++r) {
                         const QString reminder = due->text(r, what);
-                        contractsDue = reminder == rental::kReminderReturn || reminder == rental::kReminderPickup ||
-                                       reminder == rental::kReminderNoShow;
+                        contractsDue = reminder == rental::kReminderReturn ||
+                                       reminder.startsWith(rental::kReminderPickup) ||
+                                       reminder.startsWith(rental::kReminderNoShow);
                     }
                 }
                 if (contractsDue) {

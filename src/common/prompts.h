@@ -9,6 +9,8 @@
 // Button codes of ShowMsg, combined by addition (4 + 32 = 36: Yes/No with a question icon).
 constexpr int vbOKOnly = 0;
 constexpr int vbYesNo = 4;
+// "是", "否" and "取消": a choice of two, or neither.
+constexpr int vbYesNoCancel = 3;
 // "重试", "退出" and "另选数据库位置": for a database that cannot be reached.
 constexpr int vbRetryQuitElsewhere = 2;
 constexpr int vbCritical = 16;
@@ -17,6 +19,7 @@ constexpr int vbExclamation = 48;
 constexpr int vbInformation = 64;
 // Answers.
 constexpr int vbOK = 1;
+constexpr int vbCancel = 2;
 constexpr int vbYes = 6;
 constexpr int vbNo = 7;
 constexpr int vbQuit = 3;

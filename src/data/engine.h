@@ -37,8 +37,17 @@ public:
     // beforeRows, when given, runs once the statement has been accepted and before its first row
     // is read: a caller that replaces an old result can let go of it there, so that old and new
     // are never held at once; a statement the database refuses leaves the old result alone.
-    virtual RecordSet query(const QString& sql, const QVariantList& params,
-                            const std::function<void()>& beforeRows = {}) = 0;
+    RecordSet query(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows = {});
+    // The rows of a query read into rows (the engine gives it the result's fields), afterRow
+    // called after each row: it may take the rows read so far (leaving rows.emptyLike()), and
+    // stops the reading by returning false. beforeRows as for query. Throws DbError.
+    virtual void read(const QString& sql, const QVariantList& params, RecordSet& rows,
+                      const std::function<void()>& beforeRows, const std::function<bool()>& afterRow) = 0;
+    // Ends a statement running on another thread as soon as the engine can (it then fails);
+    // safe to call from any thread while the connection is open.
+    virtual void interrupt() {}
+    // Settles a connection that only reads on a thread of its own (see clsCurrentDb::openReader).
+    virtual void startReading() {}
     virtual int execute(const QString& sql, const QVariantList& params) = 0;
     // Runs several statements separated by ";" (schema scripts); no parameters.
     virtual void executeScript(const QString& script) = 0;
@@ -47,6 +56,14 @@ public:
     virtual void rollback() = 0;
     virtual void close() = 0;
 };
+
+inline RecordSet DbEngine::query(const QString& sql, const QVariantList& params,
+                                 const std::function<void()>& beforeRows)
+{
+    RecordSet rows;
+    read(sql, params, rows, beforeRows, {});
+    return rows;
+}
 
 bool isServerLocation(const QString& location); // postgresql:// or postgres://
 // Why a server location cannot be used as it stands (malformed, or carrying a password); empty

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <libpq-fe.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -94,6 +95,7 @@ public:
             return;
         }
         PQsetNoticeReceiver(m_conn, ignoreNotice, nullptr);
+        m_cancel = PQgetCancel(m_conn);
         if (!setUpSession()) {
             m_error = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
             close();
@@ -122,16 +124,22 @@ public:
     }
     QString openError() const override { return m_error; }
 
-    RecordSet query(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows) override
+    void read(const QString& sql, const QVariantList& params, RecordSet& rs, const std::function<void()>& beforeRows,
+              const std::function<bool()>& afterRow) override
     {
-        RecordSet rs;
-        onceMoreOnConflict([&] {
-            return again([&] {
-                rs = fetchRows(sql, params, beforeRows);
-                return Result(nullptr, &PQclear);
-            });
+        again([&] {
+            fetchRows(sql, params, rs, beforeRows, afterRow);
+            return Result(nullptr, &PQclear);
         });
-        return rs;
+    }
+
+    void interrupt() override
+    {
+        const std::lock_guard<std::mutex> lock(m_cancelLock);
+        if (m_cancel) {
+            char why[256];
+            PQcancel(m_cancel, why, sizeof why);
+        }
     }
 
     int execute(const QString& sql, const QVariantList& params) override
@@ -171,6 +179,12 @@ public:
 
     void close() override
     {
+        {
+            const std::lock_guard<std::mutex> lock(m_cancelLock);
+            if (m_cancel)
+                PQfreeCancel(m_cancel);
+            m_cancel = nullptr;
+        }
         if (m_conn)
             PQfinish(m_conn);
         m_conn = nullptr;
@@ -202,6 +216,10 @@ private:
         PQreset(m_conn);
         if (PQstatus(m_conn) != CONNECTION_OK || !setUpSession())
             throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        const std::lock_guard<std::mutex> lock(m_cancelLock);
+        if (m_cancel)
+            PQfreeCancel(m_cancel);
+        m_cancel = PQgetCancel(m_conn);
     }
 
     // Runs a step that changes nothing (a query outside a transaction, the start of one) once
@@ -334,7 +352,8 @@ private:
     // so that the whole result never sits in libpq's memory beside the record set. A failure
     // part way (the server cut off, a value the server cannot compute) throws, and the rows read
     // so far go with the record set.
-    RecordSet fetchRows(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows)
+    void fetchRows(const QString& sql, const QVariantList& params, RecordSet& rs,
+                   const std::function<void()>& beforeRows, const std::function<bool()>& afterRow)
     {
         run(sql, params, Delivery::RowByRow);
         if (!PQsetSingleRowMode(m_conn)) {
@@ -343,15 +362,16 @@ private:
                 PQclear(pending);
             throw DbError(message);
         }
-        RecordSet rs;
+        rs = RecordSet();
         bool described = false;
+        bool stopped = false;
         std::optional<DbError> error;
-        // Every result is taken, also after a failure, so the connection is ready for the next
-        // statement.
+        // Every result is taken, also after a failure or a stop, so the connection is ready for
+        // the next statement.
         while (PGresult* raw = PQgetResult(m_conn)) {
             const Result r(raw, &PQclear);
             const ExecStatusType status = PQresultStatus(raw);
-            if (error)
+            if (error || stopped)
                 continue;
             if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
                 if (!described) {
@@ -363,18 +383,27 @@ private:
                     described = true;
                 }
                 appendRows(raw, &rs);
+                if (PQntuples(raw) > 0 && afterRow && !afterRow()) {
+                    // The rest is not wanted: the server stops sending it.
+                    stopped = true;
+                    interrupt();
+                }
             } else if (status != PGRES_COMMAND_OK) {
                 error = failure(raw);
             }
         }
+        if (stopped)
+            return;
         if (error)
             throw *error;
         if (PQstatus(m_conn) != CONNECTION_OK)
             throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
-        return rs;
     }
 
     PGconn* m_conn = nullptr;
+    // What interrupt sends from another thread (libpq's cancel request is thread-safe).
+    std::mutex m_cancelLock;
+    PGcancel* m_cancel = nullptr;
     QString m_error;
     bool m_inTransaction = false;
     QHash<QByteArray, Prepared> m_prepared;

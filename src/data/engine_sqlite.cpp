@@ -159,7 +159,8 @@ public:
         sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
 
-    RecordSet query(const QString& sql, const QVariantList& params, const std::function<void()>& beforeRows) override
+    void read(const QString& sql, const QVariantList& params, RecordSet& rs, const std::function<void()>& beforeRows,
+              const std::function<bool()>& afterRow) override
     {
         requireOpen();
         Statement st(m_db, sql);
@@ -167,9 +168,10 @@ public:
         if (beforeRows)
             beforeRows();
         sqlite3_stmt* s = st.get();
-        RecordSet rs;
+        rs = RecordSet();
         const int columns = sqlite3_column_count(s);
-        std::vector<int> pendingNulls(static_cast<size_t>(columns), 0);
+        // A column without a declared type (a view's computed column) takes its kind from its
+        // first value; its nulls before that are kept as nulls of any kind.
         std::vector<char> undecided(static_cast<size_t>(columns), 0);
         for (int c = 0; c < columns; ++c) {
             const char* decl = sqlite3_column_decltype(s, c);
@@ -180,21 +182,15 @@ public:
         while (st.step() == SQLITE_ROW) {
             for (int c = 0; c < columns; ++c) {
                 const int type = sqlite3_column_type(s, c);
-                const size_t ci = static_cast<size_t>(c);
-                if (undecided[ci]) {
-                    if (type == SQLITE_NULL) {
-                        ++pendingNulls[ci];
-                        continue;
-                    }
-                    rs.setFieldKind(c, (type == SQLITE_INTEGER || type == SQLITE_FLOAT) ? FieldKind::Number
-                                                                                        : FieldKind::Text);
-                    undecided[ci] = 0;
-                    for (; pendingNulls[ci] > 0; --pendingNulls[ci])
-                        rs.appendNull(c);
-                }
                 if (type == SQLITE_NULL) {
                     rs.appendNull(c);
                     continue;
+                }
+                const size_t ci = static_cast<size_t>(c);
+                if (undecided[ci]) {
+                    rs.setFieldKind(c, (type == SQLITE_INTEGER || type == SQLITE_FLOAT) ? FieldKind::Number
+                                                                                        : FieldKind::Text);
+                    undecided[ci] = 0;
                 }
                 switch (rs.field(c).kind) {
                 case FieldKind::Number:
@@ -217,12 +213,24 @@ public:
                 }
             }
             rs.endRow();
+            if (afterRow && !afterRow())
+                return;
         }
-        for (int c = 0; c < columns; ++c) {
-            for (size_t ci = static_cast<size_t>(c); pendingNulls[ci] > 0; --pendingNulls[ci])
-                rs.appendNull(c);
-        }
-        return rs;
+    }
+
+    void interrupt() override
+    {
+        if (m_db)
+            sqlite3_interrupt(m_db);
+    }
+
+    // A reader maps the file instead of copying its pages, where the file is on this machine.
+    void startReading() override
+    {
+        requireOpen();
+        sqlite3_exec(m_db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        if (!isNetworkFileSystemType(fileSystemTypeOf(m_path)))
+            sqlite3_exec(m_db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     }
 
     int execute(const QString& sql, const QVariantList& params) override

@@ -2,6 +2,8 @@
 
 #include "common/utilities.h"
 
+#include <algorithm>
+
 namespace {
 
 // Days from 1970-01-01 to the given civil date (proleptic Gregorian).
@@ -30,69 +32,210 @@ bool digits(std::string_view s, size_t at, size_t count, int* out)
     return true;
 }
 
+bool holdsText(FieldKind kind)
+{
+    return kind == FieldKind::Text || kind == FieldKind::Other;
+}
+
+constexpr int kMask = RecordSet::kSegmentRows - 1;
+
 } // namespace
+
+// One column of one segment: a bit per row for null, and the values of the column's kind.
+struct RecordSet::Part
+{
+    std::vector<uint64_t> nulls;
+    std::vector<double> numbers;
+    std::vector<qint64> dates;
+    std::vector<uint32_t> ends; // end offset of each row's text in arena
+    std::string arena;
+    int count = 0;
+
+    bool isNull(int i) const { return (nulls[static_cast<size_t>(i) >> 6] >> (i & 63)) & 1; }
+    void setNull(int i, bool null)
+    {
+        const uint64_t bit = uint64_t(1) << (i & 63);
+        uint64_t& word = nulls[static_cast<size_t>(i) >> 6];
+        word = null ? (word | bit) : (word & ~bit);
+    }
+    void pushNull(bool null)
+    {
+        if (static_cast<size_t>(count >> 6) == nulls.size())
+            nulls.push_back(0);
+        setNull(count, null);
+        ++count;
+    }
+    std::string_view textAt(int i) const
+    {
+        if (ends.empty())
+            return {};
+        const uint32_t begin = i == 0 ? 0 : ends[static_cast<size_t>(i) - 1];
+        return std::string_view(arena.data() + begin, ends[static_cast<size_t>(i)] - begin);
+    }
+    void pushText(const char* data, size_t size)
+    {
+        arena.append(data, size);
+        ends.push_back(static_cast<uint32_t>(arena.size()));
+    }
+    // The text of row i replaced; the rows after it move along the arena.
+    void spliceText(int i, std::string_view bytes)
+    {
+        const size_t r = static_cast<size_t>(i);
+        const uint32_t begin = r == 0 ? 0 : ends[r - 1];
+        const uint32_t end = ends[r];
+        arena.replace(begin, end - begin, bytes.data(), bytes.size());
+        const auto delta = static_cast<int64_t>(bytes.size()) - static_cast<int64_t>(end - begin);
+        if (delta == 0)
+            return;
+        for (size_t k = r; k < ends.size(); ++k)
+            ends[k] = static_cast<uint32_t>(static_cast<int64_t>(ends[k]) + delta);
+    }
+    // Row i taken out; the rows after it move up.
+    void erase(int i)
+    {
+        const auto at = static_cast<std::ptrdiff_t>(i);
+        for (int k = i; k + 1 < count; ++k)
+            setNull(k, isNull(k + 1));
+        if (!numbers.empty())
+            numbers.erase(numbers.begin() + at);
+        if (!dates.empty())
+            dates.erase(dates.begin() + at);
+        if (!ends.empty()) {
+            spliceText(i, std::string_view());
+            ends.erase(ends.begin() + at);
+        }
+        --count;
+        if ((count & 63) == 0)
+            nulls.pop_back();
+    }
+    void truncate(int rows)
+    {
+        count = rows;
+        nulls.resize((static_cast<size_t>(rows) + 63) / 64);
+        if (!nulls.empty() && (rows & 63) != 0)
+            nulls.back() &= (uint64_t(1) << (rows & 63)) - 1;
+        if (numbers.size() > static_cast<size_t>(rows))
+            numbers.resize(static_cast<size_t>(rows));
+        if (dates.size() > static_cast<size_t>(rows))
+            dates.resize(static_cast<size_t>(rows));
+        if (ends.size() > static_cast<size_t>(rows)) {
+            ends.resize(static_cast<size_t>(rows));
+            arena.resize(ends.empty() ? 0 : ends.back());
+        }
+    }
+    void shrink()
+    {
+        nulls.shrink_to_fit();
+        numbers.shrink_to_fit();
+        dates.shrink_to_fit();
+        ends.shrink_to_fit();
+        arena.shrink_to_fit();
+    }
+    size_t bytes() const
+    {
+        return nulls.capacity() * 8 + numbers.capacity() * 8 + dates.capacity() * 8 + ends.capacity() * 4 +
+               arena.capacity();
+    }
+};
+
+struct RecordSet::Segment
+{
+    std::vector<Part> columns;
+};
+
+RecordSet::RecordSet() = default;
+RecordSet::RecordSet(RecordSet&&) noexcept = default;
+RecordSet& RecordSet::operator=(RecordSet&&) noexcept = default;
+
+RecordSet::RecordSet(const RecordSet& other) : m_fields(other.m_fields), m_rows(other.m_rows)
+{
+    for (const auto& s : other.m_segments)
+        m_segments.push_back(std::make_unique<Segment>(*s));
+}
+
+RecordSet& RecordSet::operator=(const RecordSet& other)
+{
+    if (this != &other) {
+        RecordSet copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+RecordSet::~RecordSet() = default;
 
 int RecordSet::fieldIndex(const QString& name) const
 {
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].field.name == name)
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name == name)
             return static_cast<int>(i);
     }
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].field.name.compare(name, Qt::CaseInsensitive) == 0)
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     }
     return -1;
 }
 
+const RecordSet::Part& RecordSet::part(int row, int column) const
+{
+    return m_segments[static_cast<size_t>(row) >> kSegmentShift]->columns[static_cast<size_t>(column)];
+}
+
+bool RecordSet::isNull(int row, int column) const
+{
+    return part(row, column).isNull(row & kMask);
+}
+
 double RecordSet::number(int row, int column) const
 {
-    const Column& c = col(column);
-    if (c.nulls[static_cast<size_t>(row)])
+    const Part& p = part(row, column);
+    const int i = row & kMask;
+    if (p.isNull(i))
         return 0;
-    switch (c.field.kind) {
+    switch (field(column).kind) {
     case FieldKind::Number:
-        return c.numbers[static_cast<size_t>(row)];
+        return p.numbers[static_cast<size_t>(i)];
     case FieldKind::Date:
-        return static_cast<double>(c.dates[static_cast<size_t>(row)]);
+        return static_cast<double>(p.dates[static_cast<size_t>(i)]);
     default:
         return text(row, column).trimmed().toDouble();
     }
 }
 
+qint64 RecordSet::dateKey(int row, int column) const
+{
+    const Part& p = part(row, column);
+    return p.dates.empty() ? 0 : p.dates[static_cast<size_t>(row & kMask)];
+}
+
 QDateTime RecordSet::dateTime(int row, int column) const
 {
-    const Column& c = col(column);
-    if (c.nulls[static_cast<size_t>(row)])
+    if (isNull(row, column))
         return {};
-    if (c.field.kind == FieldKind::Date)
-        return dateTimeFrom(c.dates[static_cast<size_t>(row)]);
+    if (field(column).kind == FieldKind::Date)
+        return dateTimeFrom(dateKey(row, column));
     return parseDateTime(text(row, column));
 }
 
 std::string_view RecordSet::utf8(int row, int column) const
 {
-    const Column& c = col(column);
-    const size_t r = static_cast<size_t>(row);
-    if (c.ends.empty())
-        return {};
-    const uint32_t begin = r == 0 ? 0 : c.ends[r - 1];
-    return std::string_view(c.arena.data() + begin, c.ends[r] - begin);
+    return part(row, column).textAt(row & kMask);
 }
 
 QString RecordSet::text(int row, int column) const
 {
-    const Column& c = col(column);
-    const size_t r = static_cast<size_t>(row);
-    if (c.nulls[r])
+    const Part& p = part(row, column);
+    const int i = row & kMask;
+    if (p.isNull(i))
         return QString();
-    switch (c.field.kind) {
+    switch (field(column).kind) {
     case FieldKind::Number:
-        return plainNumber(c.numbers[r]);
+        return plainNumber(p.numbers[static_cast<size_t>(i)]);
     case FieldKind::Date:
-        return formatDateTime(dateTimeFrom(c.dates[r]));
+        return formatDateTime(dateTimeFrom(p.dates[static_cast<size_t>(i)]));
     default: {
-        const std::string_view bytes = utf8(row, column);
+        const std::string_view bytes = p.textAt(i);
         return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
     }
@@ -106,15 +249,13 @@ QString RecordSet::text(int row, const QString& fieldName) const
 
 QVariant RecordSet::value(int row, int column) const
 {
-    const Column& c = col(column);
-    const size_t r = static_cast<size_t>(row);
-    if (c.nulls[r])
+    if (isNull(row, column))
         return QVariant();
-    switch (c.field.kind) {
+    switch (field(column).kind) {
     case FieldKind::Number:
-        return c.numbers[r];
+        return number(row, column);
     case FieldKind::Date:
-        return dateTimeFrom(c.dates[r]);
+        return dateTimeFrom(dateKey(row, column));
     default:
         return text(row, column);
     }
@@ -128,64 +269,128 @@ QVariant RecordSet::value(int row, const QString& fieldName) const
 
 int RecordSet::addField(const QString& name, FieldKind kind)
 {
-    Column c;
-    c.field = Field{name, kind};
-    m_columns.push_back(std::move(c));
-    return static_cast<int>(m_columns.size()) - 1;
+    m_fields.push_back(Field{name, kind});
+    for (auto& s : m_segments)
+        s->columns.emplace_back();
+    return static_cast<int>(m_fields.size()) - 1;
 }
 
-void RecordSet::reserve(int rows)
+void RecordSet::setFieldKind(int column, FieldKind kind)
 {
-    for (Column& c : m_columns) {
-        c.nulls.reserve(static_cast<size_t>(rows));
-        if (c.field.kind == FieldKind::Number)
-            c.numbers.reserve(static_cast<size_t>(rows));
-        else if (c.field.kind == FieldKind::Date)
-            c.dates.reserve(static_cast<size_t>(rows));
-        else
-            c.ends.reserve(static_cast<size_t>(rows));
-    }
+    if (field(column).kind == kind)
+        return;
+    convertColumn(column, kind);
 }
 
-// Every column keeps all its vectors in step with the row count, whatever its kind, so that a
-// kind decided late (a view's computed column) still lines up.
+// A column's values in another kind: nulls stay nulls, the others go through their text.
+void RecordSet::convertColumn(int column, FieldKind kind)
+{
+    const FieldKind old = field(column).kind;
+    const auto c = static_cast<size_t>(column);
+    if (holdsText(old) && holdsText(kind)) {
+        m_fields[c].kind = kind;
+        return;
+    }
+    for (auto& s : m_segments) {
+        Part& p = s->columns[c];
+        Part fresh;
+        for (int i = 0; i < p.count; ++i) {
+            const bool null = p.isNull(i);
+            fresh.pushNull(null);
+            QByteArray text;
+            if (!null) {
+                if (old == FieldKind::Number)
+                    text = plainNumber(p.numbers[static_cast<size_t>(i)]).toUtf8();
+                else if (old == FieldKind::Date)
+                    text = formatDateTime(dateTimeFrom(p.dates[static_cast<size_t>(i)])).toUtf8();
+                else
+                    text = QByteArray(p.textAt(i).data(), static_cast<qsizetype>(p.textAt(i).size()));
+            }
+            const std::string_view view(text.constData(), static_cast<size_t>(text.size()));
+            qint64 key = 0;
+            switch (kind) {
+            case FieldKind::Number:
+                fresh.numbers.push_back(null ? 0 : QString::fromUtf8(text).trimmed().toDouble());
+                break;
+            case FieldKind::Date:
+                fresh.dates.push_back(!null && parseDateKey(view, &key) ? key : 0);
+                break;
+            default:
+                fresh.pushText(view.data(), view.size());
+            }
+        }
+        p = std::move(fresh);
+    }
+    m_fields[c].kind = kind;
+}
+
+RecordSet::Segment& RecordSet::openSegment()
+{
+    auto s = std::make_unique<Segment>();
+    s->columns.resize(m_fields.size());
+    m_segments.push_back(std::move(s));
+    return *m_segments.back();
+}
+
+// A full segment keeps no spare room.
+void RecordSet::sealSegment(Segment& segment)
+{
+    for (Part& p : segment.columns)
+        p.shrink();
+}
+
+// The part a column's next value goes into: a column may run ahead of the rows ended (or, with
+// its kind not yet known, behind them).
+RecordSet::Part& RecordSet::lastPart(int column)
+{
+    const auto c = static_cast<size_t>(column);
+    size_t at = 0;
+    // The first segment whose part of this column is not full.
+    size_t s = m_segments.size();
+    while (s > 0 && m_segments[s - 1]->columns[c].count < kSegmentRows)
+        --s;
+    at = s;
+    if (at == m_segments.size())
+        openSegment();
+    return m_segments[at]->columns[c];
+}
+
 void RecordSet::appendNull(int column)
 {
-    Column& c = m_columns[static_cast<size_t>(column)];
-    c.nulls.push_back(1);
-    switch (c.field.kind) {
+    Part& p = lastPart(column);
+    p.pushNull(true);
+    switch (field(column).kind) {
     case FieldKind::Number:
-        c.numbers.push_back(0);
+        p.numbers.push_back(0);
         break;
     case FieldKind::Date:
-        c.dates.push_back(0);
+        p.dates.push_back(0);
         break;
     default:
-        c.ends.push_back(static_cast<uint32_t>(c.arena.size()));
+        p.ends.push_back(static_cast<uint32_t>(p.arena.size()));
         break;
     }
 }
 
 void RecordSet::appendNumber(int column, double value)
 {
-    Column& c = m_columns[static_cast<size_t>(column)];
-    c.nulls.push_back(0);
-    c.numbers.push_back(value);
+    Part& p = lastPart(column);
+    p.pushNull(false);
+    p.numbers.push_back(value);
 }
 
 void RecordSet::appendDate(int column, qint64 key)
 {
-    Column& c = m_columns[static_cast<size_t>(column)];
-    c.nulls.push_back(0);
-    c.dates.push_back(key);
+    Part& p = lastPart(column);
+    p.pushNull(false);
+    p.dates.push_back(key);
 }
 
 void RecordSet::appendText(int column, const char* data, size_t size)
 {
-    Column& c = m_columns[static_cast<size_t>(column)];
-    c.nulls.push_back(0);
-    c.arena.append(data, size);
-    c.ends.push_back(static_cast<uint32_t>(c.arena.size()));
+    Part& p = lastPart(column);
+    p.pushNull(false);
+    p.pushText(data, size);
 }
 
 void RecordSet::appendText(int column, const QString& value)
@@ -194,82 +399,163 @@ void RecordSet::appendText(int column, const QString& value)
     appendText(column, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-void RecordSet::appendRow(const RecordSet& from, int fromRow)
+void RecordSet::endRow()
 {
-    for (int c = 0; c < fieldCount(); ++c) {
-        if (from.isNull(fromRow, c)) {
-            appendNull(c);
+    ++m_rows;
+    if ((m_rows & kMask) == 0 && static_cast<size_t>(m_rows - 1) >> kSegmentShift < m_segments.size())
+        sealSegment(*m_segments[static_cast<size_t>(m_rows - 1) >> kSegmentShift]);
+}
+
+RecordSet RecordSet::emptyLike() const
+{
+    RecordSet empty;
+    empty.m_fields = m_fields;
+    return empty;
+}
+
+void RecordSet::appendRecords(RecordSet&& more)
+{
+    if (m_fields.empty() && m_rows == 0)
+        m_fields = more.m_fields;
+    if (more.m_rows == 0)
+        return;
+    for (int c = 0; c < fieldCount() && c < more.fieldCount(); ++c) {
+        if (field(c).kind == more.field(c).kind)
             continue;
-        }
-        switch (field(c).kind) {
-        case FieldKind::Number:
-            appendNumber(c, from.number(fromRow, c));
-            break;
-        case FieldKind::Date:
-            appendDate(c, from.dateKey(fromRow, c));
-            break;
-        default: {
-            const std::string_view bytes = from.utf8(fromRow, c);
-            appendText(c, bytes.data(), bytes.size());
-        }
+        // A column of nulls takes the kind the other rows show.
+        bool onlyNulls = true;
+        for (int r = 0; r < m_rows && onlyNulls; ++r)
+            onlyNulls = isNull(r, c);
+        if (onlyNulls)
+            convertColumn(c, more.field(c).kind);
+        else
+            more.convertColumn(c, field(c).kind);
+    }
+    if ((m_rows & kMask) == 0 && more.fieldCount() == fieldCount()) {
+        for (auto& s : more.m_segments)
+            m_segments.push_back(std::move(s));
+        m_rows += more.m_rows;
+        more.m_segments.clear();
+        more.m_rows = 0;
+        return;
+    }
+    for (int r = 0; r < more.m_rows; ++r)
+        appendRow(more, r);
+}
+
+void RecordSet::truncate(int rows)
+{
+    if (rows >= m_rows)
+        return;
+    const size_t keep = (static_cast<size_t>(rows) + kSegmentRows - 1) >> kSegmentShift;
+    m_segments.resize(keep);
+    if (rows & kMask) {
+        for (Part& p : m_segments.back()->columns)
+            p.truncate(rows & kMask);
+    }
+    m_rows = rows;
+}
+
+void RecordSet::appendValueFrom(int column, const RecordSet& from, int fromRow)
+{
+    if (from.isNull(fromRow, column)) {
+        appendNull(column);
+        return;
+    }
+    const FieldKind theirs = from.field(column).kind;
+    switch (field(column).kind) {
+    case FieldKind::Number:
+        appendNumber(column, from.number(fromRow, column));
+        break;
+    case FieldKind::Date: {
+        qint64 key = 0;
+        if (theirs == FieldKind::Date)
+            appendDate(column, from.dateKey(fromRow, column));
+        else if (parseDateKey(from.utf8(fromRow, column), &key))
+            appendDate(column, key);
+        else
+            appendNull(column);
+        break;
+    }
+    default:
+        if (holdsText(theirs)) {
+            const std::string_view bytes = from.utf8(fromRow, column);
+            appendText(column, bytes.data(), bytes.size());
+        } else {
+            appendText(column, from.text(fromRow, column));
         }
     }
+}
+
+void RecordSet::appendRow(const RecordSet& from, int fromRow)
+{
+    for (int c = 0; c < fieldCount(); ++c)
+        appendValueFrom(c, from, fromRow);
     endRow();
 }
 
-namespace {
-
-// The text of one row replaced; the rows after it move along the arena.
-void spliceText(std::vector<uint32_t>& ends, std::string& arena, size_t row, std::string_view bytes)
-{
-    const uint32_t begin = row == 0 ? 0 : ends[row - 1];
-    const uint32_t end = ends[row];
-    arena.replace(begin, end - begin, bytes.data(), bytes.size());
-    const auto delta = static_cast<int64_t>(bytes.size()) - static_cast<int64_t>(end - begin);
-    if (delta == 0)
-        return;
-    for (size_t r = row; r < ends.size(); ++r)
-        ends[r] = static_cast<uint32_t>(static_cast<int64_t>(ends[r]) + delta);
-}
-
-} // namespace
-
 void RecordSet::setRow(int row, const RecordSet& from, int fromRow)
 {
-    const auto r = static_cast<size_t>(row);
+    Segment& s = *m_segments[static_cast<size_t>(row) >> kSegmentShift];
+    const int i = row & kMask;
     for (int column = 0; column < fieldCount(); ++column) {
-        Column& c = m_columns[static_cast<size_t>(column)];
+        Part& p = s.columns[static_cast<size_t>(column)];
         const bool null = from.isNull(fromRow, column);
-        c.nulls[r] = null ? 1 : 0;
-        switch (c.field.kind) {
+        p.setNull(i, null);
+        switch (field(column).kind) {
         case FieldKind::Number:
-            c.numbers[r] = null ? 0 : from.number(fromRow, column);
+            p.numbers[static_cast<size_t>(i)] = null ? 0 : from.number(fromRow, column);
             break;
         case FieldKind::Date:
-            c.dates[r] = null ? 0 : from.dateKey(fromRow, column);
+            p.dates[static_cast<size_t>(i)] = null ? 0 : from.dateKey(fromRow, column);
             break;
         default:
-            spliceText(c.ends, c.arena, r, null ? std::string_view() : from.utf8(fromRow, column));
+            p.spliceText(i, null ? std::string_view() : from.utf8(fromRow, column));
         }
     }
 }
 
 void RecordSet::removeRow(int row)
 {
-    const auto r = static_cast<size_t>(row);
-    const auto at = static_cast<std::ptrdiff_t>(row);
-    for (Column& c : m_columns) {
-        c.nulls.erase(c.nulls.begin() + at);
-        if (c.numbers.size() > r)
-            c.numbers.erase(c.numbers.begin() + at);
-        if (c.dates.size() > r)
-            c.dates.erase(c.dates.begin() + at);
-        if (c.ends.size() > r) {
-            spliceText(c.ends, c.arena, r, std::string_view());
-            c.ends.erase(c.ends.begin() + at);
+    size_t s = static_cast<size_t>(row) >> kSegmentShift;
+    if (s >= m_segments.size())
+        return;
+    for (Part& p : m_segments[s]->columns)
+        p.erase(row & kMask);
+    // Each later segment gives its first row to the one before it.
+    for (++s; s < m_segments.size(); ++s) {
+        Segment& before = *m_segments[s - 1];
+        Segment& after = *m_segments[s];
+        for (size_t c = 0; c < after.columns.size(); ++c) {
+            Part& to = before.columns[c];
+            Part& from = after.columns[c];
+            const bool null = from.isNull(0);
+            to.pushNull(null);
+            if (!from.numbers.empty())
+                to.numbers.push_back(from.numbers.front());
+            if (!from.dates.empty())
+                to.dates.push_back(from.dates.front());
+            if (!from.ends.empty()) {
+                const std::string_view t = from.textAt(0);
+                to.pushText(t.data(), t.size());
+            }
+            from.erase(0);
         }
     }
     --m_rows;
+    if (!m_segments.empty() && static_cast<size_t>(m_rows) <= (m_segments.size() - 1) * kSegmentRows)
+        m_segments.pop_back();
+}
+
+size_t RecordSet::storageBytes() const
+{
+    size_t bytes = 0;
+    for (const auto& s : m_segments) {
+        for (const Part& p : s->columns)
+            bytes += p.bytes() + sizeof(Part);
+        bytes += sizeof(Segment);
+    }
+    return bytes;
 }
 
 qint64 RecordSet::dateKeyFrom(const QDateTime& value)

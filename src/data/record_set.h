@@ -1,11 +1,18 @@
 #pragma once
-// A query result held wholly in memory, column by column, so that a list of 100,000 contracts
+// A query result held wholly in memory, column by column, so that a list of a million contracts
 // opens without an object per cell. Values are read by row and field; texts are kept as UTF-8
 // and turned into QString only when asked for (a grid asks only for the rows it paints).
+//
+// The rows are kept in segments of kSegmentRows: each column of a segment holds its values side
+// by side, its nulls as bits and its texts in one block of their own, sized to them. A segment
+// is never moved or grown once full, so a result of any size costs its values and little more
+// (no spare capacity of a doubled buffer), and rows read on another thread are taken over a
+// segment at a time without being copied.
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,25 +29,35 @@ enum class FieldKind
 class RecordSet
 {
 public:
+    static constexpr int kSegmentShift = 12;
+    static constexpr int kSegmentRows = 1 << kSegmentShift;
+
     struct Field
     {
         QString name;
         FieldKind kind = FieldKind::Text;
     };
 
-    int fieldCount() const { return static_cast<int>(m_columns.size()); }
+    RecordSet();
+    RecordSet(RecordSet&&) noexcept;
+    RecordSet& operator=(RecordSet&&) noexcept;
+    RecordSet(const RecordSet& other);
+    RecordSet& operator=(const RecordSet& other);
+    ~RecordSet();
+
+    int fieldCount() const { return static_cast<int>(m_fields.size()); }
     int RecordCount() const { return m_rows; }
     bool isEmpty() const { return m_rows == 0; }
 
-    const Field& field(int column) const { return m_columns[static_cast<size_t>(column)].field; }
+    const Field& field(int column) const { return m_fields[static_cast<size_t>(column)]; }
     // Position of the field with this name (exact first, then ignoring case); -1 when none.
     int fieldIndex(const QString& name) const;
 
-    bool isNull(int row, int column) const { return col(column).nulls[static_cast<size_t>(row)] != 0; }
+    bool isNull(int row, int column) const;
     // Number fields: the value (0 for null). Other kinds: the text read as a number, else 0.
     double number(int row, int column) const;
     // Date fields: seconds from 1970-01-01 00:00:00 in the stored (local) calendar.
-    qint64 dateKey(int row, int column) const { return col(column).dates[static_cast<size_t>(row)]; }
+    qint64 dateKey(int row, int column) const;
     QDateTime dateTime(int row, int column) const;
     // Text and Other fields: the stored bytes (UTF-8).
     std::string_view utf8(int row, int column) const;
@@ -53,16 +70,25 @@ public:
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString& fieldName) const;
 
-    // Building, used by the session while reading a result.
+    // Building, used by the session while reading a result. A column's kind may still change
+    // while it holds only nulls (a view's computed column shows its kind with its first value).
     int addField(const QString& name, FieldKind kind);
-    void setFieldKind(int column, FieldKind kind) { m_columns[static_cast<size_t>(column)].field.kind = kind; }
-    void reserve(int rows);
+    void setFieldKind(int column, FieldKind kind);
+    void reserve(int) {}
     void appendNull(int column);
     void appendNumber(int column, double value);
     void appendDate(int column, qint64 key);
     void appendText(int column, const char* data, size_t size);
     void appendText(int column, const QString& value);
-    void endRow() { ++m_rows; }
+    void endRow();
+
+    // The same fields, no rows.
+    RecordSet emptyLike() const;
+    // Rows read elsewhere (the same fields) added at the end. Whole segments are taken over as
+    // they are when this set's rows end on a segment's end; other rows are copied.
+    void appendRecords(RecordSet&& more);
+    // Only the first rows kept (rows at most the row count).
+    void truncate(int rows);
 
     // Row by row from a record set of the same columns (names and kinds), in place: a list
     // takes one record's fresh values without being copied whole.
@@ -70,23 +96,26 @@ public:
     void setRow(int row, const RecordSet& from, int fromRow);
     void removeRow(int row);
 
+    // Bytes held for the values (the segments' storage), for measuring.
+    size_t storageBytes() const;
+
     static qint64 dateKeyFrom(const QDateTime& value);
     static QDateTime dateTimeFrom(qint64 key);
     // Parses "yyyy-MM-dd[ hh:mm:ss[.fff]]" (also with 'T'); false when it is no such date.
     static bool parseDateKey(std::string_view text, qint64* key);
 
 private:
-    struct Column
-    {
-        Field field;
-        std::vector<char> nulls;
-        std::vector<double> numbers;
-        std::vector<qint64> dates;
-        std::vector<uint32_t> ends; // end offset of each row's text in arena
-        std::string arena;
-    };
-    const Column& col(int column) const { return m_columns[static_cast<size_t>(column)]; }
+    struct Part;    // one column of one segment
+    struct Segment; // the parts of kSegmentRows rows
 
-    std::vector<Column> m_columns;
+    const Part& part(int row, int column) const;
+    Part& lastPart(int column);
+    void appendValueFrom(int column, const RecordSet& from, int fromRow);
+    void convertColumn(int column, FieldKind kind);
+    Segment& openSegment();
+    void sealSegment(Segment& segment);
+
+    std::vector<Field> m_fields;
+    std::vector<std::unique_ptr<Segment>> m_segments;
     int m_rows = 0;
 };

@@ -11,6 +11,12 @@ const QString kExclusion = QStringLiteral(
 
 } // namespace
 
+QString databaseNowSql(EngineKind engine)
+{
+    return engine == EngineKind::Sqlite ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')")
+                                        : QStringLiteral("LOCALTIMESTAMP(0)");
+}
+
 void addReservationExclusion(clsCurrentDb& db)
 {
     if (db.engine() != EngineKind::Postgres)

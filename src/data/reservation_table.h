@@ -6,6 +6,8 @@
 // planned period of the car's open contract; a contract may not go out over another customer's
 // booking; a booked car or customer cannot be deleted, and a plate or customer renamed carries
 // over to the bookings; "已取车" names the contract made at pickup.
+#include "data/engine.h"
+
 #include <QString>
 
 class clsCurrentDb;
@@ -24,6 +26,11 @@ inline const QString contractId = QStringLiteral("合同ID");
 inline const QString note = QStringLiteral("备注");
 inline const QString bookedAt = QStringLiteral("预约时间");
 inline const QString administrator = QStringLiteral("管理员");
+// What became of the advance at 未到 or 已取消: "退还" or "没收", the amount, when, by whom.
+inline const QString advanceFate = QStringLiteral("定金处理");
+inline const QString advanceFateAmount = QStringLiteral("定金处理金额");
+inline const QString advanceFateAt = QStringLiteral("定金处理时间");
+inline const QString advanceFateBy = QStringLiteral("定金处理人");
 
 // The words of 预约状态.
 inline const QString booked = QStringLiteral("预约");
@@ -34,8 +41,13 @@ inline const QString noShow = QStringLiteral("未到");
 // What the database says when it refuses (the triggers' messages).
 inline const QString overlapMessage = QStringLiteral("该车在这段时间已有预约, 不能重复预约!");
 inline const QString contractOverlapMessage = QStringLiteral("该车在这段时间已租出, 不能预约!");
+inline const QString lateCarMessage = QStringLiteral("该车超期未还, 还车前不能预约!");
 inline const QString reservedMessage = QStringLiteral("该车在这段时间已被其他客户预约, 不能出租!");
 } // namespace reservation
+
+// The database's own clock as an SQL expression, in the office's civil time as dates are stored:
+// what the rules compare a planned return with, whatever the workstation's clock says.
+QString databaseNowSql(EngineKind engine);
 
 // The table, its indexes and its rules are described with the others (schema.cpp,
 // schema_rules.cpp). On PostgreSQL an exclusion constraint is the last word on two bookings of

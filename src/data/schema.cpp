@@ -249,7 +249,12 @@ const Table kTables[] = {
       {"合同ID", Kind::Integer, nullptr, false, "汽车租赁信息"},
       {"备注", Kind::LongText},
       {"预约时间", Kind::Stamp},
-      {"管理员", Kind::Text}},
+      {"管理员", Kind::Text},
+      // What became of the advance at 未到 or 取消: '退还' or '没收', how much, when and by whom.
+      {"定金处理", Kind::Text},
+      {"定金处理金额", Kind::NonNegative},
+      {"定金处理时间", Kind::Stamp},
+      {"定金处理人", Kind::Text}},
      true,
      6,
      nullptr,
@@ -451,6 +456,7 @@ SchemaObject tableObject(const Table& t, EngineKind engine)
     for (const Column& c : t.columns) {
         columns << (engine == EngineKind::Sqlite ? sqliteColumn(c) : postgresColumn(c));
         o.columns << QString::fromUtf8(c.name);
+        o.columnDefinitions << columns.last();
     }
     if (t.primaryKey)
         columns << QStringLiteral("PRIMARY KEY (%1)").arg(QString::fromUtf8(t.primaryKey));

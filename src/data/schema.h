@@ -42,7 +42,9 @@ struct SchemaObject
     QString table;  // the table it belongs to (a table: its own name)
     QString create; // the one statement that makes it
     // What a comparison with the database looks at, besides the name.
-    QStringList columns;  // a table's columns, in order
+    QStringList columns; // a table's columns, in order
+    // A table's column definitions, as CREATE TABLE and ALTER TABLE ADD COLUMN take them.
+    QStringList columnDefinitions;
     QString body;         // a PostgreSQL function's body, as the server keeps it
     QString function;     // a PostgreSQL trigger's function
     int triggerType = 0;  // a PostgreSQL trigger's pg_trigger.tgtype

@@ -677,6 +677,15 @@ QString otherBookingOverlapping(const QString& extra = QString())
            extra;
 }
 
+// The car's open contract past its planned return by the database's own clock: the car is not
+// back, so no booking of it can be kept, whatever its period.
+QString lateContractOf(EngineKind engine)
+{
+    return QStringLiteral("\"汽车租赁信息\" k WHERE k.\"车牌ID\" = NEW.\"车牌ID\" AND k.\"合同状态\" = '出租' AND "
+                          "k.\"还车时间\" < %1")
+        .arg(databaseNowSql(engine));
+}
+
 QString openContractOverlapping()
 {
     return QStringLiteral("\"汽车租赁信息\" k WHERE k.\"车牌ID\" = NEW.\"车牌ID\" AND k.\"合同状态\" = '出租' AND "
@@ -752,7 +761,8 @@ QString bookingChecksSqlite()
     return raise(kNoVehicle, QStringLiteral("NOT ") + kVehicleExists) +
            raise(kNoCustomer, QStringLiteral("NOT ") + customerExists()) +
            raise(overlapMessage, QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(otherBookingOverlapping())) +
-           raise(contractOverlapMessage, QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(openContractOverlapping()));
+           raise(contractOverlapMessage, QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(openContractOverlapping())) +
+           raise(lateCarMessage, QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(lateContractOf(EngineKind::Sqlite)));
 }
 
 void addSqlite(SqliteRules& r)
@@ -829,8 +839,15 @@ void addPostgres(PostgresRules& r)
     booking += raiseNaming(overlapMessage, otherBookingOverlapping());
     booking +=
         raise(contractOverlapMessage, QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(openContractOverlapping()));
+    // Names the late contract and since when it is due.
+    booking +=
+        QStringLiteral("  SELECT k.\"合同编号\", k.\"还车时间\" INTO late FROM %1 LIMIT 1;\n  IF FOUND THEN RAISE "
+                       "EXCEPTION '%% (合同编号 %%, 应还 %%)', %2, late.\"合同编号\", late.\"还车时间\" USING "
+                       "ERRCODE = 'check_violation'; END IF;\n")
+            .arg(lateContractOf(EngineKind::Postgres), sqlText(lateCarMessage))
+            .replace(QStringLiteral("%%"), QStringLiteral("%"));
     r.add(QStringLiteral("cr_reservation_check"), QStringLiteral("BEFORE INSERT OR UPDATE"), table, booking,
-          QStringLiteral("NEW"), QStringLiteral("other record;"));
+          QStringLiteral("NEW"), QStringLiteral("other record;\n  late record;"));
 
     QString contract =
         QStringLiteral("  IF NEW.\"合同状态\" IS DISTINCT FROM '出租' OR (TG_OP = 'UPDATE' AND %1) THEN\n    RETURN "

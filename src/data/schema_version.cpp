@@ -17,7 +17,7 @@ constexpr int kFirstVersion = 1;
 // 2: the contract rules; 3: 登录失败; 4: 公司信息; 5: 操作日志; 6: every link held by the
 // database, the rules checked against the description, failed sign-ins per workstation; 7: the
 // rules hold at any isolation, a master's ID kept while rows name it, a picked-up booking names
-// its contract.
+// its contract, what became of a booking's advance, bookings kept off late cars.
 constexpr int kNewestVersion = 7;
 
 void storeVersion(clsCurrentDb& db, int version)
@@ -82,8 +82,8 @@ const std::vector<DataStep>& dataSteps()
     return list;
 }
 
-// Every table that is missing, the data steps from the stored version on, then every rule
-// afresh: the rules of an older version, and one dropped or changed by hand, are replaced by
+// Every table that is missing, the data steps from the stored version on, the columns still
+// missing, then every rule afresh: the rules of an older version, and one dropped or changed by hand, are replaced by
 // the described ones.
 void applyDescription(clsCurrentDb& db, int from)
 {
@@ -95,6 +95,17 @@ void applyDescription(clsCurrentDb& db, int from)
     for (const DataStep& step : dataSteps()) {
         if (from < step.to)
             step.run(db);
+    }
+    // A column a later version added to a table that was there, and that no data step made:
+    // empty in the old rows.
+    for (const SchemaObject& o : objects) {
+        if (o.type != SchemaObjectType::Table)
+            continue;
+        for (int i = 0; i < o.columns.size() && i < o.columnDefinitions.size(); ++i) {
+            if (!columnExists(db, o.name, o.columns[i]))
+                db.executeScript(
+                    QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(sqlName(o.name), o.columnDefinitions[i]));
+        }
     }
     for (const SchemaObject& o : retiredRules(db.engine()))
         db.executeScript(dropStatement(o));

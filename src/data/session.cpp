@@ -147,6 +147,35 @@ RecordSet clsCurrentDb::OpenRecordset(const QString& strSql, const QVariantList&
     return engineOf(m_engine, m_error).query(sql, params, beforeRows);
 }
 
+void clsCurrentDb::readRows(const QString& strSql, const QVariantList& params, RecordSet& rows,
+                            const std::function<bool()>& afterRow)
+{
+    QString sql = strSql.trimmed();
+    sql.remove(QLatin1Char(';'));
+    engineOf(m_engine, m_error).read(sql, params, rows, {}, afterRow);
+}
+
+void clsCurrentDb::interrupt()
+{
+    if (m_engine)
+        m_engine->interrupt();
+}
+
+std::unique_ptr<clsCurrentDb> clsCurrentDb::openReader(const QString& location)
+{
+    auto reader = std::make_unique<clsCurrentDb>(location, SchemaCheck::None);
+    if (reader->m_engine) {
+        try {
+            reader->m_engine->startReading();
+        } catch (const DbError& e) {
+            reader->m_error = e.message();
+            reader->m_engine->close();
+            reader->m_engine.reset();
+        }
+    }
+    return reader;
+}
+
 int clsCurrentDb::ExeSql(const QString& sSql, const QVariantList& params)
 {
     return engineOf(m_engine, m_error).execute(sSql, params);

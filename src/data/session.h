@@ -51,6 +51,19 @@ public:
     // The same, running beforeRows once the database has accepted the statement, before the
     // first row is read (see DbEngine::query).
     RecordSet OpenRecordset(const QString& strSql, const QVariantList& params, const std::function<void()>& beforeRows);
+    // The rows of a query read into rows, afterRow after each (see DbEngine::read): a long list
+    // taken a segment at a time as it is read, or stopped part way. Throws DbError.
+    void readRows(const QString& strSql, const QVariantList& params, RecordSet& rows,
+                  const std::function<bool()>& afterRow);
+    // Ends a query running on another thread on this connection as soon as the engine can; it
+    // then fails. Safe from any thread while the connection is open.
+    void interrupt();
+    // A connection of its own to the database at location, for reading on a thread of its own:
+    // made, used and closed on that thread (a connection of Qt SQL belongs to the thread that
+    // made it, so the program's session is never handed to another). It only reads. Not open
+    // when the database cannot be reached (see openError).
+    static std::unique_ptr<clsCurrentDb> openReader(const QString& location);
+
     // Runs one statement; returns the number of rows it changed. Throws DbError.
     int ExeSql(const QString& sSql, const QVariantList& params = {});
     // Runs a script of several statements (schema creation). Throws DbError.

@@ -42,7 +42,7 @@ QString wordOf(BarKind kind)
     case BarKind::Open:
         return QStringLiteral("出租");
     case BarKind::Overdue:
-        return QStringLiteral("超期");
+        return QStringLiteral("超期未还");
     case BarKind::Reservation:
         return QStringLiteral("预约");
     case BarKind::Returned:
@@ -103,7 +103,42 @@ void BookingSheetView::reload()
 {
     m_firstKey = RecordSet::dateKeyFrom(startOf(m_first));
     m_bars = sheetBars(gCurrentDb(), startOf(m_first), startOf(m_first.addDays(m_days)), currentDateTime());
+    countFree();
     viewport()->update();
+}
+
+void BookingSheetView::countFree()
+{
+    m_freeCounts.assign(m_days, static_cast<int>(m_vehicles.size()));
+    std::vector<char> busy(m_days);
+    for (const SheetVehicle& v : m_vehicles) {
+        const auto it = m_bars.constFind(v.plate);
+        if (it == m_bars.constEnd())
+            continue;
+        std::fill(busy.begin(), busy.end(), 0);
+        for (const SheetBar& bar : *it) {
+            if (bar.kind == BarKind::Returned)
+                continue;
+            const qint64 first = std::max<qint64>(0, (bar.from - m_firstKey) / 86400);
+            const qint64 last = std::min<qint64>(m_days - 1, (bar.to - 1 - m_firstKey) / 86400);
+            for (qint64 d = first; d <= last && bar.to > m_firstKey; ++d)
+                busy[d] = 1;
+        }
+        for (int d = 0; d < m_days; ++d)
+            m_freeCounts[d] -= busy[d];
+    }
+}
+
+bool BookingSheetView::clashesWithRepair(int vehicle, const SheetBar& bar) const
+{
+    if (bar.kind != BarKind::Reservation || vehicle < 0)
+        return false;
+    const auto it = m_bars.constFind(m_vehicles[vehicle].plate);
+    if (it == m_bars.constEnd())
+        return false;
+    return std::any_of(it->begin(), it->end(), [&](const SheetBar& other) {
+        return other.kind == BarKind::Repair && other.from < bar.to && bar.from < other.to;
+    });
 }
 
 void BookingSheetView::rebuildLines()
@@ -290,13 +325,28 @@ void BookingSheetView::paintEvent(QPaintEvent* event)
                     continue;
                 const QRectF r(x1, y + 3, x2 - x1, kRowHeight - 6);
                 p.fillRect(r, colourOf(bar.kind));
+                // A booking over the car's repair: marked, so that the clash is seen.
+                const bool clash = clashesWithRepair(line.vehicle, bar);
+                if (clash) {
+                    p.setPen(QPen(QColor(200, 0, 0), 2, Qt::DashLine));
+                    p.drawRect(r.adjusted(1, 1, -1, -1));
+                }
                 p.setPen(Qt::white);
-                // The customer's name (the text before the identity card number) tells more
-                // at a glance than the number, which the tooltip gives.
+                // The number and the customer's name (the text before the identity card
+                // number); the tooltip gives the rest.
                 const QString name = bar.customer.section(QLatin1Char(' '), 0, 0);
-                const QString label = name.isEmpty() ? (bar.number.isEmpty() ? wordOf(bar.kind) : bar.number) : name;
-                p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignVCenter,
-                           metrics.elidedText(label, Qt::ElideRight, static_cast<int>(r.width()) - 5));
+                QStringList label;
+                if (clash)
+                    label << QStringLiteral("! 维修冲突");
+                if (bar.kind == BarKind::Overdue || bar.number.isEmpty())
+                    label << wordOf(bar.kind);
+                if (!bar.number.isEmpty())
+                    label << bar.number;
+                if (!name.isEmpty())
+                    label << name;
+                p.drawText(
+                    r.adjusted(3, 0, -2, 0), Qt::AlignVCenter,
+                    metrics.elidedText(label.join(QLatin1Char(' ')), Qt::ElideRight, static_cast<int>(r.width()) - 5));
             }
             p.restore();
         }
@@ -312,15 +362,29 @@ void BookingSheetView::paintEvent(QPaintEvent* event)
     // The heading of the days, over everything, and the line at now.
     p.fillRect(QRect(0, 0, viewport()->width(), kHeaderHeight), palette().button());
     p.setPen(Qt::black);
-    p.drawText(QRect(4, 0, kNameWidth, kHeaderHeight), Qt::AlignVCenter, QStringLiteral("车辆 \\ 日期"));
+    // Three rows: the month where one begins (and over the first column), the day, the cars
+    // free that day.
+    const int row = kHeaderHeight / 3;
+    p.drawText(QRect(4, 0, kNameWidth, 2 * row), Qt::AlignVCenter, QStringLiteral("车辆 \\ 日期"));
+    p.drawText(QRect(4, 2 * row, kNameWidth, row), Qt::AlignVCenter, QStringLiteral("空闲车辆"));
     for (int d = 0; d < m_days; ++d) {
         const QDate day = m_first.addDays(d);
-        const QRectF cell(kNameWidth + d * w, 0, w, kHeaderHeight);
+        const double x = kNameWidth + d * w;
+        if (d == 0 || day.day() == 1) {
+            p.setPen(Qt::black);
+            if (d > 0)
+                p.drawLine(QPointF(x, 0), QPointF(x, row));
+            p.drawText(QRectF(x + 3, 0, std::max(w * 10, 80.0), row), Qt::AlignVCenter | Qt::AlignLeft,
+                       QStringLiteral("%1年%2月").arg(day.year()).arg(day.month()));
+        }
         p.setPen(day.dayOfWeek() >= 6 ? QColor(180, 40, 40) : Qt::black);
-        const QString text =
-            w >= 38 ? day.toString(QStringLiteral("MM-dd")) + QLatin1Char('\n') + kWeekdays[day.dayOfWeek() - 1]
-                    : QString::number(day.day());
-        p.drawText(cell, Qt::AlignCenter, text);
+        const QString text = w >= 38 ? QString::number(day.day()) + QLatin1Char(' ') + kWeekdays[day.dayOfWeek() - 1]
+                                     : QString::number(day.day());
+        p.drawText(QRectF(x, row, w, row), Qt::AlignCenter, text);
+        if (d < static_cast<int>(m_freeCounts.size())) {
+            p.setPen(m_freeCounts[d] == 0 ? QColor(200, 0, 0) : QColor(0, 110, 40));
+            p.drawText(QRectF(x, 2 * row, w, row), Qt::AlignCenter, QString::number(m_freeCounts[d]));
+        }
     }
     const double nowX = xOf(RecordSet::dateKeyFrom(currentDateTime()));
     if (nowX >= kNameWidth && nowX <= viewport()->width()) {
@@ -341,9 +405,14 @@ bool BookingSheetView::viewportEvent(QEvent* event)
             return true;
         }
         QString tip = wordOf(bar->kind);
+        if (clashesWithRepair(m_lines[line].vehicle, *bar))
+            tip += QStringLiteral(" (该车正在维修!)");
         if (!bar->number.isEmpty())
             tip += QStringLiteral(" %1\n客户: %2").arg(bar->number, bar->customer);
-        tip += QStringLiteral("\n%1 至 %2").arg(formatDateTime(bar->fromTime()), formatDateTime(bar->toTime()));
+        if (bar->kind == BarKind::Overdue)
+            tip += QStringLiteral("\n应于 %1 还车, 至今未还").arg(formatDateTime(bar->fromTime()));
+        else
+            tip += QStringLiteral("\n%1 至 %2").arg(formatDateTime(bar->fromTime()), formatDateTime(bar->toTime()));
         QToolTip::showText(help->globalPos(), tip, viewport());
         return true;
     }

@@ -33,7 +33,12 @@ public:
     // The height of one row and the width of the name column, in pixels.
     static constexpr int kRowHeight = 22;
     static constexpr int kNameWidth = 170;
-    static constexpr int kHeaderHeight = 34;
+    // The heading: the month, the day, the cars free that day.
+    static constexpr int kHeaderHeight = 54;
+    // How many of the cars shown are free on each day shown (no bar but a returned contract).
+    const std::vector<int>& freeCounts() const { return m_freeCounts; }
+    // Whether a booking falls on days the car is in repair.
+    bool clashesWithRepair(int vehicle, const rental::SheetBar& bar) const;
 
 Q_SIGNALS:
     void barOpened(const rental::SheetBar& bar);
@@ -59,6 +64,7 @@ private:
         int vehicle = -1;
     };
     void rebuildLines();
+    void countFree();
     void updateScrollBars();
     double dayWidth() const;
     double xOf(qint64 key) const;
@@ -79,6 +85,7 @@ private:
     QDate m_first;
     qint64 m_firstKey = 0; // m_first's midnight as a date key
     int m_days = 14;
+    std::vector<int> m_freeCounts;
     int m_currentVehicle = -1;
     QDate m_currentDay;
     // A drag over free days of one vehicle.

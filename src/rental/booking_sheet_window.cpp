@@ -4,6 +4,7 @@
 #include "common/utilities.h"
 #include "data/session.h"
 #include "rental/booking_sheet_view.h"
+#include "rental/free_cars_window.h"
 #include "rental/reservation_edit_window.h"
 #include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
@@ -49,9 +50,10 @@ BookingSheetWindow::BookingSheetWindow(QWidget* parent) : QWidget(parent)
     QPushButton* today = makeCommandButton(this, "cmdToday", QStringLiteral("今天(&T)"));
     QPushButton* forward = makeCommandButton(this, "cmdNext", QStringLiteral("向后 >>"));
     QPushButton* reread = makeCommandButton(this, "cmdRefresh", QStringLiteral("刷新(&R)"));
+    QPushButton* findFree = makeCommandButton(this, "cmdFindFree", QStringLiteral("查找空闲车辆(&F)"));
     m_close = makeCommandButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
     for (QWidget* w :
-         std::initializer_list<QWidget*>{typeLabel, m_type, daysLabel, m_days, back, today, forward, reread})
+         std::initializer_list<QWidget*>{typeLabel, m_type, daysLabel, m_days, back, today, forward, reread, findFree})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(m_close);
@@ -78,6 +80,7 @@ BookingSheetWindow::BookingSheetWindow(QWidget* parent) : QWidget(parent)
     connect(forward, &QPushButton::clicked, this, [this] { showPeriod(m_view->firstDay().addDays(m_view->days())); });
     connect(today, &QPushButton::clicked, this, [this] { showPeriod(currentDateTime().date()); });
     connect(reread, &QPushButton::clicked, this, &BookingSheetWindow::refresh);
+    connect(findFree, &QPushButton::clicked, this, &BookingSheetWindow::findFreeCars);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 
     try {
@@ -128,6 +131,19 @@ void BookingSheetWindow::openBar(const SheetBar& bar)
     case BarKind::Repair:
         return;
     }
+    refresh();
+}
+
+void BookingSheetWindow::findFreeCars()
+{
+    // The type shown, from the day the keyboard is on (tomorrow when that has passed), one day.
+    const QTime morning(9, 0);
+    QDate day = m_view->currentDay().isValid() ? m_view->currentDay() : currentDateTime().date();
+    if (QDateTime(day, morning) < currentDateTime())
+        day = currentDateTime().date().addDays(1);
+    FreeCarsWindow window(m_type->currentIndex() <= 0 ? QString() : m_type->currentText(), QDateTime(day, morning),
+                          QDateTime(day.addDays(1), morning), this);
+    window.exec();
     refresh();
 }
 

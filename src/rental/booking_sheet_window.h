@@ -26,6 +26,8 @@ public:
 private:
     void openBar(const rental::SheetBar& bar);
     void askBooking(const QString& plate, const QDate& first, const QDate& last);
+    // "查找空闲车辆(&F)": the free cars of the type shown, one of them booked from the list.
+    void findFreeCars();
     void showPeriod(const QDate& first);
 
     BookingSheetView* m_view = nullptr;

@@ -1,6 +1,5 @@
 #include "rental/register_rental_lists.h"
 
-#include "common/utilities.h"
 #include "data/session.h"
 #include "rental/core/due_contracts.h"
 #include "rental/core/due_reminders.h"
@@ -10,12 +9,12 @@
 void registerRentalLists()
 {
     setListWindowMarks(QStringLiteral("frm汽车Manage"),
-                       [] { return rental::papersDueMarks(gCurrentDb(), currentDateTime().date()); });
-    setListWindowMarks(QStringLiteral("frm客户信息Manage"), [] { return rental::bannedCustomerMarks(gCurrentDb()); });
+                       [](clsCurrentDb& db, const QDateTime& now) { return rental::papersDueMarks(db, now.date()); });
+    setListWindowMarks(QStringLiteral("frm客户信息Manage"),
+                       [](clsCurrentDb& db, const QDateTime&) { return rental::bannedCustomerMarks(db); });
     // The due contracts offered at sign-in are shown as they were offered; otherwise read now.
-    setListWindowLoad(QStringLiteral("frm到期提醒Manage"), [] {
-        if (std::optional<RecordSet> read = rental::takeOfferedDueContracts())
-            return std::move(*read);
-        return rental::dueList(gCurrentDb(), currentDateTime());
-    });
+    setListWindowLoad(
+        QStringLiteral("frm到期提醒Manage"),
+        [](clsCurrentDb& db, const QDateTime& now) { return rental::dueList(db, now); },
+        [] { return rental::takeOfferedDueContracts(); });
 }

@@ -9,10 +9,12 @@
 #include "rental/core/reservation_actions.h"
 #include "rental/rental_edit_window.h"
 #include "rental/reservation_edit_window.h"
+#include "rental/reservation_questions.h"
 #include "windows/list/list_row_actions.h"
 #include "windows/list/list_window.h"
 #include "windows/window_registry.h"
 
+#include <QApplication>
 #include <memory>
 
 namespace {
@@ -58,10 +60,21 @@ qint64 bookingOfReminder(const RecordSet& rs, int record)
     return id;
 }
 
+// After a booking's action, every window that shows bookings shows it as it now stands: the
+// booking list, the due list and the booking sheet, wherever they are open.
 void refreshList(QWidget* parent)
 {
     if (auto* list = qobject_cast<ListWindow*>(parent))
         list->DataRefresh();
+    const QStringList lists{kList, QStringLiteral("frm到期提醒Manage")};
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (ListWindow* other : top->findChildren<ListWindow*>()) {
+            if (other != parent && lists.contains(other->entry().name))
+                other->DataRefresh();
+        }
+        for (BookingSheetWindow* sheet : top->findChildren<BookingSheetWindow*>())
+            sheet->refresh();
+    }
 }
 
 } // namespace
@@ -85,24 +98,25 @@ void registerReservationWindows()
                                         refreshList(parent);
                                     }
                                 }});
-    registerListRowAction(due,
-                          {QStringLiteral("cmdNoShow"), QStringLiteral("标记未到(&N)"),
-                           [](QWidget* parent, const RecordSet& rs, int record) {
-                               const qint64 id = bookingOfReminder(rs, record);
-                               if (id == 0 || !stillBooked(id))
-                                   return;
-                               const QDateTime pickup = rs.dateTime(record, rs.fieldIndex(QStringLiteral("租车时间")));
-                               if (pickup > currentDateTime()) {
-                                   ShowMsg(QStringLiteral("该预约的取车时间还没到, 不能标记未到!"), vbInformation);
-                                   return;
-                               }
-                               if (ShowMsg(QStringLiteral("是否将该预约标记为未到?"), vbYesNo + vbQuestion) != vbYes)
-                                   return;
-                               const rental::ActionResult result = rental::markNoShow(gCurrentDb(), id);
-                               if (!result.ok())
-                                   ShowMsg(result.message, vbInformation);
-                               refreshList(parent);
-                           }});
+    registerListRowAction(due, {QStringLiteral("cmdNoShow"), QStringLiteral("标记未到(&N)"),
+                                [](QWidget* parent, const RecordSet& rs, int record) {
+                                    const qint64 id = bookingOfReminder(rs, record);
+                                    if (id == 0 || !stillBooked(id))
+                                        return;
+                                    const QDateTime pickup =
+                                        rs.dateTime(record, rs.fieldIndex(QStringLiteral("租车时间")));
+                                    if (pickup > currentDateTime()) {
+                                        ShowMsg(QStringLiteral("该预约的取车时间还没到, 不能标记未到!"), vbInformation);
+                                        return;
+                                    }
+                                    const std::optional<BookingEnd> end = askBookingEnd(id, true);
+                                    if (!end)
+                                        return;
+                                    const rental::ActionResult result = rental::markNoShow(gCurrentDb(), id, end->fate);
+                                    if (!result.ok())
+                                        ShowMsg(result.message, vbInformation);
+                                    refreshList(parent);
+                                }});
     registerChildWindow(QStringLiteral("frm车辆排期"), [] { return new BookingSheetWindow; });
     registerEditor(QStringLiteral("frm预约信息Edit"),
                    [](QWidget* parent) -> QDialog* { return new ReservationEditWindow(parent); });
@@ -116,9 +130,11 @@ void registerReservationWindows()
                                       const qint64 id = keyOf(rs, record);
                                       if (!stillBooked(id))
                                           return;
-                                      if (ShowMsg(QStringLiteral("是否取消该预约?"), vbYesNo + vbQuestion) != vbYes)
+                                      const std::optional<BookingEnd> end = askBookingEnd(id, false);
+                                      if (!end)
                                           return;
-                                      const rental::ActionResult result = rental::cancelReservation(gCurrentDb(), id);
+                                      const rental::ActionResult result =
+                                          rental::cancelReservation(gCurrentDb(), id, end->fate);
                                       if (!result.ok())
                                           ShowMsg(result.message, vbInformation);
                                       refreshList(parent);

@@ -5,6 +5,7 @@
 #include "common/utilities.h"
 #include "data/schema_names.h"
 #include "data/session.h"
+#include "data/settings.h"
 #include "rental/contract_fields.h"
 #include "rental/core/fee_computation.h"
 #include "rental/core/fitness.h"
@@ -14,6 +15,7 @@
 #include "windows/controls/usr_combo.h"
 #include "windows/support/window_utils.h"
 
+#include <QAbstractSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace rental;
 
@@ -69,6 +72,14 @@ void RentalEditWindow::buildWindow()
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("Label1"));
     outer->addWidget(m_summary);
+    // A pickup's advance and what is left to take; read-only, next in the tab order after the
+    // amount received, so that it can be read and copied.
+    m_advanceNote = new QLineEdit(this);
+    m_advanceNote->setObjectName(QStringLiteral("txtAdvance"));
+    m_advanceNote->setReadOnly(true);
+    m_advanceNote->setVisible(false);
+    outer->insertWidget(outer->indexOf(m_handover->box()), m_advanceNote);
+    QWidget::setTabOrder(m_received, m_advanceNote);
 
     addRequiredNote(outer);
 
@@ -148,16 +159,67 @@ void RentalEditWindow::fillFromReservation()
             return;
         }
         setWindowTitle(windowTitle() + kPickUpCaption + rs.text(0, 0));
+        m_bookedPickup = rs.dateTime(0, 4);
+        m_advance = rs.number(0, 6);
         fields().setText(QStringLiteral("车牌ID"), rs.text(0, 1));
         fields().setText(QStringLiteral("客户ID"), rs.text(0, 2));
         fields().setText(QStringLiteral("租赁模式"), rs.text(0, 3));
-        fields().setText(QStringLiteral("租车时间"), rs.text(0, 4));
+        // The contract runs from the hand-over to the booked return: the start is the moment
+        // of 添加, not to be chosen.
+        fields().setText(QStringLiteral("租车时间"), formatDateTime(currentDateTime()));
+        if (auto* start = fields().control<QAbstractSpinBox>(QStringLiteral("租车时间")))
+            start->setReadOnly(true);
         fields().setText(QStringLiteral("还车时间"), rs.text(0, 5));
-        fields().setText(QStringLiteral("实收押金费用"), plainNumber(rs.number(0, 6)));
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("读取预约失败: ") + e.message(), vbInformation);
         m_reservationId.reset();
+        return;
     }
+    // What the customer owes in all, the advance counted in.
+    const FeeInput input = feeInput(QStringLiteral("还车时间"));
+    const std::optional<FeeResult> fee = withStoredRates([&](FeeLookup& rates) { return computeFee(input, rates); });
+    if (fee && fee->status == FeeStatus::Ok) {
+        m_rent->setText(plainNumber(fee->rent));
+        m_received->setText(plainNumber(std::max(fee->upFront, m_advance)));
+        m_summary->setText(fee->oneLine());
+        if (!fee->depositPiece.isEmpty())
+            m_depositNote->setText(fee->depositPiece);
+    } else {
+        m_received->setText(plainNumber(m_advance));
+    }
+    showAdvance();
+    connect(m_received, &QLineEdit::textChanged, this, &RentalEditWindow::showAdvance);
+}
+
+void RentalEditWindow::showAdvance()
+{
+    if (!m_reservationId) {
+        m_advanceNote->setVisible(false);
+        return;
+    }
+    const double received = readAmount(m_received->text()).value_or(0);
+    m_advanceNote->setText(
+        QStringLiteral("预约已付定金 %1 元, 本次还应收取 %2 元 (实收押金费用 %3 元减去定金)")
+            .arg(plainNumber(m_advance), plainNumber(std::max(0.0, received - m_advance)), plainNumber(received)));
+    m_advanceNote->setCursorPosition(0);
+    m_advanceNote->setVisible(true);
+}
+
+double RentalEditWindow::earlyPickUpHours()
+{
+    const std::optional<double> hours = readAmount(ReadIni(QStringLiteral("EarlyPickUpHours"), QStringLiteral("2")));
+    return hours && *hours >= 0 ? *hours : 2.0;
+}
+
+bool RentalEditWindow::pickUpNowAgreed(const QDateTime& now)
+{
+    const qint64 early = now.secsTo(m_bookedPickup);
+    if (!m_bookedPickup.isValid() || early <= earlyPickUpHours() * 3600)
+        return true;
+    return ShowMsg(QStringLiteral("预约的取车时间是 %1, 现在是 %2, 提前 %3 小时取车。\n是否现在取车? "
+                                  "合同的租车时间记为现在。")
+                       .arg(formatDateTime(m_bookedPickup), formatDateTime(now), plainNumber(early / 360 / 10.0)),
+                   vbYesNo + vbQuestion) == vbYes;
 }
 
 void RentalEditWindow::loadContract()
@@ -258,22 +320,26 @@ void RentalEditWindow::addNew()
     // The contract's own stored words count here too: its vehicle is then refused as rented.
     // The fields' own checks and the rent first, as "合计费用" makes them; the drop-down lists
     // after.
+    // A pickup rents from the moment of the hand-over: the rent is counted from now.
+    const QDateTime now = currentDateTime();
+    if (m_reservationId)
+        fields().setText(QStringLiteral("租车时间"), formatDateTime(now));
     if (usrCombo::refusalInProgress() || !isChkValuse() || !fields().combosChosen(true))
+        return;
+    if (m_reservationId && !pickUpNowAgreed(now))
         return;
     ContractValues contract = m_values;
     if (!m_plateOut.isEmpty() && contract.plate == m_plateOut) {
         ShowMsg(QStringLiteral("该车已由本合同租出, 请选择其它车辆!"), vbInformation);
         return;
     }
-    if (!succeeded(m_reservationId ? pickUpReservation(gCurrentDb(), *m_reservationId, contract, currentDateTime())
-                                   : rentOutNumbered(gCurrentDb(), contract, currentDateTime())))
+    if (m_reservationId) {
+        pickUp(contract);
+        return;
+    }
+    if (!succeeded(rentOutNumbered(gCurrentDb(), contract, currentDateTime())))
         return;
     offerAgreement(contract.number, this);
-    // A booking is picked up once: what follows is a contract of its own.
-    if (m_reservationId) {
-        m_reservationId.reset();
-        setWindowTitle(windowTitle().section(kPickUpCaption, 0, 0));
-    }
     if (ShowMsg(QStringLiteral("新增记录成功,是否继续新增?"), vbYesNo + vbQuestion) != vbYes) {
         accept();
         return;
@@ -285,6 +351,15 @@ void RentalEditWindow::addNew()
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("下拉列表读取失败: ") + e.message(), vbInformation);
     }
+}
+
+void RentalEditWindow::pickUp(ContractValues& contract)
+{
+    if (!succeeded(pickUpReservation(gCurrentDb(), *m_reservationId, contract, currentDateTime())))
+        return;
+    // One question, then the window closes: a booking is picked up once.
+    offerAgreement(contract.number, this);
+    accept();
 }
 
 void RentalEditWindow::save()

@@ -37,9 +37,14 @@ public:
     void deleteRecord();         // cmdDelData "删除(&D)"
     void printStoredAgreement(); // cmdPrint "打印合同(&H)", edit mode: the stored contract
 
-    // Add mode filled from a booking "预约" (its car, customer, mode and times, its advance as
-    // the amount received so far): "添加(&A)" then picks the booking up.
+    // Add mode filled from a booking "预约": its car, customer and mode, its planned return, and
+    // the rent from now on; txtAdvance shows the advance paid and what is left to take.
+    // "添加(&A)" then picks the booking up: the contract starts at that moment (asked first when
+    // that is earlier than the booked pickup by more than the office's margin).
     void takeFromReservation(qint64 reservationId);
+    // The margin, in hours, by which a pickup may come before the booked time without a
+    // question: the setting EarlyPickUpHours, 2 by default.
+    static double earlyPickUpHours();
 
 private:
     void buildWindow();
@@ -50,6 +55,10 @@ private:
     // been recorded; a new contract's mileage out starts at the car's current mileage.
     void showFitness();
     void fillFromReservation();
+    void showAdvance();
+    // Asks before a pickup far ahead of the booked time; true to go on.
+    bool pickUpNowAgreed(const QDateTime& now);
+    void pickUp(rental::ContractValues& contract);
 
     QPushButton* m_print = nullptr;
     QLineEdit* m_number = nullptr;   // Text2
@@ -67,4 +76,7 @@ private:
     QString m_plateOut;
     bool m_pricingNew = false; // "添加(&A)": a new contract, priced at today's master data
     std::optional<qint64> m_reservationId;
+    QDateTime m_bookedPickup;           // the booking's 取车时间
+    double m_advance = 0;               // the booking's 预付定金
+    QLineEdit* m_advanceNote = nullptr; // txtAdvance, read-only
 };

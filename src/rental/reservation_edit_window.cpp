@@ -5,16 +5,41 @@
 #include "data/reservation_table.h"
 #include "data/session.h"
 #include "rental/core/fee_computation.h"
+#include "rental/reservation_questions.h"
 #include "windows/controls/usr_combo.h"
 #include "windows/support/window_utils.h"
 
+#include "rental/core/free_cars.h"
+
+#include <QAbstractItemView>
+#include <QDateTimeEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace rental;
+
+// The car box's list: each plate drawn as the car's description for the period.
+class CarListDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QHash<QString, QString> texts;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const auto it = texts.constFind(option->text);
+        if (it != texts.constEnd())
+            option->text = *it;
+    }
+};
 
 namespace {
 
@@ -82,10 +107,35 @@ void ReservationEditWindow::buildWindow()
     grid->setColumnMinimumWidth(1, 220);
     grid->setColumnMinimumWidth(3, 220);
     outer->addLayout(grid);
+    const int afterGrid = outer->count();
     auto* noteLabel = new QLabel(QStringLiteral("备注"), this);
     noteLabel->setObjectName(QStringLiteral("lblText17"));
     outer->addWidget(noteLabel);
     outer->addWidget(made.control(QStringLiteral("备注")));
+
+    // What the chosen car is and whether it is free for the period: read-only, but in the tab
+    // order, so that it can be read and copied.
+    auto* carRow = new QHBoxLayout;
+    auto* carLabel = new QLabel(QStringLiteral("车辆情况"), this);
+    carLabel->setObjectName(QStringLiteral("lblCarInfo"));
+    m_carInfo = new QLineEdit(this);
+    m_carInfo->setObjectName(QStringLiteral("txtCarInfo"));
+    m_carInfo->setReadOnly(true);
+    carLabel->setBuddy(m_carInfo);
+    carRow->addWidget(carLabel);
+    carRow->addWidget(m_carInfo, 1);
+    outer->insertLayout(afterGrid, carRow);
+    auto* plate = made.control<usrCombo>(reservation::plate);
+    // Read after the period is chosen: the stop after the return time.
+    QWidget::setTabOrder(made.control(reservation::plannedReturn), m_carInfo);
+    QWidget::setTabOrder(m_carInfo, made.control(reservation::advance));
+    m_carList = new CarListDelegate(plate);
+    plate->setItemDelegate(m_carList);
+    connect(plate, &QComboBox::currentTextChanged, this, &ReservationEditWindow::showChosenCar);
+    for (const QString& column : {reservation::pickup, reservation::plannedReturn}) {
+        if (auto* picker = made.control<QDateTimeEdit>(column))
+            connect(picker, &QDateTimeEdit::dateTimeChanged, this, &ReservationEditWindow::showCars);
+    }
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("Label1"));
@@ -117,7 +167,44 @@ void ReservationEditWindow::activate()
             fields().setText(reservation::plannedReturn, formatDateTime(m_preset->plannedReturn));
         }
     }
+    showCars();
     fields().control(reservation::customer)->setFocus(Qt::OtherFocusReason);
+}
+
+void ReservationEditWindow::showCars()
+{
+    const QDateTime from = fields().dateTime(reservation::pickup);
+    const QDateTime to = fields().dateTime(reservation::plannedReturn);
+    m_carTexts.clear();
+    if (from.isValid() && to.isValid() && from < to) {
+        try {
+            for (const CarForPeriod& car :
+                 carsForPeriod(gCurrentDb(), from, to, currentDateTime(), QString(), recordId().value_or(0)))
+                m_carTexts.insert(car.plate, car.describe());
+        } catch (const DbError& e) {
+            m_carInfo->setText(QStringLiteral("车辆读取失败: ") + e.message());
+            return;
+        }
+    }
+    m_carList->texts = m_carTexts;
+    auto* plate = fields().control<usrCombo>(reservation::plate);
+    int widest = plate->width();
+    for (const QString& text : std::as_const(m_carTexts))
+        widest = std::max(widest, plate->fontMetrics().horizontalAdvance(text) + 48);
+    plate->view()->setMinimumWidth(widest);
+    showChosenCar();
+}
+
+void ReservationEditWindow::showChosenCar()
+{
+    const QString plate = fields().trimmedText(reservation::plate);
+    if (plate.isEmpty()) {
+        m_carInfo->clear();
+        return;
+    }
+    const auto it = m_carTexts.constFind(plate);
+    m_carInfo->setText(it == m_carTexts.constEnd() ? QStringLiteral("没有这个车牌号码的车辆") : *it);
+    m_carInfo->setCursorPosition(0);
 }
 
 void ReservationEditWindow::startNewBooking()
@@ -176,7 +263,7 @@ void ReservationEditWindow::addNew()
         return;
     ReservationValues booking = m_values;
     booking.number = GetTimeStampNo();
-    if (!succeeded(bookReservation(gCurrentDb(), booking)))
+    if (!storeAsking(booking, [](const ReservationValues& b) { return bookReservation(gCurrentDb(), b); }))
         return;
     if (ShowMsg(QStringLiteral("预约成功, 预约编号 %1。是否继续新增?").arg(booking.number), vbYesNo + vbQuestion) !=
         vbYes) {
@@ -191,9 +278,24 @@ void ReservationEditWindow::save()
 {
     if (!isEditMode() || usrCombo::refusalInProgress() || !fields().combosChosen(true) || !isChkValuse())
         return;
-    if (!succeeded(saveReservation(gCurrentDb(), *recordId(), m_values)))
+    ReservationValues booking = m_values;
+    if (!storeAsking(booking,
+                     [this](const ReservationValues& b) { return saveReservation(gCurrentDb(), *recordId(), b); }))
         return;
     accept();
+}
+
+bool ReservationEditWindow::storeAsking(ReservationValues& b,
+                                        const std::function<ActionResult(const ReservationValues&)>& store)
+{
+    ActionResult result = store(b);
+    if (result.error == ActionError::VehicleInRepair) {
+        if (ShowMsg(result.message, vbYesNo + vbQuestion) != vbYes)
+            return false;
+        b.repairAccepted = true;
+        result = store(b);
+    }
+    return succeeded(result);
 }
 
 void ReservationEditWindow::deleteRecord()
@@ -204,9 +306,11 @@ void ReservationEditWindow::deleteRecord()
         ShowMsg(QStringLiteral("新增模式,无法删除指定记录!"), vbInformation);
         return;
     }
-    if (ShowMsg(QStringLiteral("是否取消该预约? (预约记录保留, 状态改为已取消)"), vbYesNo + vbQuestion) != vbYes)
+    // The row stays, as every booking's history does; its state becomes 已取消.
+    const std::optional<BookingEnd> end = askBookingEnd(*recordId(), false);
+    if (!end)
         return;
-    if (!succeeded(cancelReservation(gCurrentDb(), *recordId())))
+    if (!succeeded(cancelReservation(gCurrentDb(), *recordId(), end->fate)))
         return;
     accept();
 }

@@ -6,10 +6,13 @@
 #include "rental/contract_window.h"
 #include "rental/core/reservation_actions.h"
 
+#include <QHash>
+#include <functional>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
+class CarListDelegate;
 
 class ReservationEditWindow final : public ContractWindow
 {
@@ -34,9 +37,19 @@ private:
     void buildWindow();
     void activate() override;
     void startNewBooking();
+    // The car box's list and txtCarInfo for the period in the fields: each car's name, type,
+    // daily rate and whether it is free then.
+    void showCars();
+    void showChosenCar();
+    // Books (or saves) with the question for a car in repair; true when stored.
+    bool storeAsking(rental::ReservationValues& booking,
+                     const std::function<rental::ActionResult(const rental::ReservationValues&)>& store);
 
-    QLineEdit* m_number = nullptr; // Text2
-    QLabel* m_summary = nullptr;   // Label1
+    QLineEdit* m_number = nullptr;  // Text2
+    QLabel* m_summary = nullptr;    // Label1
+    QLineEdit* m_carInfo = nullptr; // txtCarInfo "车辆情况"
+    CarListDelegate* m_carList = nullptr;
+    QHash<QString, QString> m_carTexts; // plate: how the list shows it
     rental::ReservationValues m_values;
     struct Preset
     {

@@ -4,6 +4,7 @@
 #include "support/test_database.h"
 
 #include <QTest>
+#include <utility>
 
 class TestRecordSet : public QObject
 {
@@ -191,6 +192,124 @@ private Q_SLOTS:
                            "'2024-03-01 10:00:00')")
                 .arg(column),
             {QVariant()});
+    }
+
+    // Rows past one segment, built a row at a time, taken over a segment at a time, cut back and
+    // changed in place, read back as they went in; a column of nulls takes the kind of the
+    // values that follow (a computed column), also across record sets.
+    void segments()
+    {
+        const int rows = 2 * RecordSet::kSegmentRows + 123;
+        const auto made = [](int from, int to) {
+            RecordSet rs;
+            rs.addField(QStringLiteral("n"), FieldKind::Number);
+            rs.addField(QStringLiteral("t"), FieldKind::Text);
+            rs.addField(QStringLiteral("d"), FieldKind::Date);
+            rs.addField(QStringLiteral("late"), FieldKind::Text);
+            for (int r = from; r < to; ++r) {
+                rs.appendNumber(0, r);
+                if (r % 7 == 0)
+                    rs.appendNull(1);
+                else
+                    rs.appendText(1, QStringLiteral("行%1").arg(r));
+                rs.appendDate(2, 1700000000 + r);
+                if (r < RecordSet::kSegmentRows + 5)
+                    rs.appendNull(3);
+                else {
+                    rs.setFieldKind(3, FieldKind::Number);
+                    rs.appendNumber(3, -r);
+                }
+                rs.endRow();
+            }
+            return rs;
+        };
+        const auto same = [&](const RecordSet& rs, int count) {
+            QCOMPARE(rs.RecordCount(), count);
+            for (int r = 0; r < count; ++r) {
+                QCOMPARE(rs.number(r, 0), double(r));
+                QCOMPARE(rs.isNull(r, 1), r % 7 == 0);
+                if (r % 7)
+                    QCOMPARE(rs.text(r, 1), QStringLiteral("行%1").arg(r));
+                QCOMPARE(rs.dateKey(r, 2), qint64(1700000000 + r));
+                QCOMPARE(rs.isNull(r, 3), r < RecordSet::kSegmentRows + 5);
+            }
+            if (count > RecordSet::kSegmentRows + 5)
+                QCOMPARE(rs.field(3).kind, FieldKind::Number);
+        };
+        const RecordSet whole = made(0, rows);
+        same(whole, rows);
+        // A segment at a time: taken over; an odd start: copied. Its late column is still all nulls
+        // in the first part, numbers in the second.
+        for (const int cut : {RecordSet::kSegmentRows, RecordSet::kSegmentRows + 3}) {
+            RecordSet joined = made(0, cut);
+            joined.appendRecords(made(cut, rows));
+            same(joined, rows);
+        }
+        // An early look at a segment, then the whole of it.
+        RecordSet looked = made(0, RecordSet::kSegmentRows);
+        looked.appendRecords(made(RecordSet::kSegmentRows, RecordSet::kSegmentRows + 10));
+        looked.truncate(RecordSet::kSegmentRows);
+        looked.appendRecords(made(RecordSet::kSegmentRows, rows));
+        same(looked, rows);
+        RecordSet copy = whole;
+        copy.truncate(RecordSet::kSegmentRows + 1);
+        same(copy, RecordSet::kSegmentRows + 1);
+        same(whole, rows);
+        // A row taken out of the first segment: the rows after it move up across segments.
+        RecordSet removed = whole;
+        removed.removeRow(5);
+        QCOMPARE(removed.RecordCount(), rows - 1);
+        for (int r = 0; r < rows - 1; ++r) {
+            const int was = r < 5 ? r : r + 1;
+            QCOMPARE(removed.number(r, 0), double(was));
+            QCOMPARE(removed.text(r, 1), was % 7 ? QStringLiteral("行%1").arg(was) : QString());
+            QCOMPARE(removed.isNull(r, 3), was < RecordSet::kSegmentRows + 5);
+        }
+        // A row replaced in place in the last segment.
+        RecordSet changed = whole;
+        changed.setRow(rows - 2, whole, 1);
+        QCOMPARE(changed.text(rows - 2, 1), QStringLiteral("行1"));
+        QCOMPARE(changed.text(rows - 1, 1), QStringLiteral("行%1").arg(rows - 1));
+        // Full segments keep no spare room: the store is close to the values it holds.
+        size_t values = 0;
+        for (int r = 0; r < rows; ++r)
+            values += 8 + 8 + 8 + (whole.isNull(r, 1) ? 0 : whole.utf8(r, 1).size() + 4);
+        QVERIFY2(whole.storageBytes() < values * 1.2, qPrintable(QString::number(whole.storageBytes())));
+    }
+
+    // A long result read a segment at a time, each taken away as it is read, adds up to the
+    // whole; a read told to stop stops.
+    void readInSegments()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine, true);
+        const QString sql = QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                                           "10000) select n.i as \"i\", r.\"合同编号\" from n, \"汽车租赁信息\" r "
+                                           "where r.\"ID\" = (select min(\"ID\") from \"汽车租赁信息\") order by n.i");
+        const RecordSet whole = gCurrentDb().OpenRecordset(sql);
+        QCOMPARE(whole.RecordCount(), 10000);
+        RecordSet rows;
+        RecordSet taken;
+        gCurrentDb().readRows(sql, {}, rows, [&] {
+            if (rows.RecordCount() == RecordSet::kSegmentRows) {
+                if (taken.fieldCount() == 0)
+                    taken = rows.emptyLike();
+                taken.appendRecords(std::exchange(rows, rows.emptyLike()));
+            }
+            return true;
+        });
+        taken.appendRecords(std::move(rows));
+        QCOMPARE(taken.RecordCount(), 10000);
+        for (int r = 0; r < 10000; r += 997) {
+            QCOMPARE(taken.number(r, 0), whole.number(r, 0));
+            QCOMPARE(taken.text(r, 1), whole.text(r, 1));
+        }
+        int seen = 0;
+        RecordSet stopped;
+        gCurrentDb().readRows(sql, {}, stopped, [&] { return ++seen < 100; });
+        QCOMPARE(stopped.RecordCount(), 100);
+        // The connection is ready for the next statement.
+        QCOMPARE(gCurrentDb().OpenRecordset(sql).RecordCount(), 10000);
     }
 };
 

@@ -5,7 +5,9 @@
 // succeed.
 #include "../rental/rental_fixture.h"
 #include "data/database_builder.h"
+#include "data/integrity_check.h"
 #include "data/reservation_table.h"
+#include "data/schema_version.h"
 #include "data/session.h"
 #include "rental/core/reservation_actions.h"
 #include "support/test_database.h"
@@ -300,6 +302,83 @@ private Q_SLOTS:
         book(*second, QStringLiteral("Y3"), kCar, o.wang, day(14), day(16));
         book(*first, QStringLiteral("Y4"), kCar, o.wang, day(8), day(10));
         QCOMPARE(bookings(db), 3);
+    }
+
+    // A car still out past its planned return, by the database's own clock: no booking of it
+    // is kept, whatever its period, until it is back; other cars, and a car whose contract is
+    // not yet due or has been settled, are booked as ever.
+    void lateCar_data()
+    {
+        QTest::addColumn<QString>("contract"); // late, due, returned
+        QTest::addColumn<QString>("plate");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("late car, next week") << "late" << kCar << false;
+        QTest::newRow("late car, next year") << "late" << kCar << false;
+        QTest::newRow("another car") << "late" << kOtherCar << true;
+        QTest::newRow("car due in an hour, next week") << "due" << kCar << true;
+        QTest::newRow("late car back") << "returned" << kCar << true;
+    }
+    void lateCar()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, contract);
+        QFETCH(QString, plate);
+        QFETCH(bool, accepted);
+        TestDatabase t(engine);
+        clsCurrentDb& db = gCurrentDb();
+        const Office o = addOffice(db);
+        const QDateTime now = QDateTime::currentDateTime();
+        rental::ContractValues out = sampleContract(QStringLiteral("H-OUT"), kCar, o.zhang);
+        out.start = now.addDays(-3);
+        out.plannedReturn = contract == QLatin1String("due") ? now.addSecs(3600) : now.addSecs(-5 * 3600);
+        QVERIFY(rental::rentOut(db, out).ok());
+        if (contract == QLatin1String("returned"))
+            db.ExeSql(QStringLiteral(
+                          "update \"汽车租赁信息\" set \"合同状态\"='归还', \"归还日期\"=? where \"合同编号\"='H-OUT'"),
+                      {now});
+        const int days = QString::fromUtf8(QTest::currentDataTag()).contains(QLatin1String("year")) ? 365 : 7;
+        const QDateTime from(now.date().addDays(days), QTime(10, 0));
+        const QString why = refusal([&] { book(db, QStringLiteral("Y1"), plate, o.wang, from, from.addDays(2)); });
+        QCOMPARE(why.isEmpty(), accepted);
+        if (!accepted) {
+            QVERIFY2(why.contains(reservation::lateCarMessage), qPrintable(why));
+            if (engine == QLatin1String("postgres"))
+                QVERIFY2(why.contains(QStringLiteral("H-OUT")), qPrintable(why));
+            // Nor is a booking stored before moved onto the late car.
+            book(db, QStringLiteral("Y2"), kOtherCar, o.wang, from, from.addDays(2));
+            const QString moved = refusal([&] {
+                db.ExeSql(QStringLiteral("update \"预约信息\" set \"车牌ID\"=? where \"预约编号\"='Y2'"), {kCar});
+            });
+            QVERIFY2(moved.contains(reservation::lateCarMessage), qPrintable(moved));
+        }
+    }
+
+    // A database of the version before: the columns that keep an advance's fate are added,
+    // empty in the bookings already there, and the database then matches the description.
+    void upgradeAddsTheAdvanceColumns()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine, false, false);
+        {
+            clsCurrentDb old(t.location(), clsCurrentDb::SchemaCheck::TablesOnly);
+            const Office o = addOffice(old);
+            book(old, QStringLiteral("Y1"), kCar, o.wang, day(10), day(14));
+            for (const char* column : {"定金处理", "定金处理金额", "定金处理时间", "定金处理人"})
+                old.executeScript(
+                    QStringLiteral("ALTER TABLE \"预约信息\" DROP COLUMN \"%1\"").arg(QString::fromUtf8(column)));
+            old.executeScript(engine == QLatin1String("sqlite")
+                                  ? QStringLiteral("PRAGMA user_version = 6")
+                                  : QStringLiteral("UPDATE \"数据库版本\" SET \"版本\" = 6"));
+            QCOMPARE(schemaVersion(old), 6);
+            QVERIFY(!findSchemaDifferences(old).isEmpty());
+            QCOMPARE(upgradeSchema(old), 7);
+            QCOMPARE(findSchemaDifferences(old), QStringList());
+            QCOMPARE(
+                old.OpenRecordset(QStringLiteral("select \"预约编号\", COALESCE(\"定金处理\", '-') from \"预约信息\""))
+                    .text(0, 1),
+                QStringLiteral("-"));
+        }
+        QVERIFY(clsCurrentDb(t.location()).isOpen());
     }
 
     // A clerk's role that may not make extensions (neither superuser nor allowed to create in

@@ -6,6 +6,7 @@
 #include "rental/booking_sheet_window.h"
 #include "rental/core/booking_sheet_data.h"
 #include "rental/core/reservation_actions.h"
+#include "rental/free_cars_window.h"
 #include "rental_fixture.h"
 #include "rental_windows_fixture.h"
 #include "support/test_database.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTimer>
 
 using namespace rental;
@@ -118,11 +120,16 @@ private Q_SLOTS:
         QTest::newRow("the returned contract") << at(5, 24) << at(5, 27) << QStringList{"京B45678 returned H-BACK"};
         QTest::newRow("ends as the return is made") << at(5, 26, 10) << at(5, 28) << QStringList{};
         QTest::newRow("out, not yet late") << at(6, 2) << at(6, 4) << QStringList{"京A12345 open H-OUT"};
-        QTest::newRow("late until now, repair from now")
+        QTest::newRow("late, repair from now")
             << at(6, 6) << at(6, 10) << QStringList{"京A12345 overdue H-OUT", "京C11223 repair"};
+        // The late car is not back: its bar goes on past now, in every period ahead.
         QTest::newRow("the booking, not the cancelled one")
-            << at(6, 10) << at(6, 30) << QStringList{"京B45678 booked Y-BOOKED", "京C11223 repair"};
-        QTest::newRow("starts as the booking ends") << at(6, 12, 10) << at(6, 14) << QStringList{"京C11223 repair"};
+            << at(6, 10) << at(6, 30)
+            << QStringList{"京A12345 overdue H-OUT", "京B45678 booked Y-BOOKED", "京C11223 repair"};
+        QTest::newRow("starts as the booking ends")
+            << at(6, 12, 10) << at(6, 14) << QStringList{"京A12345 overdue H-OUT", "京C11223 repair"};
+        QTest::newRow("a year ahead") << at(12, 1) << at(12, 8)
+                                      << QStringList{"京A12345 overdue H-OUT", "京C11223 repair"};
         QTest::newRow("the whole month") << at(5, 1) << at(7, 1)
                                          << QStringList{"京A12345 open H-OUT", "京A12345 overdue H-OUT",
                                                         "京B45678 returned H-BACK", "京B45678 booked Y-BOOKED",
@@ -191,6 +198,71 @@ private Q_SLOTS:
             QTest::keyClick(&view, Qt::Key_Right);
         QCOMPARE(view.currentDay(), QDate(2030, 6, 16));
         QCOMPARE(view.firstDay(), QDate(2030, 6, 10));
+    }
+
+    // The heading counts the cars free each day (a day touched by a bar is not free; a returned
+    // contract leaves it free); a booking over a repair is marked.
+    void freeCountsAndRepairClash()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        fillOffice();
+        ReservationValues b;
+        b.number = QStringLiteral("Y-REPAIR");
+        b.plate = QStringLiteral("京C11223");
+        b.customer = gCurrentDb().OpenRecordset(QStringLiteral("select \"客户信息\" from \"viw客户信息\"")).text(0, 0);
+        b.mode = modes::daily;
+        b.pickup = day(6, 13);
+        b.plannedReturn = day(6, 14);
+        QCOMPARE(bookReservation(gCurrentDb(), b).error, ActionError::VehicleInRepair);
+        b.repairAccepted = true;
+        QVERIFY(bookReservation(gCurrentDb(), b).ok());
+        BookingSheetView view;
+        view.resize(600, 300);
+        view.setVehicles(sheetVehicles(gCurrentDb()));
+        view.setPeriod(QDate(2030, 6, 9), 7);
+        // 9th: only 京B45678; 10th to 12th: its booking too; 13th on: it is free again.
+        QCOMPARE(view.freeCounts(), (std::vector<int>{1, 0, 0, 0, 1, 1, 1}));
+        int clashes = 0;
+        for (int v = 0; v < static_cast<int>(view.vehicles().size()); ++v) {
+            for (const SheetBar& bar : view.bars().value(view.vehicles()[v].plate))
+                clashes += view.clashesWithRepair(v, bar) ? 1 : 0;
+        }
+        QCOMPARE(clashes, 1);
+    }
+
+    // 查找空闲车辆: the cars of the type free over the period, with their rates; a late car, a
+    // booked one and one in repair are not offered.
+    void freeCars_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("free");
+        QTest::newRow("over the booking") << QString() << 10 << 12 << QStringList{};
+        QTest::newRow("after it") << QString() << 13 << 15 << QStringList{"京B45678|260|5000"};
+        QTest::newRow("after it, SUV") << QStringLiteral("SUV") << 13 << 15 << QStringList{"京B45678|260|5000"};
+        QTest::newRow("after it, 轿车") << QStringLiteral("轿车") << 13 << 15 << QStringList{};
+    }
+    void freeCars()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, type);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, free);
+        TestDatabase t(engine);
+        fillOffice();
+        gCurrentDb().ExeSql(QStringLiteral("update \"车辆信息\" set \"车辆类型\"='SUV' where \"车牌号码\"='京B45678'"));
+        gCurrentDb().ExeSql(
+            QStringLiteral("update \"车辆信息\" set \"车辆类型\"='轿车' where \"车牌号码\"<>'京B45678'"));
+        FreeCarsWindow w(type, day(6, from), day(6, to));
+        auto* grid = child<QTableWidget>(&w, "DG");
+        QStringList rows;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            rows << grid->item(r, 0)->text() + QLatin1Char('|') + grid->item(r, 3)->text() + QLatin1Char('|') +
+                        grid->item(r, 5)->text();
+        QCOMPARE(rows, free);
     }
 
     // The window: the type filter narrows the cars, the choice of days widens the period, the

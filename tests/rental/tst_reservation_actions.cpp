@@ -6,6 +6,9 @@
 #include "rental_fixture.h"
 #include "support/test_database.h"
 
+#include "common/utilities.h"
+
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace rental;
@@ -129,33 +132,142 @@ private Q_SLOTS:
         QCOMPARE(db.OpenRecordset(QStringLiteral("select \"ID\" from \"预约信息\"")).RecordCount(), 1);
     }
 
+    // What became of the advance of 500: returned or kept, in whole or in part, kept with the
+    // booking and logged; none chosen, or more than was paid, is refused and changes nothing.
     void cancelAndNoShow_data()
     {
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("cancelled") << true;
-        QTest::newRow("no-show") << false;
+        QTest::addColumn<QString>("fate"); // empty: none given
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("cancelled, returned") << true << kAdvanceReturned << 500.0 << true;
+        QTest::newRow("cancelled, part kept") << true << kAdvanceKept << 200.0 << true;
+        QTest::newRow("no-show, kept") << false << kAdvanceKept << 500.0 << true;
+        QTest::newRow("no-show, returned") << false << kAdvanceReturned << 500.0 << true;
+        QTest::newRow("cancelled, no fate") << true << QString() << 0.0 << false;
+        QTest::newRow("no-show, more than paid") << false << kAdvanceKept << 500.5 << false;
+        QTest::newRow("cancelled, another word") << true << QStringLiteral("转为租金") << 500.0 << false;
     }
     void cancelAndNoShow()
     {
         QFETCH_GLOBAL(QString, engine);
         QFETCH(bool, cancel);
+        QFETCH(QString, fate);
+        QFETCH(double, amount);
+        QFETCH(bool, done);
         TestDatabase t(engine);
         clsCurrentDb& db = gCurrentDb();
         const Office o = addOffice(db);
+        setClock([] { return QDateTime(QDate(2030, 6, 1), QTime(9, 30)); });
+        const auto unfix = qScopeGuard([] { setClock({}); });
         qint64 id = 0;
         QVERIFY(
             bookReservation(db, booking(QStringLiteral("Y1"), QStringLiteral("京A12345"), o.wang, 10, 14), &id).ok());
         ReservationValues changed = booking(QStringLiteral("Y1"), QStringLiteral("京A12345"), o.wang, 10, 15);
         QVERIFY(saveReservation(db, id, changed).ok());
 
-        QVERIFY((cancel ? cancelReservation(db, id) : markNoShow(db, id)).ok());
+        const std::optional<AdvanceFate> given =
+            fate.isEmpty() ? std::nullopt : std::optional<AdvanceFate>(AdvanceFate{fate, amount});
+        const ActionResult result = cancel ? cancelReservation(db, id, given) : markNoShow(db, id, given);
+        QCOMPARE(result.ok(), done);
+        const QString kept = db.OpenRecordset(QStringLiteral("select COALESCE(\"定金处理\",'') || '|' || "
+                                                             "COALESCE(CAST(\"定金处理金额\" AS VARCHAR),'') || '|' || "
+                                                             "COALESCE(\"定金处理人\",'') from \"预约信息\""))
+                                 .text(0, 0);
+        const QDateTime at =
+            db.OpenRecordset(QStringLiteral("select \"定金处理时间\" from \"预约信息\"")).dateTime(0, 0);
+        if (!done) {
+            QVERIFY(!result.message.isEmpty());
+            QCOMPARE(stateOf(db, id), reservation::booked + QLatin1Char('/'));
+            QCOMPARE(kept, QStringLiteral("||"));
+            QCOMPARE(logActions(db).size(), 2);
+            return;
+        }
         QCOMPARE(stateOf(db, id), (cancel ? reservation::cancelled : reservation::noShow) + QLatin1Char('/'));
+        QCOMPARE(kept, QStringLiteral("%1|%2|%3").arg(fate, plainNumber(amount), gUserName));
+        QCOMPARE(at, QDateTime(QDate(2030, 6, 1), QTime(9, 30)));
         QCOMPARE(logActions(db), (QStringList{QStringLiteral("预约信息:添加"), QStringLiteral("预约信息:保存"),
                                               QStringLiteral("预约信息:") + (cancel ? kLogCancelled : kLogNoShow)}));
+        const QString logged =
+            db.OpenRecordset(QStringLiteral("select \"修改内容\" from \"操作日志\" order by \"ID\" desc")).text(0, 0);
+        QVERIFY2(logged.contains(QStringLiteral("定金处理")) && logged.contains(fate), qPrintable(logged));
         // Neither a second time, nor saved; the car is free again for those days.
-        QCOMPARE(cancelReservation(db, id).error, ActionError::ContractNotOpen);
+        QCOMPARE(cancelReservation(db, id, given).error, ActionError::ContractNotOpen);
         QCOMPARE(saveReservation(db, id, changed).error, ActionError::ContractNotOpen);
         QVERIFY(bookReservation(db, booking(QStringLiteral("Y2"), QStringLiteral("京A12345"), o.zhang, 11, 12)).ok());
+    }
+
+    // The booking editor's refusals and question before the database's: a start gone by more
+    // than a few minutes, a car still out past its planned return, a car in repair.
+    void bookingRefused_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("starts a few minutes ago") << "just-now" << int(ActionError::None) << QString();
+        QTest::newRow("starts an hour ago") << "past" << int(ActionError::PeriodPast) << QStringLiteral("已经过去");
+        QTest::newRow("car late") << "late" << int(ActionError::VehicleNotAvailable) << QStringLiteral("H-LATE");
+        QTest::newRow("car in repair") << "repair" << int(ActionError::VehicleInRepair) << QStringLiteral("维修");
+        QTest::newRow("car in repair, accepted") << "repair-accepted" << int(ActionError::None) << QString();
+    }
+    void bookingRefused()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, what);
+        QFETCH(int, error);
+        QFETCH(QString, says);
+        TestDatabase t(engine);
+        clsCurrentDb& db = gCurrentDb();
+        const Office o = addOffice(db);
+        const QDateTime now = QDateTime::currentDateTime().addMSecs(-QTime::currentTime().msec());
+        ReservationValues b = booking(QStringLiteral("Y1"), QStringLiteral("京A12345"), o.wang, 10, 14);
+        b.pickup = now.addDays(1);
+        b.plannedReturn = now.addDays(3);
+        if (what == QLatin1String("just-now"))
+            b.pickup = now.addSecs(-120);
+        if (what == QLatin1String("past"))
+            b.pickup = now.addSecs(-3600);
+        if (what == QLatin1String("late")) {
+            ContractValues late = sampleContract(QStringLiteral("H-LATE"), b.plate, o.zhang);
+            late.start = now.addDays(-3);
+            late.plannedReturn = now.addSecs(-5 * 3600);
+            QVERIFY(rentOut(db, late).ok());
+        }
+        if (what.startsWith(QLatin1String("repair")))
+            db.ExeSql(QStringLiteral("update \"车辆信息\" set \"汽车状态\"=? where \"车牌号码\"=?"),
+                      {status::vehicleRepair, b.plate});
+        b.repairAccepted = what == QLatin1String("repair-accepted");
+        const ActionResult result = bookReservation(db, b);
+        QCOMPARE(int(result.error), error);
+        QVERIFY2(result.message.contains(says), qPrintable(result.message));
+        const int stored =
+            static_cast<int>(db.OpenRecordset(QStringLiteral("select count(*) from \"预约信息\"")).number(0, 0));
+        QCOMPARE(stored, result.ok() ? 1 : 0);
+    }
+
+    // A pickup ahead of the booked time: the contract runs from the moment it is stored.
+    void pickUpEarly()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        clsCurrentDb& db = gCurrentDb();
+        const Office o = addOffice(db);
+        const ReservationValues b = booking(QStringLiteral("Y1"), QStringLiteral("京A12345"), o.wang, 10, 14);
+        qint64 id = 0;
+        setClock([] { return QDateTime(QDate(2030, 6, 1), QTime(9, 0)); });
+        const auto unfix = qScopeGuard([] { setClock({}); });
+        QVERIFY(bookReservation(db, b, &id).ok());
+        setClock([] { return QDateTime(QDate(2030, 6, 3), QTime(21, 23, 5)); });
+        ContractValues c = contractFrom(b, QString());
+        QVERIFY(pickUpReservation(db, id, c, QDateTime(QDate(2030, 6, 3), QTime(21, 23, 5))).ok());
+        const RecordSet rs = db.OpenRecordset(
+            QStringLiteral("select \"租车时间\",\"还车时间\" from \"汽车租赁信息\" where \"合同编号\"=?"), {c.number});
+        QCOMPARE(rs.dateTime(0, 0), QDateTime(QDate(2030, 6, 3), QTime(21, 23, 5)));
+        QCOMPARE(rs.dateTime(0, 1), b.plannedReturn);
+        // While it is out, nobody else books it before the booked start.
+        ActionResult over =
+            bookReservation(db, booking(QStringLiteral("Y2"), QStringLiteral("京A12345"), o.zhang, 4, 7));
+        QCOMPARE(over.error, ActionError::VehicleNotAvailable);
     }
 };
 

@@ -112,15 +112,33 @@ private Q_SLOTS:
         QVERIFY(again->isVisible());
     }
 
+    // A pickup: the contract runs from the moment of 添加 to the booked return, priced for that
+    // period; the advance and what is left to take are shown; one question (the agreement) and
+    // the window closes. Far ahead of the booked time it asks first, naming both times.
+    void pickUpFromTheBooking_data()
+    {
+        QTest::addColumn<int>("hoursEarly");
+        QTest::addColumn<int>("answer"); // to the early pickup's question; 0: none asked
+        QTest::newRow("an hour early") << 1 << 0;
+        QTest::newRow("a week early, picked up") << 7 * 24 << vbYes;
+        QTest::newRow("a week early, not now") << 7 * 24 << vbNo;
+    }
     void pickUpFromTheBooking()
     {
         QFETCH_GLOBAL(QString, engine);
+        QFETCH(int, hoursEarly);
+        QFETCH(int, answer);
         TestDatabase t(engine);
         const Office o = addOffice(gCurrentDb());
+        fixClock(kPickup.addDays(-9));
         const qint64 id = booked(o);
+        const QDateTime now = kPickup.addSecs(-3600 * hoursEarly + 17);
+        fixClock(now);
         PromptScript prompts;
-        prompts.answer(vbNo); // no agreement printed
-        prompts.answer(vbNo); // no second contract
+        if (answer)
+            prompts.answer(answer);
+        if (answer != vbNo)
+            prompts.answer(vbNo); // no agreement printed
         auto w = std::make_unique<RentalEditWindow>();
         w->takeFromReservation(id);
         w->show();
@@ -129,21 +147,41 @@ private Q_SLOTS:
         QCOMPARE(combo(w.get(), "Text3")->Text(), QStringLiteral("京A12345"));
         QCOMPARE(combo(w.get(), "Text4")->Text(), o.wang);
         QCOMPARE(combo(w.get(), "Text5")->Text(), modes::daily);
-        QCOMPARE(picker(w.get(), "Text6")->Value(), kPickup);
+        QCOMPARE(picker(w.get(), "Text6")->Value(), now);
         QCOMPARE(picker(w.get(), "Text7")->Value(), kReturn);
-        QCOMPARE(line(w.get(), "Text1")->text(), QStringLiteral("300"));
+        // Rent and the car's deposit of 5000, all of it still to take but the advance of 300.
+        const QString rent = line(w.get(), "Text9")->text();
+        const double upFront = rent.toDouble() + 5000;
+        QCOMPARE(line(w.get(), "Text1")->text(), plainNumber(upFront));
+        QCOMPARE(line(w.get(), "txtAdvance")->text(),
+                 QStringLiteral("预约已付定金 300 元, 本次还应收取 %1 元 (实收押金费用 %2 元减去定金)")
+                     .arg(plainNumber(upFront - 300), plainNumber(upFront)));
         child<QComboBox>(w.get(), "Text8")->setEditText(status::papersComplete);
         QVERIFY(w->windowTitle().endsWith(QStringLiteral("取车: 预约 2008050110000000")));
+        fixClock(now.addSecs(40));
         button(w.get(), "cmdAddNew")->click();
-        // The advance does not cover rent and deposit: raised, then stored.
-        QCOMPARE(prompts.count(), 3);
-        QCOMPARE(prompts.texts().last(), QStringLiteral("新增记录成功,是否继续新增?"));
+        QCOMPARE(prompts.unusedAnswers(), 0);
+        if (answer) {
+            QCOMPARE(prompts.texts().first(),
+                     QStringLiteral("预约的取车时间是 2008-05-10 10:00:00, 现在是 %1, 提前 167.9 小时取车。\n"
+                                    "是否现在取车? 合同的租车时间记为现在。")
+                         .arg(formatDateTime(now.addSecs(40))));
+        }
+        const RecordSet rs = gCurrentDb().OpenRecordset(
+            QStringLiteral("select \"ID\",\"客户ID\",\"实收押金费用\",\"租车时间\",\"还车时间\" from \"汽车租赁信息\" "
+                           "where \"合同状态\"='出租'"));
+        if (answer == vbNo) {
+            QCOMPARE(rs.RecordCount(), 0);
+            QCOMPARE(stateOf(id), reservation::booked + QLatin1Char('/'));
+            QVERIFY(w->isVisible());
+            return;
+        }
+        QCOMPARE(prompts.texts().last().section(QLatin1Char('\n'), 1), QStringLiteral("是否打印租车合同?"));
         QVERIFY(!w->isVisible());
-        const RecordSet rs = gCurrentDb().OpenRecordset(QStringLiteral(
-            "select \"ID\",\"客户ID\",\"实收押金费用\" from \"汽车租赁信息\" where \"合同状态\"='出租'"));
         QCOMPARE(rs.RecordCount(), 1);
         QCOMPARE(rs.text(0, 1), o.wang);
-        QCOMPARE(rs.text(0, 2), QStringLiteral("5640"));
+        QCOMPARE(rs.dateTime(0, 3), now.addSecs(40));
+        QCOMPARE(rs.dateTime(0, 4), kReturn);
         QCOMPARE(stateOf(id), reservation::pickedUp + QLatin1Char('/') + rs.text(0, 0));
     }
 
@@ -158,9 +196,17 @@ private Q_SLOTS:
         late.start = friday().addDays(-3);
         late.plannedReturn = friday().addSecs(-7200);
         QVERIFY(rental::rentOut(gCurrentDb(), late).ok());
+        // Booked two days ago for yesterday.
+        fixClock(friday().addDays(-2));
         const qint64 missed = booked(o, friday().addDays(-1), friday().addSecs(4 * 3600), QStringLiteral("Y-MISSED"));
+        fixClock(friday());
         booked(o, friday().addSecs(5 * 3600), friday().addDays(3), QStringLiteral("Y-TODAY"));
         booked(o, kPickup.addDays(5), kReturn.addDays(5), QStringLiteral("Y-LATER"));
+        // The car of today's pickup is still out, due back before it.
+        rental::ContractValues before = sampleContract(QStringLiteral("H-BEFORE"), QStringLiteral("京A12345"), o.wang);
+        before.start = friday().addDays(-1);
+        before.plannedReturn = friday().addSecs(2 * 3600);
+        QVERIFY(rental::rentOut(gCurrentDb(), before).ok());
 
         const RecordSet due = rental::dueReminders(gCurrentDb(), friday());
         QStringList rows;
@@ -168,26 +214,42 @@ private Q_SLOTS:
             rows << QStringList{due.text(r, QStringLiteral("合同编号")), due.text(r, QStringLiteral("到期事项")),
                                 due.text(r, QStringLiteral("客户名称")), due.text(r, QStringLiteral("超时小时"))}
                         .join(QLatin1Char('|'));
-        QCOMPARE(rows, (QStringList{"H-LATE|到期还车|张伟|2", "Y-MISSED|预约未到|王芳|24", "Y-TODAY|今日取车|王芳|0"}));
+        QCOMPARE(rows, (QStringList{"H-BEFORE|到期还车|王芳|0", "H-LATE|到期还车|张伟|2",
+                                    "Y-MISSED|预约未到 (车未还, 合同编号 H-BEFORE)|王芳|24",
+                                    "Y-TODAY|今日取车 (车未还, 合同编号 H-BEFORE)|王芳|0"}));
 
         PromptScript prompts;
         ListWindow list(*findListWindowEntry(QStringLiteral("frm到期提醒Manage")));
         list.show();
         auto* grid = list.findChild<QTableView*>(QStringLiteral("DG"));
         // Today's pickup is not due yet; a contract's row is no booking.
-        grid->setCurrentIndex(grid->model()->index(2, 1));
+        grid->setCurrentIndex(grid->model()->index(3, 1));
         button(&list, "cmdNoShow")->click();
         grid->setCurrentIndex(grid->model()->index(0, 1));
         button(&list, "cmdNoShow")->click();
         QCOMPARE(prompts.texts(),
                  (QStringList{"该预约的取车时间还没到, 不能标记未到!", "请选择一条预约 (今日取车或预约未到) 的记录!"}));
         prompts.clear();
-        prompts.answer(vbYes);
-        grid->setCurrentIndex(grid->model()->index(1, 1));
+        prompts.answer(vbYes); // kept
+        prompts.reply(QStringLiteral("250"));
+        grid->setCurrentIndex(grid->model()->index(2, 1));
         button(&list, "cmdNoShow")->click();
-        QCOMPARE(prompts.texts(), QStringList{"是否将该预约标记为未到?"});
+        QCOMPARE(prompts.texts(),
+                 QStringList{QStringLiteral("是否将该预约标记为未到?\n预约编号 Y-MISSED\n车辆 京A12345, 客户 %1\n"
+                                            "取车 2008-05-01 10:00:00 至 2008-05-02 14:00:00\n"
+                                            "已付定金 300 元: 是 = 没收定金, 否 = 退还定金, 取消 = 不标记。")
+                                 .arg(o.wang)});
+        QCOMPARE(prompts.inputs().size(), 1);
+        QCOMPARE(prompts.inputs().first().prompt, QStringLiteral("没收定金金额 (元, 0 至 300):"));
+        QCOMPARE(prompts.inputs().first().text, QStringLiteral("300"));
         QCOMPARE(stateOf(missed), reservation::noShow + QLatin1Char('/'));
-        QCOMPARE(list.view().rowCount(), 2);
+        QCOMPARE(
+            gCurrentDb()
+                .OpenRecordset(QStringLiteral("select \"定金处理\", \"定金处理金额\" from \"预约信息\" where \"ID\"=?"),
+                               {missed})
+                .text(0, 0),
+            QStringLiteral("没收"));
+        QCOMPARE(list.view().rowCount(), 3);
     }
 
     void cancelled_data()
@@ -201,16 +263,22 @@ private Q_SLOTS:
         QFETCH_GLOBAL(QString, engine);
         QFETCH(bool, fromTheList);
         TestDatabase t(engine);
-        const qint64 id = booked(addOffice(gCurrentDb()));
+        const Office o = addOffice(gCurrentDb());
+        const qint64 id = booked(o);
         PromptScript prompts;
-        prompts.answer(vbYes);
+        prompts.answer(vbYes); // returned
+        prompts.reply(QStringLiteral("300"));
+        const QString asked = QStringLiteral("是否取消该预约?\n预约编号 2008050110000000\n车辆 京A12345, 客户 %1\n"
+                                             "取车 2008-05-10 10:00:00 至 2008-05-12 10:00:00\n"
+                                             "已付定金 300 元: 是 = 退还定金, 否 = 没收定金, 取消 = 不取消预约。")
+                                  .arg(o.wang);
         if (fromTheList) {
             ListWindow list(*findListWindowEntry(QStringLiteral("frm预约信息Manage")));
             list.show();
             auto* grid = list.findChild<QTableView*>(QStringLiteral("DG"));
             grid->setCurrentIndex(grid->model()->index(0, 1));
             button(&list, "cmdCancelReservation")->click();
-            QCOMPARE(prompts.texts(), QStringList{QStringLiteral("是否取消该预约?")});
+            QCOMPARE(prompts.texts(), QStringList{asked});
             // Cancelled once (the list read again shows it): a pickup is told so.
             grid->setCurrentIndex(grid->model()->index(0, 1));
             button(&list, "cmdPickUp")->click();
@@ -218,10 +286,14 @@ private Q_SLOTS:
         } else {
             auto w = openWindow<ReservationEditWindow>(condition(id));
             button(w.get(), "cmdDelData")->click();
-            QCOMPARE(prompts.texts(), QStringList{QStringLiteral("是否取消该预约? (预约记录保留, 状态改为已取消)")});
+            QCOMPARE(prompts.texts(), QStringList{asked});
             QVERIFY(!w->isVisible());
         }
         QCOMPARE(stateOf(id), reservation::cancelled + QLatin1Char('/'));
+        QCOMPARE(gCurrentDb()
+                     .OpenRecordset(QStringLiteral("select \"定金处理\" || ' ' || \"定金处理金额\" from \"预约信息\""))
+                     .text(0, 0),
+                 QStringLiteral("退还 300"));
     }
 };
 

@@ -8,11 +8,11 @@ PromptScript::PromptScript()
     h.message = [this](const QString& prompt, int buttons) {
         m_messages << Message{prompt, buttons};
         const int set = buttons & 0x0F;
-        if (set != vbYesNo && set != vbRetryQuitElsewhere)
+        if (set != vbYesNo && set != vbYesNoCancel && set != vbRetryQuitElsewhere)
             return vbOK;
         if (m_answers.isEmpty()) {
             QTest::qFail(qUtf8Printable(QStringLiteral("unscripted question: ") + prompt), __FILE__, __LINE__);
-            return set == vbYesNo ? vbNo : vbQuit;
+            return set == vbYesNo ? vbNo : set == vbYesNoCancel ? vbCancel : vbQuit;
         }
         return m_answers.takeFirst();
     };

@@ -1,5 +1,7 @@
 #include "test_database.h"
 
+#include "windows/list/list_window.h"
+
 #include "data/database_builder.h"
 #include "data/schema.h"
 #include "data/schema_version.h"
@@ -58,6 +60,9 @@ void addEngineRows()
 
 TestDatabase::TestDatabase(const QString& engine, bool demo, bool install)
 {
+    // A test looks at a list's rows as soon as it has opened it: the list waits for all of them
+    // (the tests of rows coming in while the window answers set their own wait).
+    ListWindow::setWholeReadWait(60000);
     if (engine == QLatin1String("postgres")) {
         m_engine = EngineKind::Postgres;
         if (postgresAdminUri().isEmpty())

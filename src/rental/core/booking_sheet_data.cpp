@@ -10,15 +10,16 @@ namespace rental {
 
 namespace {
 
-// Contracts out: at most one per car, found by state; one still out past its planned return
-// reaches up to now.
+// Contracts out: at most one per car, found by state; one still out past its planned return is
+// late until it is back, so it shows in every period after its start. On SQLite the unary +
+// keeps the planner off the start's index, whose condition matches nearly every contract.
 const QString kOpen = QStringLiteral(
     "select \"ID\",\"合同编号\",\"车牌ID\",\"客户ID\",\"租车时间\",\"还车时间\" from \"汽车租赁信息\" where "
-    "\"合同状态\"=? and \"租车时间\"<? and (\"还车时间\">? or ?>?)");
+    "\"合同状态\"=? and %1\"租车时间\"<? and (\"还车时间\">? or \"还车时间\"<?)");
 // Returned contracts, found by their return (indexed with the start, so the index alone
-// decides which rows overlap).
+// decides which rows overlap); SQLite is held to that index, with or without statistics.
 const QString kReturned = QStringLiteral(
-    "select \"ID\",\"合同编号\",\"车牌ID\",\"客户ID\",\"租车时间\",\"归还日期\" from \"汽车租赁信息\" where "
+    "select \"ID\",\"合同编号\",\"车牌ID\",\"客户ID\",\"租车时间\",\"归还日期\" from \"汽车租赁信息\"%1 where "
     "\"合同状态\"=? and \"归还日期\">? and \"租车时间\"<?");
 const QString kBookings =
     QStringLiteral("select \"ID\",\"预约编号\",\"车牌ID\",\"客户ID\",\"取车时间\",\"还车时间\" from \"预约信息\" where "
@@ -75,11 +76,14 @@ QStringList sheetVehicleTypes(clsCurrentDb& db)
     return types;
 }
 
-std::vector<SheetQuery> sheetBarQueries(const QDateTime& from, const QDateTime& to, const QDateTime& now)
+std::vector<SheetQuery> sheetBarQueries(EngineKind engine, const QDateTime& from, const QDateTime& to,
+                                        const QDateTime& now)
 {
+    const bool sqlite = engine == EngineKind::Sqlite;
     return {
-        {kOpen, {status::contractOpen, to, from, now, from}},
-        {kReturned, {status::contractReturned, from, to}},
+        {kOpen.arg(sqlite ? QStringLiteral("+") : QString()), {status::contractOpen, to, from, now}},
+        {kReturned.arg(sqlite ? QStringLiteral(" indexed by \"ix汽车租赁信息_归还日期_租车时间\"") : QString()),
+         {status::contractReturned, from, to}},
         {kBookings, {reservation::booked, from, to}},
         {kRepairs, {status::vehicleRepair}},
     };
@@ -88,7 +92,7 @@ std::vector<SheetQuery> sheetBarQueries(const QDateTime& from, const QDateTime& 
 QHash<QString, std::vector<SheetBar>> sheetBars(clsCurrentDb& db, const QDateTime& from, const QDateTime& to,
                                                 const QDateTime& now)
 {
-    const std::vector<SheetQuery> queries = sheetBarQueries(from, to, now);
+    const std::vector<SheetQuery> queries = sheetBarQueries(db.engine(), from, to, now);
     const qint64 first = RecordSet::dateKeyFrom(from);
     const qint64 end = RecordSet::dateKeyFrom(to);
     const qint64 current = RecordSet::dateKeyFrom(now);
@@ -100,9 +104,11 @@ QHash<QString, std::vector<SheetBar>> sheetBars(clsCurrentDb& db, const QDateTim
         const qint64 planned = keyOf(open, r, 5, current);
         if (planned > first && start < end)
             addBar(bars, open, r, BarKind::Open, start, planned);
+        // Late: from the planned return on, past now, to the end of the period: the car is not
+        // back, so none of those days is free.
         const qint64 lateFrom = std::max(planned, start);
-        if (lateFrom < current && lateFrom < end && current > first)
-            addBar(bars, open, r, BarKind::Overdue, lateFrom, current);
+        if (lateFrom < current && lateFrom < end)
+            addBar(bars, open, r, BarKind::Overdue, lateFrom, std::max(current, end));
     }
     const RecordSet returned = db.OpenRecordset(queries[1].sql, queries[1].params);
     for (int r = 0; r < returned.RecordCount(); ++r)

@@ -4,6 +4,7 @@
 // bookings "预约", returned contracts, and cars in repair from now on. Only the rows that overlap
 // the period are read (the times are indexed), so a sheet over ten years of contracts reads a
 // few hundred rows.
+#include "data/engine.h"
 #include "data/record_set.h"
 
 #include <QDateTime>
@@ -24,7 +25,7 @@ struct SheetVehicle
 enum class BarKind
 {
     Open,        // a contract out ("出租"), up to its planned return
-    Overdue,     // the same contract past its planned return, up to now
+    Overdue,     // the same contract past its planned return: 超期未还, until it is back
     Reservation, // a booking "预约"
     Returned,    // a returned contract ("归还"), up to its return
     Repair       // the car is "维修": from now on
@@ -59,7 +60,8 @@ struct SheetQuery
     QString sql;
     QVariantList params;
 };
-std::vector<SheetQuery> sheetBarQueries(const QDateTime& from, const QDateTime& to, const QDateTime& now);
+std::vector<SheetQuery> sheetBarQueries(EngineKind engine, const QDateTime& from, const QDateTime& to,
+                                        const QDateTime& now);
 
 } // namespace rental
 

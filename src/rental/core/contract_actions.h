@@ -82,6 +82,8 @@ enum class ActionError
     Database,            // the database refused a statement; message holds its reason
     NotFit,              // the customer may not drive, or the car may not go, until the planned return
     ConditionInvalid,    // a mileage or fuel figure that cannot be (a return mileage below the rent-out's)
+    VehicleInRepair,     // a booking of a car "维修": made only once the operator has said so
+    PeriodPast,          // a booking that would start in the past
 };
 
 struct ActionResult

@@ -18,7 +18,9 @@ QString bookingsDue()
                "select p.\"ID\", p.\"预约编号\", p.\"车牌ID\", (select v.\"车辆名称\" from \"车辆信息\" v where "
                "v.\"车牌号码\" = p.\"车牌ID\" order by v.\"ID\" limit 1), (select c.\"客户名称\" from \"客户信息\" c "
                "where %1 = p.\"客户ID\" limit 1), (select c.\"电话\" from \"客户信息\" c where %1 = p.\"客户ID\" "
-               "limit 1), p.\"取车时间\", p.\"还车时间\" from \"预约信息\" p where p.\"预约状态\" = ? and "
+               "limit 1), p.\"取车时间\", p.\"还车时间\", (select k.\"合同编号\" from \"汽车租赁信息\" k where "
+               "k.\"车牌ID\" = p.\"车牌ID\" and k.\"合同状态\" = '出租' limit 1) from \"预约信息\" p where "
+               "p.\"预约状态\" = ? and "
                "p.\"取车时间\" < ? order by p.\"取车时间\", p.\"ID\"")
         .arg(customer);
 }
@@ -42,6 +44,11 @@ void copyCell(const RecordSet& from, int row, int column, RecordSet& to, int int
 }
 
 } // namespace
+
+QString notBackNote(const QString& contractNumber)
+{
+    return QStringLiteral(" (车未还, 合同编号 %1)").arg(contractNumber);
+}
 
 RecordSet dueReminders(clsCurrentDb& db, const QDateTime& now)
 {
@@ -73,7 +80,9 @@ RecordSet dueReminders(clsCurrentDb& db, const QDateTime& now)
             copyCell(bookings, r, c, all, c);
         const QDateTime pickup = bookings.dateTime(r, 6);
         all.appendNumber(hours, pickup < now ? wholeHoursLate(pickup, now) : 0);
-        all.appendText(what, pickup < now ? kReminderNoShow : kReminderPickup);
+        // The car the customer is to take is still out on a contract: the counter must know.
+        const QString word = pickup < now ? kReminderNoShow : kReminderPickup;
+        all.appendText(what, bookings.isNull(r, 8) ? word : word + notBackNote(bookings.text(r, 8)));
         all.appendNumber(key, bookings.number(r, 0));
         all.endRow();
     }

@@ -18,6 +18,9 @@ inline const QString kReminderReturn = QStringLiteral("到期还车");
 inline const QString kReminderPickup = QStringLiteral("今日取车");
 inline const QString kReminderNoShow = QStringLiteral("预约未到");
 
+// Added to a booking's 到期事项 while its car is still out on the contract of that number.
+QString notBackNote(const QString& contractNumber);
+
 // The list as of `now`. Throws DbError.
 RecordSet dueReminders(clsCurrentDb& db, const QDateTime& now);
 

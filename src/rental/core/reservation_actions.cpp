@@ -1,8 +1,10 @@
 #include "rental/core/reservation_actions.h"
 
+#include "common/amounts.h"
 #include "common/utilities.h"
 #include "data/action_log.h"
 #include "data/reservation_table.h"
+#include "data/schema_names.h"
 #include "data/session.h"
 
 #include <functional>
@@ -40,15 +42,30 @@ QString contractOverlapping(clsCurrentDb& db, const QString& plate, const QDateT
     return reservation::contractOverlapMessage + QStringLiteral(" (合同编号 %1)").arg(rs.text(0, 0));
 }
 
-// The checks both a new and a changed booking pass before the database's own.
-ActionResult bookingProblem(clsCurrentDb& db, const ReservationValues& b, qint64 exceptId)
+QString vehicleState(clsCurrentDb& db, const QString& plate)
+{
+    const RecordSet rs =
+        db.OpenRecordset(QStringLiteral("select \"汽车状态\" from \"车辆信息\" where \"车牌号码\"=?"), {plate});
+    return rs.RecordCount() == 0 ? QString() : rs.text(0, 0);
+}
+
+// The checks both a new and a changed booking pass before the database's own. checkPast: the
+// pickup time is new, so it may not lie in the past.
+ActionResult bookingProblem(clsCurrentDb& db, const ReservationValues& b, qint64 exceptId, bool checkPast)
 {
     if (!b.pickup.isValid() || !b.plannedReturn.isValid() || b.plannedReturn <= b.pickup)
         return failure(ActionError::Database, QStringLiteral("还车时间必须晚于取车时间!"));
+    if (checkPast && b.pickup < currentDateTime().addSecs(-60 * kPastBookingMinutes))
+        return failure(ActionError::PeriodPast,
+                       QStringLiteral("取车时间 %1 已经过去, 不能预约!").arg(formatDateTime(b.pickup)));
+    if (const QString late = lateContractOfCar(db, b.plate); !late.isEmpty())
+        return failure(ActionError::VehicleNotAvailable, late);
     if (const QString other = bookingOverlapping(db, b.plate, b.pickup, b.plannedReturn, exceptId); !other.isEmpty())
         return failure(ActionError::VehicleNotAvailable, other);
     if (const QString out = contractOverlapping(db, b.plate, b.pickup, b.plannedReturn); !out.isEmpty())
         return failure(ActionError::VehicleNotAvailable, out);
+    if (!b.repairAccepted && vehicleState(db, b.plate) == status::vehicleRepair)
+        return failure(ActionError::VehicleInRepair, QStringLiteral("车辆 %1 正在维修, 是否仍然预约?").arg(b.plate));
     return {};
 }
 
@@ -64,16 +81,39 @@ ActionResult stillBooked(clsCurrentDb& db, qint64 id)
     return {};
 }
 
-// A booking "预约" goes to another state, logged under the action's word.
+// What may be recorded of the advance: a fate for an advance paid, of at most what was paid.
+ActionResult fateProblem(clsCurrentDb& db, qint64 id, const std::optional<AdvanceFate>& fate)
+{
+    const RecordSet rs = db.OpenRecordset(QStringLiteral("select \"预付定金\" from \"预约信息\" where \"ID\"=?"), {id});
+    const double paid = rs.RecordCount() == 0 ? 0 : rs.number(0, 0);
+    if (!fate) {
+        if (paid > 0)
+            return failure(ActionError::Database,
+                           QStringLiteral("该预约已付定金 %1 元, 请选择退还或没收!").arg(plainNumber(paid)));
+        return {};
+    }
+    if (fate->word != kAdvanceReturned && fate->word != kAdvanceKept)
+        return failure(ActionError::Database, QStringLiteral("定金只能退还或没收!"));
+    if (fate->amount < 0 || compareAmounts(fate->amount, paid) > 0)
+        return failure(ActionError::Database,
+                       QStringLiteral("%1金额必须在 0 到 %2 元之间!").arg(fate->word, plainNumber(paid)));
+    return {};
+}
+
+// A booking "预约" goes to another state, with what became of its advance, logged under the
+// action's word.
 ActionResult changeState(clsCurrentDb& db, qint64 id, const QString& state, const QString& logAction,
-                         const QVariant& contractId = QVariant())
+                         const QVariant& contractId = QVariant(), const std::optional<AdvanceFate>& fate = std::nullopt)
 {
     if (ActionResult booked = stillBooked(db, id); !booked.ok())
         return booked;
     const RowTexts before = readRowTexts(db, reservation::table, id);
-    const int changed = db.ExeSql(QStringLiteral("update \"预约信息\" set \"预约状态\"=?, \"合同ID\"=COALESCE(?, "
-                                                 "\"合同ID\") where \"ID\"=? and \"预约状态\"=?"),
-                                  {state, contractId, id, reservation::booked});
+    const int changed = db.ExeSql(
+        QStringLiteral("update \"预约信息\" set \"预约状态\"=?, \"合同ID\"=COALESCE(?, \"合同ID\"), \"定金处理\"=?, "
+                       "\"定金处理金额\"=?, \"定金处理时间\"=?, \"定金处理人\"=? where \"ID\"=? and \"预约状态\"=?"),
+        {state, contractId, fate ? QVariant(fate->word) : QVariant(), fate ? QVariant(fate->amount) : QVariant(),
+         fate ? QVariant(currentDateTime()) : QVariant(), fate ? orNull(gUserName) : QVariant(), id,
+         reservation::booked});
     if (changed == 0)
         return stillBooked(db, id);
     logRecordChange(db, reservation::table, id, logAction, before, readRowTexts(db, reservation::table, id));
@@ -85,7 +125,7 @@ ActionResult changeState(clsCurrentDb& db, qint64 id, const QString& state, cons
 ActionResult bookReservation(clsCurrentDb& db, const ReservationValues& b, qint64* id)
 {
     return inTransaction(db, [&]() -> ActionResult {
-        if (ActionResult problem = bookingProblem(db, b, 0); !problem.ok())
+        if (ActionResult problem = bookingProblem(db, b, 0, true); !problem.ok())
             return problem;
         const RecordSet same =
             db.OpenRecordset(QStringLiteral("select \"ID\" from \"预约信息\" where \"预约编号\"=?"), {b.number});
@@ -110,7 +150,10 @@ ActionResult saveReservation(clsCurrentDb& db, qint64 id, const ReservationValue
     return inTransaction(db, [&]() -> ActionResult {
         if (ActionResult booked = stillBooked(db, id); !booked.ok())
             return booked;
-        if (ActionResult problem = bookingProblem(db, b, id); !problem.ok())
+        const RecordSet stored =
+            db.OpenRecordset(QStringLiteral("select \"取车时间\" from \"预约信息\" where \"ID\"=?"), {id});
+        const bool moved = stored.RecordCount() == 0 || stored.dateTime(0, 0) != b.pickup;
+        if (ActionResult problem = bookingProblem(db, b, id, moved); !problem.ok())
             return problem;
         const RowTexts before = readRowTexts(db, reservation::table, id);
         db.ExeSql(QStringLiteral("update \"预约信息\" set \"车牌ID\"=?,\"客户ID\"=?,\"租赁模式\"=?,\"取车时间\"=?,"
@@ -124,14 +167,26 @@ ActionResult saveReservation(clsCurrentDb& db, qint64 id, const ReservationValue
     });
 }
 
-ActionResult cancelReservation(clsCurrentDb& db, qint64 id)
+ActionResult cancelReservation(clsCurrentDb& db, qint64 id, const std::optional<AdvanceFate>& fate)
 {
-    return inTransaction(db, [&] { return changeState(db, id, reservation::cancelled, kLogCancelled); });
+    return inTransaction(db, [&] {
+        if (ActionResult booked = stillBooked(db, id); !booked.ok())
+            return booked;
+        if (ActionResult problem = fateProblem(db, id, fate); !problem.ok())
+            return problem;
+        return changeState(db, id, reservation::cancelled, kLogCancelled, QVariant(), fate);
+    });
 }
 
-ActionResult markNoShow(clsCurrentDb& db, qint64 id)
+ActionResult markNoShow(clsCurrentDb& db, qint64 id, const std::optional<AdvanceFate>& fate)
 {
-    return inTransaction(db, [&] { return changeState(db, id, reservation::noShow, kLogNoShow); });
+    return inTransaction(db, [&] {
+        if (ActionResult booked = stillBooked(db, id); !booked.ok())
+            return booked;
+        if (ActionResult problem = fateProblem(db, id, fate); !problem.ok())
+            return problem;
+        return changeState(db, id, reservation::noShow, kLogNoShow, QVariant(), fate);
+    });
 }
 
 namespace {
@@ -156,12 +211,40 @@ ActionResult pickUp(clsCurrentDb& db, qint64 id, ContractValues& contract, const
 ActionResult pickUpReservation(clsCurrentDb& db, qint64 id, const ContractValues& contract)
 {
     ContractValues numbered = contract;
+    numbered.start = currentDateTime();
     return pickUp(db, id, numbered, std::nullopt);
 }
 
 ActionResult pickUpReservation(clsCurrentDb& db, qint64 id, ContractValues& contract, const QDateTime& numberedAt)
 {
+    contract.start = numberedAt;
     return pickUp(db, id, contract, numberedAt);
+}
+
+std::optional<ReservationSummary> readReservationSummary(clsCurrentDb& db, qint64 id)
+{
+    const RecordSet rs = db.OpenRecordset(
+        QStringLiteral("select \"预约编号\",\"车牌ID\",\"客户ID\",\"取车时间\",\"还车时间\",\"预付定金\",\"预约状态\" "
+                       "from \"预约信息\" where \"ID\"=?"),
+        {id});
+    if (rs.RecordCount() == 0)
+        return std::nullopt;
+    return ReservationSummary{rs.text(0, 0),     rs.text(0, 1),   rs.text(0, 2), rs.dateTime(0, 3),
+                              rs.dateTime(0, 4), rs.number(0, 5), rs.text(0, 6)};
+}
+
+QString lateContractOfCar(clsCurrentDb& db, const QString& plate)
+{
+    const RecordSet rs = db.OpenRecordset(
+        QStringLiteral(
+            "select \"合同编号\",\"还车时间\" from \"汽车租赁信息\" where \"车牌ID\"=? and \"合同状态\"=? and "
+            "\"还车时间\" < %1 limit 1")
+            .arg(databaseNowSql(db.engine())),
+        {plate, status::contractOpen});
+    if (rs.RecordCount() == 0)
+        return QString();
+    return reservation::lateCarMessage +
+           QStringLiteral(" (合同编号 %1, 应于 %2 还车)").arg(rs.text(0, 0), formatDateTime(rs.dateTime(0, 1)));
 }
 
 QString reservationInTheWay(clsCurrentDb& db, const QString& plate, const QString& customer, const QDateTime& start,

@@ -133,13 +133,17 @@ const std::vector<ListWindowEntry>& listWindowCatalogue()
     return catalogue();
 }
 
-void setListWindowLoad(const QString& name, std::function<RecordSet()> load)
+void setListWindowLoad(const QString& name, std::function<RecordSet(clsCurrentDb&, const QDateTime&)> load,
+                       std::function<std::optional<RecordSet>()> readAlready)
 {
-    if (ListWindowEntry* s = entryNamed(name))
+    if (ListWindowEntry* s = entryNamed(name)) {
         s->load = std::move(load);
+        s->readAlready = std::move(readAlready);
+    }
 }
 
-void setListWindowMarks(const QString& name, std::function<QHash<qint64, QString>()> marks)
+void setListWindowMarks(const QString& name,
+                        std::function<QHash<qint64, QString>(clsCurrentDb&, const QDateTime&)> marks)
 {
     if (ListWindowEntry* s = entryNamed(name))
         s->marks = std::move(marks);

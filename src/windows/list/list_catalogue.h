@@ -3,12 +3,17 @@
 // editor a double-click opens and, for the windows laid out differently, the filter line.
 #include "data/record_set.h"
 
+#include <QDateTime>
+
 #include <QHash>
 #include <QRect>
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 #include <vector>
+
+class clsCurrentDb;
 
 // Design positions of the filter line, in twips (left, top, width, height).
 struct FilterLineLayout
@@ -23,11 +28,14 @@ struct ListWindowEntry
     QString sql;
     QVariantList params;
     // Reads the list instead of sql when the rows need more than one query gives (a column
-    // worked out from the clock).
-    std::function<RecordSet()> load;
+    // worked out from the clock): on the connection the list reads on, as of now.
+    std::function<RecordSet(clsCurrentDb& db, const QDateTime& now)> load;
+    // Rows read already (the due list read at sign-in), taken on the window's thread instead of
+    // reading; nothing when there are none.
+    std::function<std::optional<RecordSet>()> readAlready;
     // The records to mark (a colour and this tooltip), by their key: a customer who may not
-    // rent, a car whose papers are due. Read with the rows; none when empty.
-    std::function<QHash<qint64, QString>()> marks;
+    // rent, a car whose papers are due. Read after the rows, the same way; none when empty.
+    std::function<QHash<qint64, QString>(clsCurrentDb& db, const QDateTime& now)> marks;
     QString editor;              // opened by a double-click; empty: the window opens none
     bool columnListOnly = false; // Combo1 takes only a choice from its list
     bool gridCaption = true;     // the grid's caption bar "双击编辑数据"
@@ -50,5 +58,7 @@ const ListWindowEntry* findListWindowEntry(const QString& name);
 // What only the floors above know of a list: its rows (the due list) or the records it marks (a
 // customer who may not rent, a car whose papers are due). Given once at start, before the list
 // windows open; the name must be one of the catalogue's.
-void setListWindowLoad(const QString& name, std::function<RecordSet()> load);
-void setListWindowMarks(const QString& name, std::function<QHash<qint64, QString>()> marks);
+void setListWindowLoad(const QString& name, std::function<RecordSet(clsCurrentDb&, const QDateTime&)> load,
+                       std::function<std::optional<RecordSet>()> readAlready = {});
+void setListWindowMarks(const QString& name,
+                        std::function<QHash<qint64, QString>(clsCurrentDb&, const QDateTime&)> marks);

@@ -1,6 +1,8 @@
 #include "windows/list/list_window.h"
 
 #include "common/prompts.h"
+#include "common/utilities.h"
+#include "data/background_read.h"
 #include "data/session.h"
 #include "windows/list/column_widths.h"
 #include "windows/list/drawn_text_log.h"
@@ -16,10 +18,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -47,12 +51,17 @@ ListWindow::ListWindow(const ListWindowEntry& entry, QWidget* parent) : QWidget(
     buildControls();
     addRowActions();
     addPageButtons();
+    buildReadingLine();
     giveAccessKeysPriority(this);
 
     DataRefresh();
 }
 
-ListWindow::~ListWindow() = default;
+// The read stops before the window goes.
+ListWindow::~ListWindow()
+{
+    stopReading();
+}
 
 const RecordView& ListWindow::view() const
 {
@@ -184,49 +193,195 @@ void ListWindow::showCaption(const QString& caption)
     setWindowTitle(caption + QLatin1Char('-') + GetCaptionTag());
 }
 
-namespace {
-// The busy cursor while a list is read: a long list leaves the window unanswering meanwhile.
-struct BusyWhileReading
+// The busy arrow while rows are coming in: the window answers meanwhile.
+struct ListWindow::BusyCursor
 {
-    BusyWhileReading() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyWhileReading() { QApplication::restoreOverrideCursor(); }
-    BusyWhileReading(const BusyWhileReading&) = delete;
-    BusyWhileReading& operator=(const BusyWhileReading&) = delete;
+    BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+namespace {
+int& wholeReadWaitMs()
+{
+    // Long enough for a short list to open whole, short enough that the window answers.
+    static int ms = 50;
+    return ms;
+}
+// How often the column widths follow the rows coming in.
+constexpr int kWidthsEveryMs = 250;
 } // namespace
+
+void ListWindow::setWholeReadWait(int ms)
+{
+    wholeReadWaitMs() = ms;
+}
+
+int ListWindow::wholeReadWait()
+{
+    return wholeReadWaitMs();
+}
+
+bool ListWindow::isReading() const
+{
+    return m_read && !m_read->isFinished();
+}
+
+void ListWindow::buildReadingLine()
+{
+    m_reading = new QWidget(this);
+    m_reading->setObjectName(QStringLiteral("pnlReading"));
+    m_reading->setAutoFillBackground(true);
+    auto* line = new QHBoxLayout(m_reading);
+    line->setContentsMargins(4, 1, 4, 1);
+    m_readCount = new QLabel(m_reading);
+    m_readCount->setObjectName(QStringLiteral("lblReadCount"));
+    m_readProgress = new QProgressBar(m_reading);
+    m_readProgress->setObjectName(QStringLiteral("prgReading"));
+    m_readProgress->setRange(0, 0); // how many rows are coming is not known: it moves
+    m_readProgress->setTextVisible(false);
+    m_readProgress->setFixedWidth(twips(1500));
+    line->addWidget(m_readCount);
+    line->addWidget(m_readProgress);
+    m_reading->hide();
+}
+
+void ListWindow::showReading()
+{
+    if (!isReading()) {
+        m_reading->hide();
+        return;
+    }
+    QString text = QStringLiteral("正在读取: 已读 %1 行").arg(view().records().RecordCount());
+    if (!m_waitingWhat.isEmpty())
+        text += QStringLiteral(", 读完后") + m_waitingWhat.join(QStringLiteral("、"));
+    m_readCount->setText(text);
+    m_reading->adjustSize();
+    placeGrid();
+    m_reading->show();
+    m_reading->raise();
+}
+
+void ListWindow::stopReading()
+{
+    m_read.reset();
+    m_busy.reset();
+    m_waiting.clear();
+    m_waitingWhat.clear();
+    if (m_reading)
+        m_reading->hide();
+}
 
 void ListWindow::DataRefresh()
 {
-    std::optional<BusyWhileReading> busy;
-    busy.emplace();
     if (m_listQuery.isEmpty())
         m_listQuery = m_entry.sql;
-    // The rows on show are let go of once the database has accepted the query, before the new
-    // rows are read, so a long list is never held twice; a query the database refuses leaves
-    // them on show. The widths are the ones the operator saw.
-    const std::vector<int> widths = columnWidths();
-    RecordSet records;
-    try {
-        records = m_entry.load ? m_entry.load() : gCurrentDb().OpenRecordset(m_listQuery, m_listParams, [this] {
-            m_model->change([](RecordView& v) { v.reset(RecordSet()); });
-        });
-    } catch (const DbError& e) {
-        // Refused: the rows stay on show. Cut off part way: the grid is empty. Either way the
-        // operator may try 返回 again.
-        busy.reset();
-        ShowMsg(QStringLiteral("查询失败: ") + e.message(), vbInformation);
-        return;
-    }
-    m_model->change([&](RecordView& v) { v.reset(std::move(records)); });
-    fitColumnWidths(widths);
-    if (m_entry.marks) {
-        try {
-            m_model->setMarks(m_entry.marks());
-        } catch (const DbError& e) {
-            m_model->setMarks({});
-            ShowMsg(QStringLiteral("标记读取失败: ") + e.message(), vbInformation);
+    stopReading();
+    // The widths are the ones the operator saw.
+    m_widthsBefore = columnWidths();
+    if (m_entry.readAlready) {
+        if (std::optional<RecordSet> rows = m_entry.readAlready()) {
+            m_firstRows = true;
+            takeRows(std::move(*rows), 0);
+            fitColumnWidths(m_widthsBefore);
+            return;
         }
     }
+    if (!hasCurrentDb() || !gCurrentDb().isOpen()) {
+        const QString why = hasCurrentDb() ? gCurrentDb().openError() : QString();
+        ShowMsg(QStringLiteral("查询失败: ") + (why.isEmpty() ? QStringLiteral("数据库没有连接") : why), vbInformation);
+        return;
+    }
+    BackgroundRead::Job job;
+    job.location = gCurrentDb().location();
+    const QDateTime now = currentDateTime();
+    if (m_entry.load)
+        job.load = [load = m_entry.load, now](clsCurrentDb& db) { return load(db, now); };
+    job.sql = m_listQuery;
+    job.params = m_listParams;
+    if (m_entry.marks)
+        job.marks = [marks = m_entry.marks, now](clsCurrentDb& db) { return marks(db, now); };
+    BackgroundRead::Handlers handlers;
+    handlers.rows = [this](RecordSet rows, int firstRow) { takeRows(std::move(rows), firstRow); };
+    handlers.marks = [this](QHash<qint64, QString> marks) { m_model->setMarks(std::move(marks)); };
+    handlers.finished = [this](const QString& error, const QString& marksError) { readFinished(error, marksError); };
+    // The rows on show are let go of when the first new ones come, so a long list is never
+    // held twice; a query the database refuses leaves them on show.
+    m_firstRows = true;
+    m_busy = std::make_unique<BusyCursor>();
+    m_sinceWidths.start();
+    m_read = std::make_unique<BackgroundRead>(this, std::move(job), std::move(handlers));
+    if (!m_read->waitUntilFinished(wholeReadWaitMs()))
+        showReading();
+}
+
+void ListWindow::takeRows(RecordSet rows, int firstRow)
+{
+    if (m_firstRows) {
+        m_firstRows = false;
+        m_model->change([&](RecordView& v) {
+            v.reset(RecordSet());
+            v.appendRecords(std::move(rows), firstRow);
+        });
+        fitColumnWidths(m_widthsBefore);
+        fillColumnList();
+    } else {
+        m_model->appendRecords(std::move(rows), firstRow);
+        // The widths follow the rows as they come (widened, never narrowed), now and then.
+        if (m_sinceWidths.elapsed() >= kWidthsEveryMs) {
+            fitColumnWidths(columnWidths());
+            m_sinceWidths.restart();
+        }
+    }
+    if (isReading())
+        showReading();
+}
+
+void ListWindow::readFinished(const QString& error, const QString& marksError)
+{
+    m_busy.reset();
+    m_reading->hide();
+    if (!m_firstRows)
+        fitColumnWidths(columnWidths());
+    if (!error.isEmpty()) {
+        // Refused: the rows stay on show. Cut off part way: the rows read stay. Either way the
+        // operator may try 返回 again.
+        m_waiting.clear();
+        m_waitingWhat.clear();
+        ShowMsg(QStringLiteral("查询失败: ") + error, vbInformation);
+        return;
+    }
+    if (!marksError.isEmpty()) {
+        m_model->setMarks({});
+        ShowMsg(QStringLiteral("标记读取失败: ") + marksError, vbInformation);
+    }
+    // What waited for all the rows, in the order asked, once this handler is done.
+    if (!m_waiting.empty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, waiting = std::exchange(m_waiting, {})] {
+                m_waitingWhat.clear();
+                for (const auto& action : waiting)
+                    action();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool ListWindow::waitForAllRows(const QString& what, std::function<void()> action)
+{
+    if (!isReading())
+        return false;
+    m_waiting.push_back(std::move(action));
+    if (!m_waitingWhat.contains(what))
+        m_waitingWhat << what;
+    showReading();
+    return true;
+}
+
+void ListWindow::fillColumnList()
+{
     // The column list is filled once, from the opening's result (or, when the opening failed,
     // from the first result there is); later refreshes leave it alone.
     if (m_combo->count() == 0 && view().records().fieldCount() > 0) {
@@ -278,6 +433,12 @@ void ListWindow::cmdFilter_Click()
     if (column.isEmpty())
         return;
     const QString value = m_value->text();
+    if (waitForAllRows(QStringLiteral("筛选"), [this, column, value] {
+            setColumnText(column);
+            m_value->setText(value);
+            cmdFilter_Click();
+        }))
+        return;
     switch (view().checkFilter(column, value)) {
     case RecordView::FilterResult::Applied:
         changeView([&](RecordView& v) { v.setFilter(column, value); });
@@ -314,7 +475,7 @@ void ListWindow::cmdOlder_Click()
     const QVariantList params{static_cast<qint64>(lowest)};
     RecordSet older;
     try {
-        BusyWhileReading busy;
+        BusyCursor busy;
         older = gCurrentDb().OpenRecordset(m_entry.olderSql, params);
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("查询失败: ") + e.message(), vbInformation);
@@ -349,11 +510,14 @@ void ListWindow::cmdPrint_Click()
 {
     if (ShowMsg(QStringLiteral("是否打印?"), vbYesNo + vbQuestion) == vbNo)
         return;
+    if (waitForAllRows(QStringLiteral("打印"), [this] { PrintRecordset(view().records(), view().rows(), m_caption); }))
+        return;
     PrintRecordset(view().records(), view().rows(), m_caption);
 }
 
 void ListWindow::cmdClose_Click()
 {
+    stopReading();
     m_model->change([](RecordView& v) { v.reset(RecordSet()); });
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->close();
@@ -366,6 +530,8 @@ void ListWindow::DG_HeadClick(int column)
     if (column < 0 || column >= view().records().fieldCount())
         return;
     setColumnText(view().records().field(column).name);
+    if (waitForAllRows(QStringLiteral("排序"), [this, column] { DG_HeadClick(column); }))
+        return;
     // One direction for the whole window: the first click sorts ascending, each further click
     // flips it, whichever column is clicked.
     const bool ascending = tagOf(m_print) != kAscending;
@@ -405,8 +571,9 @@ void ListWindow::refreshRecord(int record)
 {
     const RecordSet& rs = view().records();
     const int idColumn = rs.fieldIndex(QStringLiteral("ID"));
-    // A list worked out beyond one query is small: it is read again whole.
-    if (m_entry.load || idColumn < 0 || record < 0 || record >= rs.RecordCount() ||
+    // A list worked out beyond one query is small: it is read again whole; so is a list whose
+    // rows are still coming in.
+    if (m_entry.load || isReading() || idColumn < 0 || record < 0 || record >= rs.RecordCount() ||
         rs.field(idColumn).kind != FieldKind::Number) {
         DataRefresh();
         return;
@@ -496,4 +663,10 @@ void ListWindow::placeGrid()
         (*it)->setGeometry(right, top + height, w, strip);
     }
     m_grid->setGeometry(area.left(), top, area.width(), height);
+    // The reading line over the grid's lower left corner, clear of its scroll bar.
+    if (m_reading) {
+        const QSize size = m_reading->sizeHint();
+        m_reading->setGeometry(area.left() + 2, top + std::max(0, height - size.height() - 20), size.width(),
+                               size.height());
+    }
 }

@@ -5,9 +5,15 @@
 // the database again.
 #include "windows/list/list_catalogue.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
+
+class BackgroundRead;
+class QProgressBar;
 
 class QComboBox;
 class QLabel;
@@ -25,8 +31,16 @@ public:
     ~ListWindow() override;
 
     // Queries the list again: all its rows in the query's order. The column box, the value box
-    // and the sort direction keep their contents.
+    // and the sort direction keep their contents. The rows are read off the window's thread: a
+    // short list is on show when this returns; a long one shows its first rows and the rest
+    // come in while the window answers, with their count, a progress line and the busy cursor.
     void DataRefresh();
+    // Rows are still coming in.
+    bool isReading() const;
+    // How long a refresh waits for all the rows before it shows what has come (ms); tests that
+    // look at a list as soon as it is opened wait for all of it.
+    static void setWholeReadWait(int ms);
+    static int wholeReadWait();
     // After a save from the list: the record (a record number of the list's records) read again,
     // with the records added since; the whole list when that cannot be done.
     void refreshRecord(int record);
@@ -56,6 +70,16 @@ protected:
 
 private:
     void buildControls();
+    void buildReadingLine();
+    // The read's handlers: the first rows replace those on show; later ones are added.
+    void takeRows(RecordSet rows, int firstRow);
+    void readFinished(const QString& error, const QString& marksError);
+    void stopReading();
+    void showReading();
+    // While rows are coming in, an action on all of them (filter, sort, print) waits for them,
+    // and the reading line says so; false when nothing is being read (do it now).
+    bool waitForAllRows(const QString& what, std::function<void()> action);
+    void fillColumnList();
     void addRowActions();
     void addPageButtons();
     void showCaption(const QString& caption);
@@ -87,4 +111,18 @@ private:
     QTableView* m_grid = nullptr;
     // The buttons acting on the current row's record, below the grid at its right.
     std::vector<QPushButton*> m_rowButtons;
+
+    // The read under way, and what it needs: whether its first rows have come (they replace
+    // those on show), the widths the operator saw, actions waiting for all the rows.
+    std::unique_ptr<BackgroundRead> m_read;
+    bool m_firstRows = false;
+    std::vector<int> m_widthsBefore;
+    QElapsedTimer m_sinceWidths;
+    std::vector<std::function<void()>> m_waiting;
+    QStringList m_waitingWhat;
+    struct BusyCursor;
+    std::unique_ptr<BusyCursor> m_busy;
+    QWidget* m_reading = nullptr; // the reading line: its count and progress
+    QLabel* m_readCount = nullptr;
+    QProgressBar* m_readProgress = nullptr;
 };

@@ -10,6 +10,25 @@ void RecordSetModel::setMarks(QHash<qint64, QString> marks)
                            {Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
+void RecordSetModel::appendRecords(RecordSet more, int firstRow)
+{
+    const int before = rowCount();
+    const int after = firstRow + more.RecordCount();
+    // The first rows bring the columns: the grid starts over.
+    if (columnCount() == 0 || firstRow > before || after < before) {
+        change([&](RecordView& v) { v.appendRecords(std::move(more), firstRow); });
+        return;
+    }
+    // The rows from firstRow to before come again as they were (an early look made whole).
+    if (after == before) {
+        m_view.appendRecords(std::move(more), firstRow);
+        return;
+    }
+    beginInsertRows(QModelIndex(), before, after - 1);
+    m_view.appendRecords(std::move(more), firstRow);
+    endInsertRows();
+}
+
 const QString* RecordSetModel::markOf(int row) const
 {
     if (m_marks.isEmpty())

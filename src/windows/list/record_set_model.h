@@ -26,6 +26,10 @@ public:
         return changeView(m_view);
     }
 
+    // Rows read further (see RecordView::appendRecords), told to the grid as rows added after the
+    // ones it has, so that it keeps its place, its current cell and its column widths.
+    void appendRecords(RecordSet more, int firstRow);
+
     // Rows whose "ID" is a key here show in a colour of their own, with the text as tooltip.
     void setMarks(QHash<qint64, QString> marks);
 

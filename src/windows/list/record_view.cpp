@@ -136,6 +136,16 @@ void RecordView::reset(RecordSet records)
     m_filter.reset();
 }
 
+void RecordView::appendRecords(RecordSet more, int firstRow)
+{
+    m_records.truncate(firstRow);
+    m_records.appendRecords(std::move(more));
+    m_order.resize(static_cast<size_t>(m_records.RecordCount()));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_rows = m_order;
+    m_filter.reset();
+}
+
 RecordSet RecordView::takeRecords()
 {
     RecordSet taken = std::move(m_records);

@@ -23,6 +23,10 @@ public:
     // All records, in the query's order; no filter, no sort.
     void reset(RecordSet records);
 
+    // Rows read further, in the query's order: the records from firstRow on replaced by these
+    // (see RecordSet::truncate). Any filter or sort is let go of: the rows show as read.
+    void appendRecords(RecordSet more, int firstRow);
+
     const RecordSet& records() const { return m_records; }
     // The records handed over, to be changed and given back by reset; the view is left empty.
     RecordSet takeRecords();

@@ -41,6 +41,17 @@ int showMessageBox(const QString& prompt, int buttons)
             return vbElsewhere;
         return box.clickedButton() == static_cast<QAbstractButton*>(retry) ? vbRetry : vbQuit;
     }
+    if ((buttons & 0x0F) == vbYesNoCancel) {
+        QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("取消(&C)"), QMessageBox::RejectRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == static_cast<QAbstractButton*>(yes))
+            return vbYes;
+        return box.clickedButton() == static_cast<QAbstractButton*>(no) ? vbNo : vbCancel;
+    }
     const bool yesNo = (buttons & 0x0F) == vbYesNo;
     if (yesNo) {
         QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);

@@ -21,14 +21,18 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -764,6 +768,75 @@ private Q_SLOTS:
     }
 
     // An empty table: an empty grid, clicks do nothing, 打印 asks and writes nothing.
+    // A long list opens at once with what has come and the rest streams in, the window
+    // answering: the reading line counts the rows and the busy cursor stays until the last;
+    // a filter and a sort asked meanwhile wait for all of them and the line says so. Closing
+    // the window while rows come in stops the read.
+    void longListStreamsIn()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine, true);
+        const int added = 60000;
+        gCurrentDb().ExeSql(
+            engine == QLatin1String("sqlite")
+                ? QStringLiteral(
+                      "insert into \"客户信息\" (\"客户名称\",\"身份证号\",\"会员类型\") with recursive n(i) "
+                      "as (select 1 union all select i + 1 from n where i < ?) select '长名单' || i, "
+                      "'9' || i, (select min(\"会员类型名称\") from \"会员类型信息\") from n")
+                : QStringLiteral(
+                      "insert into \"客户信息\" (\"客户名称\",\"身份证号\",\"会员类型\") select '长名单' || i, "
+                      "'9' || i, (select min(\"会员类型名称\") from \"会员类型信息\") from "
+                      "generate_series(1, ?::int) i"),
+            {added});
+        const int all = static_cast<int>(db.scalar(QStringLiteral("select count(*) from \"客户信息\"")));
+        QVERIFY(all > added);
+        ListWindow::setWholeReadWait(0);
+        const auto wait = qScopeGuard([] { ListWindow::setWholeReadWait(60000); });
+
+        const Opened o = openFromMenu("mnukhxxManage");
+        QVERIFY(o.window->isReading());
+        QVERIFY(o.rows() < all);
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        auto* line = o.window->findChild<QWidget*>(QStringLiteral("pnlReading"));
+        auto* count = o.window->findChild<QLabel*>(QStringLiteral("lblReadCount"));
+        QVERIFY(line && count);
+        // One delivery taken at a time: the reader waits for the window to take what it read.
+        QElapsedTimer since;
+        since.start();
+        while (o.rows() == 0 && since.elapsed() < 20000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        QVERIFY(o.rows() > 0);
+        QVERIFY(o.window->isReading());
+        QVERIFY(line->isVisible());
+        QVERIFY2(count->text().startsWith(QStringLiteral("正在读取: 已读 ")), qPrintable(count->text()));
+        // Asked while rows come in (the reader waits for the window to take what it read, so
+        // they are still coming): done on all of them, in the order asked.
+        o.filter(QStringLiteral("客户名称"), QStringLiteral("长名单1"));
+        o.clickHeader(QStringLiteral("客户名称"));
+        QVERIFY(o.window->isReading());
+        QVERIFY2(count->text().contains(QStringLiteral("读完后筛选、排序")), qPrintable(count->text()));
+        QVERIFY(o.rows() < all);
+        QTRY_VERIFY_WITH_TIMEOUT(!o.window->isReading(), 60000);
+        QVERIFY(!line->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(o.window->view().records().RecordCount(), all);
+        QTRY_COMPARE(o.direction(), ListWindow::kAscending);
+        // 长名单1, 长名单10..19, 长名单100..199, 长名单1000..1999, 长名单10000..19999
+        QCOMPARE(o.rows(), 1 + 10 + 100 + 1000 + 10000);
+        QCOMPARE(o.column(QStringLiteral("客户名称")).first(), QStringLiteral("长名单1"));
+
+        // Closed while reading: the read stops with the window, nothing arrives after.
+        QTest::mouseClick(o.button("cmdBack"), Qt::LeftButton);
+        QVERIFY(o.window->isReading());
+        QPointer<ListWindow> gone = o.window;
+        QTest::mouseClick(o.button("cmdClose"), Qt::LeftButton);
+        QTRY_VERIFY(!gone);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void emptyTable()
     {
         TestDatabase db(QStringLiteral("sqlite"), false);
@@ -886,8 +959,8 @@ private Q_SLOTS:
         QCOMPARE(o.combo()->count(), 3);
     }
 
-    // A query that fails part way through its rows has already let go of the old ones: the
-    // grid is empty, the message says why, and the next 返回 shows the list again.
+    // A query that fails part way through its rows says why; the old rows, let go of only when
+    // new ones come, are still on show, and the next 返回 shows the list again.
     void refreshFailingPartWay()
     {
         TestDatabase db(QStringLiteral("sqlite"), true);
@@ -904,7 +977,8 @@ private Q_SLOTS:
         QTest::mouseClick(o.button("cmdBack"), Qt::LeftButton);
         QCOMPARE(prompts.count(), 1);
         QVERIFY(prompts.last().startsWith(QStringLiteral("查询失败")));
-        QCOMPARE(o.rows(), 0);
+        QCOMPARE(o.rows(), before);
+        QVERIFY(!o.window->isReading());
         gCurrentDb().executeScript(QStringLiteral("drop view \"会员类型信息\"; "
                                                   "alter table \"会员类型信息_old\" rename to \"会员类型信息\""));
         QTest::mouseClick(o.button("cmdBack"), Qt::LeftButton);
