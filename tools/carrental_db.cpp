@@ -11,6 +11,7 @@
 #include "data/schema_version.h"
 #include "data/session.h"
 #include "paper_command.h"
+#include "rental/core/demo_office.h"
 #include "report_command.h"
 #include "roles_command.h"
 
@@ -222,6 +223,7 @@ bool argumentsFit(const DbCommand& c, int given)
 int main(int argc, char** argv)
 {
     keepQtNoticesOffErrorStream();
+    setDemoOfficeMaker(rental::fillDemoOffice);
     // The papers are laid out with the fonts of a screen, which the command needs none of.
     const bool papers = argc > 1 && qstrcmp(argv[1], "paper") == 0;
     if (papers && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -4,6 +4,8 @@
 #include "app/main_window.h"
 #include "app/register_windows.h"
 #include "common/command_line.h"
+#include "data/database_builder.h"
+#include "rental/core/demo_office.h"
 #include "windows/support/paste_guard.h"
 #include "windows/support/widget_prompts.h"
 #include "windows/window_registry.h"
@@ -35,6 +37,7 @@ int main(int argc, char** argv)
     installWidgetPrompts();
     installPasteGuard(app);
     registerAllWindows();
+    setDemoOfficeMaker(rental::fillDemoOffice);
 
     MainWindow* mainWindow = nullptr;
     LoginWindow login;

@@ -49,9 +49,11 @@ QDateTime currentDateTime()
     return now.addMSecs(-now.time().msec());
 }
 
-void setClock(std::function<QDateTime()> clock)
+std::function<QDateTime()> setClock(std::function<QDateTime()> clock)
 {
+    std::function<QDateTime()> previous = std::move(clockFunction());
     clockFunction() = std::move(clock);
+    return previous;
 }
 
 QString GetTimeStampNo()

@@ -41,4 +41,5 @@ QDateTime parseDateTime(const QString& text); // invalid when the text is not su
 
 // The clock behind GetTimeStampNo and the "now" of the windows; tests may fix it.
 QDateTime currentDateTime();
-void setClock(std::function<QDateTime()> clock); // empty: the system clock
+// Empty: the system clock. Returns the clock it replaces.
+std::function<QDateTime()> setClock(std::function<QDateTime()> clock);

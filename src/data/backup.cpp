@@ -54,8 +54,10 @@ void restoreSqlite(const QString& backup, const QString& location, bool replace)
 int postgresCopyVersion(const QString& path)
 {
     const QString data =
-        QString::fromUtf8(runClient("pg_restore", {QStringLiteral("--data-only"), QStringLiteral("--table=数据库版本"),
-                                                   QStringLiteral("--file=-"), asOperand(path)}));
+        QString::fromUtf8(runClient("pg_restore",
+                                    {QStringLiteral("--data-only"), QStringLiteral("--table=数据库版本"),
+                                     QStringLiteral("--file=-"), asOperand(path)},
+                                    QStringLiteral("读不出备份的版本, 没有恢复。请确认这是本系统的备份文件。")));
     const QStringList lines = data.split(QLatin1Char('\n'));
     int version = 1;
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
@@ -92,7 +94,9 @@ void restorePostgres(const QString& backup, const QString& location, bool replac
     if (hasTables)
         arguments << QStringLiteral("--clean") << QStringLiteral("--if-exists");
     arguments << QStringLiteral("--dbname=") + location << asOperand(backup);
-    runClient("pg_restore", arguments);
+    runClient("pg_restore", arguments,
+              QStringLiteral("恢复没有完成, 数据库没有改变。请确认运行恢复的数据库用户是目标数据库和其中各表的所有者 "
+                             "(工作站的角色不能恢复), 然后再试一次。"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "data/engine.h"
 #include "data/schema.h"
 #include "data/sqlite_file_check.h"
+#include "data/storage_failure.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -150,7 +151,7 @@ QString clientProgram(const char* name)
     return found;
 }
 
-QByteArray runClient(const char* name, const QStringList& arguments)
+QByteArray runClient(const char* name, const QStringList& arguments, const QString& advice)
 {
     QProcess process;
     process.start(clientProgram(name), arguments);
@@ -161,7 +162,7 @@ QByteArray runClient(const char* name, const QStringList& arguments)
     const QByteArray out = process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString why = QString::fromUtf8(process.readAllStandardError()).trimmed();
-        throw DbError(QStringLiteral("%1 失败: %2").arg(QString::fromLatin1(name), why));
+        throw DbError(storageFailureText(advice, QStringLiteral("%1: %2").arg(QString::fromLatin1(name), why)));
     }
     return out;
 }
@@ -186,8 +187,11 @@ void backupPostgres(const QString& location, const QString& destination)
     QFile::remove(part);
     try {
         // One snapshot of the whole database, taken while others keep working.
-        runClient("pg_dump", {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                              QStringLiteral("--file=") + asOperand(part), QStringLiteral("--dbname=") + location});
+        runClient("pg_dump",
+                  {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                   QStringLiteral("--file=") + asOperand(part), QStringLiteral("--dbname=") + location},
+                  QStringLiteral("备份没有完成。请检查数据库服务器是否可用、本用户能否连接 (~/.pgpass) 和备份文件夹的"
+                                 "写权限, 然后再试一次。"));
         const QString problem = checkBackupFile(part, true);
         if (!problem.isEmpty())
             throw DbError(problem);
@@ -215,7 +219,8 @@ QString checkPostgresCopy(const QString& path)
         return QStringLiteral("%1 不存在").arg(path);
     QString contents;
     try {
-        contents = QString::fromUtf8(runClient("pg_restore", {QStringLiteral("--list"), asOperand(path)}));
+        contents = QString::fromUtf8(runClient("pg_restore", {QStringLiteral("--list"), asOperand(path)},
+                                               QStringLiteral("这个文件读不出备份的目录。")));
     } catch (const DbError& e) {
         return QStringLiteral("%1 不是完好的备份: %2").arg(path, e.message());
     }

@@ -69,8 +69,9 @@ QString checkSqliteCopy(const QString& path);
 // Writes a self-contained copy of `from` as the new file target.
 void writeSqliteCopy(const SqliteFile& from, const QString& target);
 
-// Runs a client program; its error output becomes the message of a failure.
-QByteArray runClient(const char* name, const QStringList& arguments);
+// Runs a client program; a failure says what happened and what to do first (advice), then the
+// program's own error output.
+QByteArray runClient(const char* name, const QStringList& arguments, const QString& advice);
 // A file name as a client program's operand: never read as an option, whatever it begins with.
 QString asOperand(const QString& path);
 // Throws when location is not a usable server location; returns it otherwise.

@@ -14,11 +14,54 @@ namespace {
 // ContractTerms; 合同ID first. The mileage and fuel columns are the handover's own
 // (rental/core/contract_condition.*).
 const char* const kColumns[] = {
-    "合同ID",     "条款时间", "条款来源",     "经办人",       "车牌号码",   "车辆名称",   "车辆类型",
-    "车辆颜色",   "押金",     "日租金",       "周末租金",     "周租金",     "月租金",     "超时费用",
-    "客户信息",   "客户名称", "身份证号",     "电话",         "地址",       "会员类型",   "打折率",
-    "公司名称",   "公司地址", "公司电话",     "条款",         "结算时间",   "结算租期数", "结算周末数",
-    "结算原金额", "结算租金", "结算超时费率", "结算超时费用", "结算经办人",
+    "合同ID",
+    "条款时间",
+    "条款来源",
+    "经办人",
+    "车牌号码",
+    "车辆名称",
+    "车辆类型",
+    "车辆颜色",
+    "押金",
+    "日租金",
+    "周末租金",
+    "周租金",
+    "月租金",
+    "超时费用",
+    "客户信息",
+    "客户名称",
+    "身份证号",
+    "电话",
+    "地址",
+    "会员类型",
+    "打折率",
+    "公司名称",
+    "公司地址",
+    "公司电话",
+    "条款",
+    "结算时间",
+    "结算租期数",
+    "结算周末数",
+    "结算原金额",
+    "结算租金",
+    "结算超时费率",
+    "结算超时费用",
+    "结算经办人",
+    // The paper as signed.
+    "签约租赁模式",
+    "签约租车时间",
+    "签约还车时间",
+    "签约计算方法",
+    "签约证件时间",
+    "签约驾驶证号",
+    "签约驾驶证到期",
+    "签约保险到期",
+    "签约年检到期",
+    "结算证件时间",
+    "结算驾驶证号",
+    "结算驾驶证到期",
+    "结算保险到期",
+    "结算年检到期",
 };
 
 QString quoted(const char* name)
@@ -30,17 +73,34 @@ QVariantList valuesOf(const ContractTerms& t)
 {
     const auto date = [](const QDateTime& d) { return d.isValid() ? QVariant(d) : QVariant(); };
     const auto text = [](const QString& s) { return s.isNull() ? QVariant() : QVariant(s); };
-    return {t.contractId,          date(t.takenAt),       text(t.source),
-            text(t.clerk),         text(t.plate),         text(t.vehicleName),
-            text(t.vehicleType),   text(t.colour),        t.deposit,
-            t.dailyRate,           t.weekendRate,         t.weeklyRate,
-            t.monthlyRate,         t.overtimeRate,        text(t.customerText),
-            text(t.customerName),  text(t.idCard),        text(t.phone),
-            text(t.address),       text(t.memberType),    t.discountRate,
-            text(t.officeName),    text(t.officeAddress), text(t.officePhone),
-            text(t.officeTerms),   date(t.settledAt),     t.units,
-            t.weekendDays,         t.undiscounted,        t.settledRent,
-            t.settledOvertimeRate, t.settledOvertimeFee,  text(t.settledBy)};
+    // A day as the stamp of its first moment.
+    const auto day = [](const QDate& d) { return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(); };
+    return {t.contractId, date(t.takenAt), text(t.source), text(t.clerk), text(t.plate), text(t.vehicleName),
+            text(t.vehicleType), text(t.colour), t.deposit, t.dailyRate, t.weekendRate, t.weeklyRate, t.monthlyRate,
+            t.overtimeRate, text(t.customerText), text(t.customerName), text(t.idCard), text(t.phone), text(t.address),
+            text(t.memberType), t.discountRate, text(t.officeName), text(t.officeAddress), text(t.officePhone),
+            text(t.officeTerms), date(t.settledAt), t.units, t.weekendDays, t.undiscounted, t.settledRent,
+            t.settledOvertimeRate, t.settledOvertimeFee, text(t.settledBy),
+            // The paper as signed.
+            text(t.signedMode), date(t.signedStart), date(t.signedPlannedReturn), text(t.signedWorking),
+            date(t.signedPapers.papersAt), text(t.signedPapers.licenceNumber), day(t.signedPapers.licenceExpiry),
+            day(t.signedPapers.insuranceExpiry), day(t.signedPapers.inspectionExpiry), date(t.settledPapers.papersAt),
+            text(t.settledPapers.licenceNumber), day(t.settledPapers.licenceExpiry),
+            day(t.settledPapers.insuranceExpiry), day(t.settledPapers.inspectionExpiry)};
+}
+
+ContractTerms::Papers papersOf(const RecordSet& rs, const char* stage)
+{
+    const auto v = [&](const char* column) {
+        return rs.value(0, QString::fromUtf8(stage) + QString::fromUtf8(column));
+    };
+    ContractTerms::Papers p;
+    p.papersAt = v("证件时间").toDateTime();
+    p.licenceNumber = v("驾驶证号").toString();
+    p.licenceExpiry = v("驾驶证到期").toDateTime().date();
+    p.insuranceExpiry = v("保险到期").toDateTime().date();
+    p.inspectionExpiry = v("年检到期").toDateTime().date();
+    return p;
 }
 
 ContractTerms termsOf(const RecordSet& rs)
@@ -81,6 +141,12 @@ ContractTerms termsOf(const RecordSet& rs)
     t.settledOvertimeRate = v("结算超时费率");
     t.settledOvertimeFee = v("结算超时费用");
     t.settledBy = s("结算经办人");
+    t.signedMode = s("签约租赁模式");
+    t.signedStart = v("签约租车时间").toDateTime();
+    t.signedPlannedReturn = v("签约还车时间").toDateTime();
+    t.signedWorking = s("签约计算方法");
+    t.signedPapers = papersOf(rs, "签约");
+    t.settledPapers = papersOf(rs, "结算");
     return t;
 }
 
@@ -161,6 +227,32 @@ void copyCustomerTerms(const ContractTerms& from, ContractTerms& into)
     into.address = from.address;
     into.memberType = from.memberType;
     into.discountRate = from.discountRate;
+}
+
+ContractTerms::Papers currentPapers(clsCurrentDb& db, const QString& plate, const QString& customerText)
+{
+    ContractTerms::Papers p;
+    p.papersAt = currentDateTime();
+    const auto dayAt = [](const RecordSet& rs, int column) {
+        return rs.isNull(0, column) ? QDate() : rs.dateTime(0, column).date();
+    };
+    if (const std::optional<qint64> customer = customerKeyOf(customerText)) {
+        const RecordSet standing = db.OpenRecordset(
+            QStringLiteral("select \"驾驶证号\", \"驾驶证到期\" from \"客户资质\" where \"客户ID\"=?"), {*customer});
+        if (standing.RecordCount() > 0) {
+            p.licenceNumber = standing.text(0, 0).trimmed();
+            p.licenceExpiry = dayAt(standing, 1);
+        }
+    }
+    const RecordSet papers = db.OpenRecordset(
+        QStringLiteral("select vp.\"保险到期\", vp.\"年检到期\" from \"车辆证件\" vp join \"车辆信息\" v on v.\"ID\" = "
+                       "vp.\"车辆ID\" where v.\"车牌号码\"=? order by v.\"ID\" limit 1"),
+        {plate.trimmed()});
+    if (papers.RecordCount() > 0) {
+        p.insuranceExpiry = dayAt(papers, 0);
+        p.inspectionExpiry = dayAt(papers, 1);
+    }
+    return p;
 }
 
 ContractTerms currentTerms(clsCurrentDb& db, const QString& plate, const QString& customerText)

@@ -45,6 +45,21 @@ struct ContractTerms
     QString settledBy; // the clerk who took the vehicle back
     QVariant units, weekendDays, undiscounted, settledRent, settledOvertimeRate, settledOvertimeFee;
 
+    // The paper as signed: the agreement's mode, dates and 计算方法 (empty for a contract older
+    // than that: the contract row's then), and the licence and the car's papers of the day of
+    // signing and of the day of settlement. papersAt: when they were taken; invalid when they
+    // were not (an older contract, not yet settled).
+    struct Papers
+    {
+        QDateTime papersAt;
+        QString licenceNumber;
+        QDate licenceExpiry, insuranceExpiry, inspectionExpiry; // null: not recorded
+    };
+    QString signedMode;
+    QDateTime signedStart, signedPlannedReturn;
+    QString signedWorking;
+    Papers signedPapers, settledPapers;
+
     bool settled() const { return settledAt.isValid(); }
 };
 
@@ -57,6 +72,10 @@ ContractTerms currentTerms(clsCurrentDb& db, const QString& plate, const QString
 // The same, only the vehicle's (or the customer's) part, into terms.
 void takeVehicleTerms(clsCurrentDb& db, const QString& plate, ContractTerms& into);
 void takeCustomerTerms(clsCurrentDb& db, const QString& customerText, ContractTerms& into);
+
+// The licence of the contract's customer and the papers of the car (the vehicle that has the
+// plate now) as they stand in the master data, taken now. Throws DbError.
+ContractTerms::Papers currentPapers(clsCurrentDb& db, const QString& plate, const QString& customerText);
 
 // The vehicle's (the customer's) part of one row into another.
 void copyVehicleTerms(const ContractTerms& from, ContractTerms& into);

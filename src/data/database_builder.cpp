@@ -11,6 +11,20 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <memory>
+#include <utility>
+
+namespace {
+DemoOfficeMaker& demoOfficeMaker()
+{
+    static DemoOfficeMaker maker = nullptr;
+    return maker;
+}
+} // namespace
+
+DemoOfficeMaker setDemoOfficeMaker(DemoOfficeMaker maker)
+{
+    return std::exchange(demoOfficeMaker(), maker);
+}
 
 namespace {
 
@@ -32,6 +46,8 @@ QString temporaryBeside(const QString& location)
 
 void createDatabase(const QString& location, const CreateOptions& options)
 {
+    if (options.demo && !demoOfficeMaker())
+        throw DbError(QStringLiteral("本程序不能建立演示数据"));
     const bool server = isServerLocation(location);
     // A file is written under a temporary name and renamed into place once complete, so that a
     // create killed part way leaves nothing at the location.
@@ -64,7 +80,7 @@ void createDatabase(const QString& location, const CreateOptions& options)
         db->ExeSql(QStringLiteral("insert into \"管理员信息\" (\"名称\", \"密码\") values (?, ?)"),
                    {options.adminName, hashPassword(options.adminPassword)});
         if (options.demo)
-            fillDemoOffice(*db);
+            demoOfficeMaker()(*db);
         tx.commit();
         // The planner's statistics from the start (a demo office has rows to count).
         db->executeScript(QStringLiteral("ANALYZE"));

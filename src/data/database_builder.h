@@ -17,5 +17,8 @@ struct CreateOptions
 // Throws DbError. Refuses a file that exists, and a server database that already has tables.
 void createDatabase(const QString& location, const CreateOptions& options);
 
-// Fills an empty database with the demo office, in one transaction.
-void fillDemoOffice(clsCurrentDb& db);
+// What fills the demo office (CreateOptions::demo). It is made through the rental core's own
+// actions, a floor above this one, so the programs hand it over at start; without one a demo
+// is refused. Returns the one it replaces.
+using DemoOfficeMaker = void (*)(clsCurrentDb& db);
+DemoOfficeMaker setDemoOfficeMaker(DemoOfficeMaker maker);

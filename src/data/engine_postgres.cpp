@@ -10,6 +10,7 @@
 #include "data/location.h"
 #include "data/postgres_errors.h"
 #include "data/postgres_text.h"
+#include "data/storage_failure.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -89,15 +90,14 @@ public:
         const char* values[] = {"10", "carrental", uri.constData(), "UTF8", nullptr};
         m_conn = PQconnectdbParams(keys, values, 1);
         if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-            m_error =
-                m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("无法连接数据库服务器");
+            m_error = cannotConnectText(m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QString());
             close();
             return;
         }
         PQsetNoticeReceiver(m_conn, ignoreNotice, nullptr);
         m_cancel = PQgetCancel(m_conn);
         if (!setUpSession()) {
-            m_error = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            m_error = lastFailure().message();
             close();
         }
     }
@@ -214,8 +214,10 @@ private:
             return;
         m_prepared.clear();
         PQreset(m_conn);
-        if (PQstatus(m_conn) != CONNECTION_OK || !setUpSession())
-            throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw DbError(cannotConnectText(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+        if (!setUpSession())
+            throw lastFailure();
         const std::lock_guard<std::mutex> lock(m_cancelLock);
         if (m_cancel)
             PQfreeCancel(m_cancel);
@@ -250,11 +252,19 @@ private:
         return step();
     }
 
+    // The connection's last failure, which no result describes: a connection gone is said so.
+    DbError lastFailure() const
+    {
+        const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        const bool gone = !m_conn || PQstatus(m_conn) != CONNECTION_OK;
+        return DbError(storageFailureText(gone ? connectionLostAdvice() : QString(), why));
+    }
+
     DbError failure(const PGresult* r) const
     {
         const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
         if (!primary)
-            return DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+            return lastFailure();
         QString message = QString::fromUtf8(primary);
         if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
             message += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail));
@@ -263,8 +273,12 @@ private:
         // can be made again.
         if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
             return DbError(QStringLiteral("%1 (%2)").arg(conflictMessage(), message), DbError::Cause::Conflict);
-        const QString advice = serverAdvice(state);
-        return DbError(advice.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(advice, message));
+        // The office's own rules (raised by its functions) speak for themselves; anything else
+        // gets its first step.
+        const char* context = PQresultErrorField(r, PG_DIAG_CONTEXT);
+        if (context && std::strstr(context, "PL/pgSQL") && isOwnWords(message))
+            return DbError(message);
+        return DbError(storageFailureText(serverAdvice(state), message));
     }
 
     Result checked(PGresult* raw) const
@@ -344,7 +358,7 @@ private:
     Result sent(int ok) const
     {
         if (!ok)
-            throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+            throw lastFailure();
         return Result(nullptr, &PQclear);
     }
 
@@ -357,10 +371,10 @@ private:
     {
         run(sql, params, Delivery::RowByRow);
         if (!PQsetSingleRowMode(m_conn)) {
-            const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            const DbError failed = lastFailure();
             while (PGresult* pending = PQgetResult(m_conn))
                 PQclear(pending);
-            throw DbError(message);
+            throw failed;
         }
         rs = RecordSet();
         bool described = false;
@@ -397,7 +411,7 @@ private:
         if (error)
             throw *error;
         if (PQstatus(m_conn) != CONNECTION_OK)
-            throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+            throw lastFailure();
     }
 
     PGconn* m_conn = nullptr;

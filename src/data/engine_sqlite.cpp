@@ -5,6 +5,7 @@
 #include "data/field_kinds.h"
 #include "data/sqlite_file_check.h"
 #include "data/sqlite_journal.h"
+#include "data/storage_failure.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -32,11 +33,22 @@ DbError::Cause causeOf(sqlite3* db)
     }
 }
 
+// What happened and what to do first, then SQLite's own text. The office's rules (triggers)
+// speak for themselves.
+QString failureText(sqlite3* db, const QString& own)
+{
+    const int code = sqlite3_extended_errcode(db);
+    QString advice = sqliteStorageAdvice(code);
+    if (advice.isEmpty() && code == SQLITE_CONSTRAINT_TRIGGER)
+        return own;
+    if (advice.isEmpty() && (code & 0xFF) == SQLITE_CONSTRAINT)
+        advice = QString::fromUtf8(kRuleFailureAdvice);
+    return storageFailureText(advice, own);
+}
+
 DbError engineError(sqlite3* db)
 {
-    const QString own = QString::fromUtf8(sqlite3_errmsg(db));
-    const QString advice = sqliteStorageAdvice(sqlite3_extended_errcode(db));
-    return DbError(advice.isEmpty() ? own : QStringLiteral("%1 (%2)").arg(advice, own), causeOf(db));
+    return DbError(failureText(db, QString::fromUtf8(sqlite3_errmsg(db))), causeOf(db));
 }
 
 QString nextConnectionName(const char* prefix)
@@ -250,8 +262,7 @@ public:
         if (sqlite3_exec(m_db, script.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
             const QString own = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
             sqlite3_free(message);
-            const QString advice = sqliteStorageAdvice(sqlite3_extended_errcode(m_db));
-            throw DbError(advice.isEmpty() ? own : QStringLiteral("%1 (%2)").arg(advice, own), causeOf(m_db));
+            throw DbError(failureText(m_db, own), causeOf(m_db));
         }
     }
 

@@ -4,8 +4,14 @@
 
 namespace pg {
 
-// What the operator is to do about a failure of the server's storage or of the role's rights.
-// Empty for a failure that needs no advice.
+// What the operator is to do first about a failure the server reports, by its SQLSTATE (its
+// storage, the role's rights, a connection gone, a rule of the server's own, a table missing).
+// Empty for a failure nothing more is known of.
 QString serverAdvice(const QString& state);
+// A connection that opened and then broke: the statement did not reach the server, or its answer
+// did not come back.
+QString connectionLostAdvice();
+// Why a connection could not be made, in the operator's words, libpq's text after it.
+QString cannotConnectText(const QString& why);
 
 } // namespace pg

@@ -204,7 +204,24 @@ const Table kTables[] = {
       {"出车里程", Kind::NonNegative},
       {"出车油量", Kind::Fuel},
       {"还车里程", Kind::NonNegative},
-      {"还车油量", Kind::Fuel}},
+      {"还车油量", Kind::Fuel},
+      // The paper as signed (version 7): the agreement's mode, dates and 计算方法, and the
+      // licence and the car's papers of the day of signing (签约证件时间: when they were
+      // taken; null for a contract older than that); those of the day of settlement beside.
+      {"签约租赁模式", Kind::Text},
+      {"签约租车时间", Kind::Stamp},
+      {"签约还车时间", Kind::Stamp},
+      {"签约计算方法", Kind::LongText},
+      {"签约证件时间", Kind::Stamp},
+      {"签约驾驶证号", Kind::Text},
+      {"签约驾驶证到期", Kind::Stamp},
+      {"签约保险到期", Kind::Stamp},
+      {"签约年检到期", Kind::Stamp},
+      {"结算证件时间", Kind::Stamp},
+      {"结算驾驶证号", Kind::Text},
+      {"结算驾驶证到期", Kind::Stamp},
+      {"结算保险到期", Kind::Stamp},
+      {"结算年检到期", Kind::Stamp}},
      true,
      6},
     // Who may drive: the customer's driving licence and the office's do-not-rent list.

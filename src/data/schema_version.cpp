@@ -17,7 +17,8 @@ constexpr int kFirstVersion = 1;
 // 2: the contract rules; 3: 登录失败; 4: 公司信息; 5: 操作日志; 6: every link held by the
 // database, the rules checked against the description, failed sign-ins per workstation; 7: the
 // rules hold at any isolation, a master's ID kept while rows name it, a picked-up booking names
-// its contract, what became of a booking's advance, bookings kept off late cars.
+// its contract, what became of a booking's advance, bookings kept off late cars, the paper as
+// signed kept with the contract's terms.
 constexpr int kNewestVersion = 7;
 
 void storeVersion(clsCurrentDb& db, int version)

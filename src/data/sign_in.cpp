@@ -3,11 +3,14 @@
 #include "data/action_log.h"
 #include "data/password.h"
 #include "data/session.h"
+#include "data/settings.h"
 #include "data/sign_in_failures_table.h"
 
 #include <QSysInfo>
 #include <QtGlobal>
 #include <cmath>
+#include <sodium.h>
+#include <stdexcept>
 
 namespace {
 constexpr int kFreeFailures = 2;
@@ -149,7 +152,38 @@ void clearFailures(clsCurrentDb& db, const QString& name, const QString& worksta
     } catch (const DbError&) {
     }
 }
+// The key of the names' hash: a setting of the workstation, made on first use. The database
+// never holds it, so nothing there gives a typed text back. Where the settings file cannot be
+// written the key lasts the run.
+QByteArray unknownNameKey()
+{
+    static const QByteArray key = [] {
+        if (sodium_init() < 0)
+            throw std::runtime_error("libsodium could not be initialised");
+        const QByteArray stored = QByteArray::fromBase64(ReadIni(QLatin1String(kSignInNameKeySetting)).toLatin1(),
+                                                         QByteArray::Base64Encoding);
+        if (stored.size() == crypto_generichash_KEYBYTES)
+            return stored;
+        QByteArray made(crypto_generichash_KEYBYTES, Qt::Uninitialized);
+        randombytes_buf(made.data(), size_t(made.size()));
+        WriteIni(QLatin1String(kSignInNameKeySetting), QString::fromLatin1(made.toBase64()));
+        return made;
+    }();
+    return key;
+}
 } // namespace
+
+QString unknownSignInName(const QString& typed)
+{
+    const QByteArray key = unknownNameKey();
+    const QByteArray text = typed.toUtf8();
+    unsigned char hash[16];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(text.constData()),
+                       static_cast<unsigned long long>(text.size()),
+                       reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()));
+    return QString::fromUtf8(kUnknownSignInName) + QLatin1Char(' ') +
+           QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(hash), sizeof hash).toHex());
+}
 
 int signInWaitSeconds(int failures)
 {
@@ -174,23 +208,28 @@ SignInResult attemptSignIn(clsCurrentDb& db, const QString& typedName, const QSt
     const QString here = workstation.isEmpty() ? thisWorkstation() : workstation.left(kLongestNameLength);
     // A name with a NUL can match no row, and no database keeps it as typed.
     const bool storable = !typedName.contains(QChar(u'\0'));
+    std::optional<QString> stored;
+    std::optional<qint64> id;
+    bool known = false;
+    if (storable) {
+        const RecordSet rs =
+            db.OpenRecordset(QStringLiteral("Select * From \"管理员信息\" Where \"名称\"=?"), {typedName});
+        known = rs.RecordCount() > 0;
+        if (rs.RecordCount() == 1) {
+            stored = rs.text(0, QStringLiteral("密码"));
+            id = static_cast<qint64>(rs.number(0, rs.fieldIndex(QStringLiteral("ID"))));
+        }
+    }
+    // A name that names no operator may be a password typed in the wrong field: it is counted
+    // and logged by its keyed hash only.
+    const QString counted = known ? name : unknownSignInName(typedName);
     Reservation reservation;
     if (storable) {
-        reservation = reserveAttempt(db, name, here);
+        reservation = reserveAttempt(db, counted, here);
         if (reservation.waiting) {
             result.outcome = SignInResult::Outcome::Waiting;
             result.waitSeconds = reservation.waitSeconds;
             return result;
-        }
-    }
-    std::optional<QString> stored;
-    std::optional<qint64> id;
-    if (storable) {
-        const RecordSet rs =
-            db.OpenRecordset(QStringLiteral("Select * From \"管理员信息\" Where \"名称\"=?"), {typedName});
-        if (rs.RecordCount() == 1) {
-            stored = rs.text(0, QStringLiteral("密码"));
-            id = static_cast<qint64>(rs.number(0, rs.fieldIndex(QStringLiteral("ID"))));
         }
     }
     if (verifyPasswordInConstantTime(stored, typed)) {
@@ -201,7 +240,7 @@ SignInResult attemptSignIn(clsCurrentDb& db, const QString& typedName, const QSt
     }
     result.outcome = SignInResult::Outcome::Refused;
     if (storable) {
-        logRefusal(db, name, id);
+        logRefusal(db, counted, id);
         result.waitSeconds = reservation.waitSeconds;
     }
     return result;

@@ -32,6 +32,14 @@ inline constexpr int kLongestNameWait = 3;
 // What is kept of a typed name (and a workstation's name).
 inline constexpr int kLongestNameLength = 64;
 
+// A typed name that names no operator is kept (counted, logged) as this word and a keyed hash
+// of what was typed ("未知用户名 3f9a..."): a password typed into the name field is never stored.
+// The key is the workstation's setting kSignInNameKeySetting, made on first use; workstations
+// given the same key count an unknown name's failures together.
+inline constexpr const char* kUnknownSignInName = "未知用户名";
+inline constexpr const char* kSignInNameKeySetting = "SignInNameKey";
+QString unknownSignInName(const QString& typed);
+
 // The wait after this many failures in a row.
 int signInWaitSeconds(int failures);
 

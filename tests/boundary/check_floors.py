@@ -25,10 +25,7 @@ MAY_INCLUDE = {
 }
 
 # Known arrows up, each by file and included header, until they are moved.
-KNOWN_EXCEPTIONS = {
-    # The demo office computes its contracts' rent; it is moving up to the rental floor.
-    ("data/demo_office.cpp", "rental/core/fee_computation.h"),
-}
+KNOWN_EXCEPTIONS = set()
 
 include = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 

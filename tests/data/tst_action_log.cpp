@@ -81,7 +81,7 @@ private Q_SLOTS:
                  SignInResult::Outcome::Accepted);
         const QStringList expected{
             QStringLiteral("admin|管理员信息|%1|登录失败|").arg(adminId),
-            QStringLiteral("nobody|管理员信息|<null>|登录失败|"),
+            unknownSignInName(QStringLiteral("nobody")) + QStringLiteral("|管理员信息|<null>|登录失败|"),
             QStringLiteral("admin|管理员信息|%1|登录成功|").arg(adminId),
         };
         QCOMPARE(logLines(db), expected);

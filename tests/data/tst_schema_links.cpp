@@ -256,6 +256,9 @@ private Q_SLOTS:
             QSKIP("a road of the other engine");
         TestDatabase db(engine, true);
         clsCurrentDb& here = gCurrentDb();
+        // In place of the demo's own rows of these customers and this car.
+        here.ExeSql(u("delete from \"客户资质\" where \"客户ID\" in (3, 4)"));
+        here.ExeSql(u("delete from \"车辆证件\" where \"车辆ID\" = 1"));
         here.ExeSql(u("insert into \"客户资质\" (\"客户ID\", \"禁止租车\", \"禁止原因\", \"禁止人\") values (3, '是', "
                       "'欠款', 'admin'), (4, '否', null, null)"));
         here.ExeSql(u("insert into \"车辆证件\" (\"车辆ID\", \"保险到期\", \"当前里程\") values (1, "

@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(attemptSignIn(*restarted, admin, QStringLiteral("kelpo")).outcome, Outcome::Accepted);
         QCOMPARE(failuresOf(*restarted, admin), 0.0);
         QCOMPARE(attemptSignIn(*restarted, admin, QStringLiteral("e")).waitSeconds, 0);
-        QCOMPARE(failuresOf(*restarted, QStringLiteral("other")), 1.0);
+        QCOMPARE(failuresOf(*restarted, unknownSignInName(QStringLiteral("other"))), 1.0);
     }
 
     // Attempts started together as a wait ends, from one workstation or from many: one password
@@ -250,8 +250,60 @@ private Q_SLOTS:
 
         const QString longName(32767, QLatin1Char('x'));
         QCOMPARE(attemptSignIn(s, longName, QStringLiteral("pw")).outcome, Outcome::Refused);
-        QCOMPARE(db.scalar(QStringLiteral("select max(length(\"名称\")) from \"登录失败\"")), 64.0);
-        QCOMPARE(db.scalar(QStringLiteral("select max(length(\"管理员\")) from \"操作日志\"")), 64.0);
+        QVERIFY(db.scalar(QStringLiteral("select max(length(\"名称\")) from \"登录失败\"")) <= 64.0);
+        QVERIFY(db.scalar(QStringLiteral("select max(length(\"管理员\")) from \"操作日志\"")) <= 64.0);
+    }
+
+    // A name that names no operator (a password typed into the name field, say) is kept only as
+    // "未知用户名" and a keyed hash: neither the count nor the log gives the text back, and the
+    // throttle still counts it per name and workstation. A known name stays as it is.
+    void typedNameThatIsAPasswordIsNotKept_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("a password") << QStringLiteral("MyS3cretPw!") << false;
+        QTest::newRow("a password with quotes") << QStringLiteral("it's \"S3cret\"") << false;
+        QTest::newRow("a long one") << QString(200, QLatin1Char('p')) << false;
+        QTest::newRow("a known name") << QStringLiteral("admin") << true;
+    }
+    void typedNameThatIsAPasswordIsNotKept()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, typed);
+        QFETCH(bool, known);
+        TestDatabase db(engine);
+        clsCurrentDb& s = gCurrentDb();
+        for (const char* wrong : {"a", "b", "c"})
+            QCOMPARE(attemptSignIn(s, typed, QString::fromLatin1(wrong)).outcome, Outcome::Refused);
+        // The fourth attempt from this workstation waits; another workstation has its own count.
+        QCOMPARE(attemptSignIn(s, typed, QStringLiteral("d")).outcome, Outcome::Waiting);
+        QCOMPARE(attemptSignIn(s, typed + QLatin1Char('x'), QStringLiteral("d")).outcome, Outcome::Refused);
+        letTimePass(s);
+        QCOMPARE(attemptSignIn(s, typed, QStringLiteral("e"), QStringLiteral("counter")).outcome, Outcome::Refused);
+
+        const QString kept = known ? typed : unknownSignInName(typed);
+        if (!known) {
+            QVERIFY(kept.startsWith(QStringLiteral("未知用户名 ")));
+            QCOMPARE(kept.size(), 6 + 32);
+            QCOMPARE(unknownSignInName(typed), kept); // the same name, the same count
+            QVERIFY(unknownSignInName(typed + QLatin1Char('x')) != kept);
+        }
+        QCOMPARE(db.scalar(QStringLiteral("select \"失败次数\" from \"登录失败\" where \"名称\"=? and \"工作站\"=?"),
+                           {kept, thisWorkstation()}),
+                 3.0);
+        QCOMPARE(
+            db.scalar(QStringLiteral("select count(*) from \"登录失败\" where \"名称\"=? and \"工作站\"='counter'"),
+                      {kept}),
+            1.0);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from \"操作日志\" where \"管理员\"=?"), {kept}), 4.0);
+        // Nothing in either table holds what was typed, nor its first part.
+        const QString part = QLatin1Char('%') + typed.left(6) + QLatin1Char('%');
+        const double found =
+            db.scalar(QStringLiteral("select count(*) from \"登录失败\" where \"名称\" like ?"), {part}) +
+            db.scalar(
+                QStringLiteral("select count(*) from \"操作日志\" where \"管理员\" like ? or \"修改内容\" like ?"),
+                {part, part});
+        QCOMPARE(found > 0, known);
     }
 
     // Counts kept before workstations were told apart become the names' counts everywhere.

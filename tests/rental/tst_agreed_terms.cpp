@@ -3,6 +3,7 @@
 // master data says by then; a database of an older program takes today's details for its open
 // contracts, and its papers say so; a contract's terms go with it.
 #include "data/contract_terms_table.h"
+#include "data/integrity_check.h"
 #include "data/schema_version.h"
 #include "rental/core/paper_documents.h"
 #include "rental/return_window.h"
@@ -154,6 +155,95 @@ private Q_SLOTS:
         QCOMPARE(withoutReprintLine(agreementText(id, later.addDays(1))), agreement);
     }
 
+    // A reprint is the paper as signed: the licence and the car's papers of the day of signing on
+    // the agreement, those of the day of settlement on the receipt, whatever was changed since
+    // (the licence, the papers, the car's plate, another car given the old plate), and the
+    // agreement's dates and 计算方法 as signed when the settlement corrected the contract's.
+    void reprintIsThePaperAsSigned_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("licence") << "licence";
+        QTest::newRow("papers") << "papers";
+        QTest::newRow("plate") << "plate";
+        QTest::newRow("dates") << "dates";
+    }
+    void reprintIsThePaperAsSigned()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, change);
+        TestDatabase t(engine);
+        clsCurrentDb& db = gCurrentDb();
+        const Office o = addOffice(db);
+        const qint64 zhang = *customerKeyOf(o.zhang);
+        const auto vehicleOf = [&](const QString& plate) {
+            return t.text(QStringLiteral("select \"ID\" from \"车辆信息\" where \"车牌号码\"=?"), {plate});
+        };
+        db.ExeSql(QStringLiteral("insert into \"客户资质\" (\"客户ID\",\"驾驶证号\",\"驾驶证到期\") values "
+                                 "(?,'L-0','2009-01-01 00:00:00')"),
+                  {zhang});
+        db.ExeSql(QStringLiteral("insert into \"车辆证件\" (\"车辆ID\",\"保险到期\",\"年检到期\") values "
+                                 "(?,'2009-02-02 00:00:00','2009-03-03 00:00:00')"),
+                  {vehicleOf(kPlate)});
+        // The change of one stage: 1 after signing, 2 after settlement.
+        QString plate = kPlate;
+        const auto changeAll = [&](int stage) {
+            if (change == QLatin1String("licence")) {
+                db.ExeSql(QStringLiteral("update \"客户资质\" set \"驾驶证号\"=?, \"驾驶证到期\"=?"),
+                          {QStringLiteral("L-%1").arg(stage), QStringLiteral("201%1-01-01 00:00:00").arg(stage)});
+            } else if (change == QLatin1String("papers")) {
+                db.ExeSql(QStringLiteral("update \"车辆证件\" set \"保险到期\"=?, \"年检到期\"=?"),
+                          {QStringLiteral("202%1-02-02 00:00:00").arg(stage),
+                           QStringLiteral("202%1-03-03 00:00:00").arg(stage)});
+            } else if (change == QLatin1String("plate")) {
+                // The plate swapped, and the old plate given to another car with other papers.
+                const QString swapped = QStringLiteral("京C3344%1").arg(stage);
+                db.ExeSql(QStringLiteral("update \"车辆信息\" set \"车牌号码\"=?, \"车辆名称\"='大众朗逸' where "
+                                         "\"车牌号码\"=?"),
+                          {swapped, plate});
+                addVehicle(db, plate);
+                db.ExeSql(QStringLiteral("insert into \"车辆证件\" (\"车辆ID\",\"保险到期\",\"年检到期\") values "
+                                         "(?,'2020-01-01 00:00:00','2020-02-02 00:00:00')"),
+                          {vehicleOf(plate)});
+                plate = swapped;
+            }
+        };
+        gUserName = QStringLiteral("李经理");
+        fixClock(friday());
+        const rental::ContractValues c = sampleContract(QStringLiteral("S-1"), kPlate, o.zhang);
+        QVERIFY(rental::rentOut(db, c).ok());
+        const qint64 id = contractId(db, c.number);
+        const QString agreement = agreementText(id);
+        verifyAll(agreement,
+                  {"L-0", "2009-01-01", "2009-02-02", "2009-03-03", "2008-05-05 10:00", "计算方法: 日租 3 天"});
+        QVERIFY(!agreement.contains(QStringLiteral("当前资料")));
+
+        changeAll(1);
+        QCOMPARE(withoutReprintLine(agreementText(id, currentDateTime())), agreement);
+
+        rental::SettlementValues settled = sampleSettlement(c, 1000.5);
+        if (change == QLatin1String("dates")) {
+            settled.start = c.start.addSecs(-3600);
+            settled.plannedReturn = c.plannedReturn.addDays(1);
+        }
+        QVERIFY(rental::settleContract(db, id, settled).ok());
+        const QString receipt = receiptText(id);
+        // The receipt: the papers of the day of settlement, and the dates settled.
+        if (change == QLatin1String("licence"))
+            verifyAll(receipt, {"L-1", "2011-01-01"});
+        if (change == QLatin1String("papers"))
+            verifyAll(receipt, {"2021-02-02", "2021-03-03"});
+        if (change == QLatin1String("plate"))
+            verifyAll(receipt, {"2009-02-02", "2009-03-03"});
+        if (change == QLatin1String("dates"))
+            verifyAll(receipt, {"2008-05-02 09:00", "2008-05-06 10:00"});
+
+        changeAll(2);
+        QCOMPARE(withoutReprintLine(agreementText(id, currentDateTime())), agreement);
+        QCOMPARE(withoutReprintLine(receiptText(id, currentDateTime())), receipt);
+        QVERIFY(!agreementText(id).contains(QStringLiteral("2020-01-01")));
+        QVERIFY(!receiptText(id).contains(QStringLiteral("2020-01-01")));
+    }
+
     // A vehicle or customer changed by "保存" takes its part of the terms afresh; an unchanged
     // one keeps what was signed. Deleting the contract deletes its terms.
     void savedChangeAndDelete()
@@ -276,6 +366,41 @@ private Q_SLOTS:
             QVERIFY(now.startsWith("%PDF"));
         else
             QCOMPARE(now, kept);
+    }
+
+    // A database of the version before the papers were kept: the upgrade adds their columns,
+    // empty, and a reprint of a contract made before says whose licence and papers it prints.
+    void upgradeAddsThePapersAsSigned()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        QVERIFY(rental::rentOut(gCurrentDb(), sampleContract(QStringLiteral("U-1"), kPlate, o.zhang)).ok());
+        const qint64 id = contractId(gCurrentDb(), QStringLiteral("U-1"));
+        gCurrentDb().ExeSql(QStringLiteral("insert into \"客户资质\" (\"客户ID\",\"驾驶证号\") values (?,'L-9')"),
+                            {*customerKeyOf(o.zhang)});
+        const QStringList added{"签约租赁模式", "签约租车时间",   "签约还车时间", "签约计算方法", "签约证件时间",
+                                "签约驾驶证号", "签约驾驶证到期", "签约保险到期", "签约年检到期", "结算证件时间",
+                                "结算驾驶证号", "结算驾驶证到期", "结算保险到期", "结算年检到期"};
+        setCurrentDb(nullptr);
+        {
+            clsCurrentDb old(t.location(), clsCurrentDb::SchemaCheck::TablesOnly);
+            for (const QString& column : added)
+                old.executeScript(QStringLiteral("ALTER TABLE \"合同条款\" DROP COLUMN \"%1\"").arg(column));
+            if (old.engine() == EngineKind::Sqlite)
+                old.executeScript(QStringLiteral("PRAGMA user_version = 6"));
+            else
+                old.ExeSql(QStringLiteral("update \"数据库版本\" set \"版本\"=6"));
+            QCOMPARE(schemaVersion(old), 6);
+            QCOMPARE(upgradeSchema(old), newestSchemaVersion());
+            QCOMPARE(newestSchemaVersion(), 7);
+            QVERIFY(findSchemaDifferences(old).isEmpty());
+        }
+        setCurrentDb(t.connect());
+        QVERIFY(gCurrentDb().isOpen());
+        QCOMPARE(t.scalar(QStringLiteral("select count(*) from \"合同条款\" where \"签约证件时间\" is null")), 1.0);
+        verifyAll(agreementText(id, currentDateTime()), {"L-9", "签订时未保存驾驶证和车辆证件, 以下为", "的当前资料"});
+        setCurrentDb(nullptr);
     }
 
     // A database of the program before the terms: the upgrade keeps today's details for its open

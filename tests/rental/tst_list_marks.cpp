@@ -54,6 +54,9 @@ private Q_SLOTS:
         QFETCH(QString, setUp);
         QFETCH(QString, tooltip);
         TestDatabase db(engine, true);
+        // The demo's own licences and papers (its banned customer, its car due) make way for the row's.
+        gCurrentDb().ExeSql(QStringLiteral("delete from \"客户资质\""));
+        gCurrentDb().ExeSql(QStringLiteral("delete from \"车辆证件\""));
         gCurrentDb().ExeSql(setUp);
         const ListWindowEntry* entry = findListWindowEntry(list);
         QVERIFY(entry);

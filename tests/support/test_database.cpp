@@ -6,6 +6,7 @@
 #include "data/schema.h"
 #include "data/schema_version.h"
 #include "data/session.h"
+#include "rental/core/demo_office.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -14,6 +15,9 @@
 #include <QUuid>
 
 namespace {
+
+// The programs hand the demo office's maker over at start; so does every test using this file.
+const bool kDemoOfficeMakerSet = (setDemoOfficeMaker(rental::fillDemoOffice), true);
 
 QString postgresAdminUri()
 {

@@ -7,6 +7,7 @@
 #include "data/session.h"
 #include "rental/core/contract_condition.h"
 #include "rental/core/fitness.h"
+#include "rental/core/paper_documents.h"
 #include "rental/core/reservation_actions.h"
 
 #include <functional>
@@ -190,6 +191,18 @@ ContractTerms termsFor(clsCurrentDb& db, qint64 id, const StoredContract& stored
     return t;
 }
 
+// The agreement as signed: its mode, dates and 计算方法, and (withPapers) the licence and the
+// car's papers of this day.
+void keepAgreement(clsCurrentDb& db, const ContractValues& c, ContractTerms& terms, bool withPapers)
+{
+    terms.signedMode = c.mode;
+    terms.signedStart = c.start;
+    terms.signedPlannedReturn = c.plannedReturn;
+    terms.signedWorking = agreedWorkingText(terms, c.mode, c.start, c.plannedReturn);
+    if (withPapers)
+        terms.signedPapers = currentPapers(db, c.plate, c.customer);
+}
+
 QVariant orNull(const QString& text)
 {
     return text.isNull() ? QVariant() : QVariant(text);
@@ -265,6 +278,7 @@ ActionResult storeNewContract(clsCurrentDb& db, const ContractValues& c)
         const auto id = static_cast<qint64>(added.number(0, 0));
         ContractTerms terms = currentTerms(db, c.plate, c.customer);
         terms.contractId = id;
+        keepAgreement(db, c, terms, true);
         writeContractTerms(db, terms);
         logRecordChange(db, kContracts, id, actionlog::rentedOut, {}, readRowTexts(db, kContracts, id));
         recordRentOutCondition(db, id, out);
@@ -328,7 +342,13 @@ ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractVal
                               {c.number, c.plate, orNull(c.customer), orNull(c.mode), c.start, c.plannedReturn,
                                orNull(c.papers), c.rent, c.received},
                               vehicleCanGo, [&](const StoredContract& stored) {
-                                  const ContractTerms terms = termsFor(db, contractId, stored, c.plate, c.customer);
+                                  ContractTerms terms = termsFor(db, contractId, stored, c.plate, c.customer);
+                                  // Saved before the return, the agreement is the one in force:
+                                  // its dates and working as saved; the licence and papers taken
+                                  // afresh for another vehicle or customer.
+                                  const bool otherParty = stored.plate.trimmed() != c.plate.trimmed() ||
+                                                          stored.customer.trimmed() != c.customer.trimmed();
+                                  keepAgreement(db, c, terms, otherParty || !terms.signedPapers.papersAt.isValid());
                                   writeContractTerms(db, terms);
                               });
 }
@@ -389,6 +409,9 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
             terms.settledRent = s.rent;
             terms.settledOvertimeRate = s.overtimeRate;
             terms.settledOvertimeFee = s.overtimeFee;
+            // The licence and papers of the day of settlement, for the car that has the
+            // contract's plate now.
+            terms.settledPapers = currentPapers(db, stored.plate, s.customer);
             writeContractTerms(db, terms);
             recordCondition(stored);
         });

@@ -86,28 +86,26 @@ ContractTerms termsOf(clsCurrentDb& db, qint64 id, const Row& contract, PaperHea
     return today;
 }
 
-// Who may drive and what may go, as recorded now, and the car's mileage and fuel as it went
-// out and came back.
-void fillFitness(clsCurrentDb& db, qint64 contractId, const ContractTerms& t, ContractParty& p)
+// Who may drive and what may go, as kept with the contract (at signing for the agreement, at
+// settlement for the receipt; for an older contract as recorded now, for the car that has the
+// contract's plate now, and said so), and the car's mileage and fuel as it went out and came back.
+void fillFitness(clsCurrentDb& db, const Row& contract, const ContractTerms& t, const ContractTerms::Papers& kept,
+                 ContractParty& p)
 {
-    if (const std::optional<qint64> customer = customerKeyOf(t.customerText)) {
-        if (const auto standing = readStanding(db, *customer)) {
-            p.licenceNumber = standing->licenceNumber;
-            p.licenceExpiry = standing->licenceExpiry;
-        }
+    ContractTerms::Papers papers = kept;
+    if (!papers.papersAt.isValid()) {
+        papers = currentPapers(db, contract.text("车牌ID"), t.customerText);
+        p.papersOf = papers.papersAt;
     }
-    const RecordSet vehicle = db.OpenRecordset(
-        QStringLiteral("select \"ID\" from \"车辆信息\" where \"车牌号码\"=? order by \"ID\" limit 1"), {t.plate});
-    if (vehicle.RecordCount() > 0) {
-        if (const auto papers = readPapers(db, static_cast<qint64>(vehicle.number(0, 0)))) {
-            p.insuranceExpiry = papers->insuranceExpiry;
-            p.inspectionExpiry = papers->inspectionExpiry;
-        }
-    }
-    p.condition = readContractCondition(db, contractId);
+    p.licenceNumber = papers.licenceNumber;
+    p.licenceExpiry = papers.licenceExpiry;
+    p.insuranceExpiry = papers.insuranceExpiry;
+    p.inspectionExpiry = papers.inspectionExpiry;
+    p.condition = readContractCondition(db, static_cast<qint64>(contract.number("ID")));
 }
 
-void fillHead(clsCurrentDb& db, const Row& contract, const ContractTerms& t, PaperHead& head)
+void fillHead(clsCurrentDb& db, const Row& contract, const ContractTerms& t, const ContractTerms::Papers& papers,
+              PaperHead& head)
 {
     head.office = OfficeDetails{t.officeName, t.officeAddress, t.officePhone, t.officeTerms};
     ContractParty& p = head.contract;
@@ -125,7 +123,7 @@ void fillHead(clsCurrentDb& db, const Row& contract, const ContractTerms& t, Pap
     p.phone = t.phone;
     p.address = t.address;
     p.memberType = t.memberType;
-    fillFitness(db, static_cast<qint64>(contract.number("ID")), t, p);
+    fillFitness(db, contract, t, papers, p);
 }
 
 RentWorking workingOf(const FeeResult& fee, const QString& modeText, const ContractTerms& t)
@@ -175,6 +173,8 @@ struct Item
 };
 QString pairs(const QList<Item>& items, const QString& closing = QString());
 
+QString when(const QDateTime& t);
+
 // The licence, the car's papers and its mileage and fuel, when any of them is recorded.
 QString fitnessTable(const ContractParty& c, bool returned)
 {
@@ -194,7 +194,11 @@ QString fitnessTable(const ContractParty& c, bool returned)
         items.append({QStringLiteral("还车油量"), eighths(k.fuelIn)});
         items.append({QStringLiteral("行驶里程"), km(k.distance())});
     }
-    return QStringLiteral("<h2>驾驶证与车况</h2>") + pairs(items);
+    QString note;
+    if (c.papersOf.isValid())
+        note = QStringLiteral("<p class=\"meta\">注: %1时未保存驾驶证和车辆证件, 以下为 %2 的当前资料。</p>")
+                   .arg(returned ? QStringLiteral("结算") : QStringLiteral("签订"), esc(when(c.papersOf)));
+    return QStringLiteral("<h2>驾驶证与车况</h2>") + note + pairs(items);
 }
 
 QString when(const QDateTime& t)
@@ -302,9 +306,9 @@ QString partyTables(const ContractParty& c)
     return b;
 }
 
-QString workingLine(const RentWorking& w)
+QString workingLine(const RentWorking& w, const QString& kept = QString())
 {
-    const QString text = rentWorkingText(w);
+    const QString text = kept.isEmpty() ? rentWorkingText(w) : kept;
     return text.isEmpty() ? QString() : QStringLiteral("计算方法: ") + esc(text);
 }
 
@@ -318,7 +322,14 @@ std::optional<AgreementPaper> loadAgreementPaper(clsCurrentDb& db, qint64 contra
     AgreementPaper p;
     p.reprintedAt = reprintedAt;
     const ContractTerms t = termsOf(db, contractId, contract, p);
-    fillHead(db, contract, t, p);
+    fillHead(db, contract, t, t.signedPapers, p);
+    // The mode and dates as signed; a settlement that corrected them reaches only the receipt.
+    if (t.signedStart.isValid()) {
+        p.contract.mode = t.signedMode;
+        p.contract.start = t.signedStart;
+        p.contract.plannedReturn = t.signedPlannedReturn;
+        p.keptWorking = t.signedWorking;
+    }
     p.madeAt = t.takenAt;
     p.clerk = t.clerk;
     p.deposit = amount(t.deposit);
@@ -346,7 +357,7 @@ std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId
     ReceiptPaper p;
     p.reprintedAt = reprintedAt;
     const ContractTerms t = termsOf(db, contractId, contract, p);
-    fillHead(db, contract, t, p);
+    fillHead(db, contract, t, t.settledPapers, p);
     p.returnDate = contract.date("归还日期");
     p.fuel = contract.number("加油费");
     p.fine = contract.number("罚单");
@@ -385,6 +396,15 @@ std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId
         p.rent = p.actualFee - (p.other + p.repair + p.fine + p.fuel) - p.overtimeFee;
     }
     return p;
+}
+
+QString agreedWorkingText(const ContractTerms& t, const QString& mode, const QDateTime& start,
+                          const QDateTime& plannedReturn)
+{
+    NoFallback none;
+    KeptTermsLookup agreed(t, t.plate, t.customerText, none);
+    const FeeInput input{t.plate, t.customerText, mode, start, plannedReturn};
+    return rentWorkingText(workingOf(computeFee(input, agreed), mode, t));
 }
 
 std::optional<qint64> contractKeyOfNumber(clsCurrentDb& db, const QString& number)
@@ -450,7 +470,7 @@ QString agreementHtml(const AgreementPaper& a)
                 {QStringLiteral("车辆押金"), money(a.deposit), true},
                 {QStringLiteral("租车费用"), money(a.rent), true},
                 {QStringLiteral("实收押金费用"), money(a.received), true}},
-               workingLine(a.working));
+               workingLine(a.working, a.keptWorking));
     b += fitnessTable(c, false);
     return page(a, agreementTitle, QStringLiteral("签订时间"), b, a.office.terms);
 }

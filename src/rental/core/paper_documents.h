@@ -6,6 +6,7 @@
 // reprints from today's master data and says so. Laid out by one HTML template (rendered by the
 // printing code, which owns pages and fonts). Amounts are written in the same plain number
 // texts as the settlement's summary.
+#include "data/contract_terms_table.h"
 #include "data/office_table.h"
 #include "rental/core/contract_condition.h"
 #include "rental/core/fee_lookup.h"
@@ -32,6 +33,9 @@ struct ContractParty
     // mileage and fuel as it went out and came back.
     QString licenceNumber;
     QDate licenceExpiry, insuranceExpiry, inspectionExpiry;
+    // The licence and papers were not kept with the contract (an older one): they are those of
+    // this moment; invalid when they are the kept ones.
+    QDateTime papersOf;
     ContractCondition condition;
 };
 
@@ -71,6 +75,7 @@ struct AgreementPaper : PaperHead
     double rent = 0;     // 租车费用
     double received = 0; // 实收押金费用
     RentWorking working; // over the planned period
+    QString keptWorking; // 计算方法 as kept at signing; empty for an older contract (see working)
 };
 
 struct ReceiptPaper : PaperHead
@@ -96,6 +101,11 @@ std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId
 
 // The key of the contract stored under the number. Throws DbError.
 std::optional<qint64> contractKeyOfNumber(clsCurrentDb& db, const QString& number);
+
+// 计算方法 of the agreement: the planned period at the kept terms, as the agreement prints it
+// and keeps it at signing.
+QString agreedWorkingText(const ContractTerms& terms, const QString& mode, const QDateTime& start,
+                          const QDateTime& plannedReturn);
 
 // The settlement's last word: "找零 <amount>", "补齐差价 <amount>" or "和实际租金相等".
 QString settlementWord(double actualFee, double received);

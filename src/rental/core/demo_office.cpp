@@ -1,12 +1,22 @@
 // A believable small office for trying the program: insurers, dealers, garage places, member
-// types, twenty vehicles in all three states, thirty customers, and open and returned
-// contracts that agree with the vehicles' states.
+// types, twenty vehicles in all three states, thirty customers with their licences, the cars'
+// papers, and open and returned contracts that agree with the vehicles' states. Every contract
+// is rented out, and every returned one settled, through the counter's own actions at the
+// moment it happened, by the office's administrator: each has its kept terms and its rows in
+// the action log, as one the counter made would. Then the standing a counter meets: a banned
+// customer, a licence and a car's inspection due soon.
+#include "rental/core/demo_office.h"
+
 #include "common/utilities.h"
 #include "data/contract_terms_table.h"
-#include "data/database_builder.h"
+#include "data/db_error.h"
 #include "data/schema_names.h"
 #include "data/session.h"
+#include "rental/core/contract_actions.h"
 #include "rental/core/fee_computation.h"
+#include "rental/core/fee_lookup.h"
+#include "rental/core/paper_documents.h"
+#include "rental/core/settlement.h"
 
 #include <QStringList>
 
@@ -121,7 +131,86 @@ double dailyRent(clsCurrentDb& db, const Vehicle& v, const QString& customer, co
     return rental::computeFee({u(v.plate), customer, modes::daily, from, to}, lookup).rent;
 }
 
+// The clock and the signed-in clerk of the moment each contract was made, given back after.
+class CounterMoment
+{
+public:
+    explicit CounterMoment(const QString& clerk) : m_clerk(gUserName), m_clock(setClock({}))
+    {
+        setClock(m_clock); // the clock in force, read by taking it and putting it back
+        gUserName = clerk;
+    }
+    ~CounterMoment()
+    {
+        setClock(m_clock);
+        gUserName = m_clerk;
+    }
+    CounterMoment(const CounterMoment&) = delete;
+    CounterMoment& operator=(const CounterMoment&) = delete;
+
+    void at(const QDateTime& moment)
+    {
+        setClock([moment] { return moment; });
+    }
+
+private:
+    QString m_clerk;
+    std::function<QDateTime()> m_clock;
+};
+
+void mustSucceed(const rental::ActionResult& result)
+{
+    if (!result.ok())
+        throw DbError(QStringLiteral("演示数据未能建立: ") + result.message);
+}
+
+// Back at `back` with these charges: settled as "确定还车" settles, at the kept terms.
+void settle(clsCurrentDb& db, qint64 id, const rental::ContractValues& c, const QDateTime& back, double fuel,
+            double fine, double overtimeHours, const QString& note)
+{
+    const std::optional<ContractTerms> kept = readContractTerms(db, id);
+    if (!kept)
+        throw DbError(QStringLiteral("演示数据未能建立: 合同 %1 没有合同条款").arg(c.number));
+    rental::SettlementInput input;
+    input.fee = {c.plate, c.customer, c.mode, c.start, back};
+    input.received = c.received;
+    input.fuel = fuel;
+    input.fine = fine;
+    input.overtimeHours = overtimeHours;
+    rental::DbFeeLookup today(db);
+    rental::KeptTermsLookup agreed(*kept, c.plate, c.customer, today);
+    const rental::SettlementResult s = rental::computeSettlement(input, agreed);
+    if (s.status != rental::FeeStatus::Ok)
+        throw DbError(QStringLiteral("演示数据未能建立: ") + s.message);
+    rental::SettlementValues v;
+    v.actualFee = s.actualFee;
+    v.customer = c.customer;
+    v.mode = c.mode;
+    v.start = c.start;
+    v.plannedReturn = c.plannedReturn;
+    v.papers = c.papers;
+    v.returnDate = back;
+    v.fuel = fuel;
+    v.fine = fine;
+    v.overtimeHours = overtimeHours;
+    v.note = note;
+    v.units = double(s.fee.unitCount);
+    v.weekendDays = double(s.fee.weekendDays);
+    v.undiscounted = s.fee.undiscounted;
+    v.rent = s.fee.rent;
+    v.overtimeRate = s.overtimeRate;
+    v.overtimeFee = s.overtimeFee;
+    mustSucceed(rental::settleContract(db, id, v));
+}
+
+QString day(const QDate& d)
+{
+    return formatDateTime(QDateTime(d, QTime(0, 0)));
+}
+
 } // namespace
+
+namespace rental {
 
 void fillDemoOffice(clsCurrentDb& db)
 {
@@ -176,46 +265,70 @@ void fillDemoOffice(clsCurrentDb& db)
                   {QStringLiteral("15"), place, QString()});
     }
 
-    // States: the first six are out on open contracts (their contracts, added below, set them
-    // "使用中"), two are in repair, the rest available.
+    // Every vehicle is available while its contracts are made; the first six go out on open
+    // contracts below (which set them "使用中"), and two go into repair after. Each has its
+    // insurance and inspection on record.
     const QDateTime now = currentDateTime();
     for (int i = 0; i < vehicleCount; ++i) {
         const Vehicle& v = kVehicles[i];
-        const QString state = i >= 6 && i < 8 ? status::vehicleRepair : status::vehicleAvailable;
         const QString place = QStringLiteral("%1区%2")
                                   .arg(i < 12 ? QStringLiteral("A") : QStringLiteral("B"))
                                   .arg(i % 12 + 1, 2, 10, QLatin1Char('0'));
-        db.ExeSql(
-            QStringLiteral("insert into \"车辆信息\" (\"保险\",\"车位\",\"销售商\",\"车牌号码\",\"车辆类型\","
-                           "\"车辆名称\",\"车辆颜色\",\"汽车状态\",\"押金\",\"日租金\",\"周末租金\",\"周租金\","
-                           "\"月租金\",\"超时费用\",\"车辆描述\") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        const RecordSet added = db.OpenRecordset(
+            QStringLiteral(
+                "insert into \"车辆信息\" (\"保险\",\"车位\",\"销售商\",\"车牌号码\",\"车辆类型\","
+                "\"车辆名称\",\"车辆颜色\",\"汽车状态\",\"押金\",\"日租金\",\"周末租金\",\"周租金\","
+                "\"月租金\",\"超时费用\",\"车辆描述\") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) returning \"ID\""),
             {insurers[i % insurers.size()], place, dealers[i % dealers.size()], u(v.plate), u(v.type), u(v.name),
-             u(v.colour), state, v.deposit, v.daily, v.weekend, v.weekly, v.monthly, v.overtime,
+             u(v.colour), status::vehicleAvailable, v.deposit, v.daily, v.weekend, v.weekly, v.monthly, v.overtime,
              QStringLiteral("%1, %2, 手动挡/自动挡以实车为准。\n车况良好, 定期保养。").arg(u(v.name), u(v.colour))});
+        db.ExeSql(QStringLiteral("insert into \"车辆证件\" (\"车辆ID\",\"保险到期\",\"年检到期\") values (?,?,?)"),
+                  {added.value(0, 0), day(now.date().addDays(120 + i * 11)), day(now.date().addDays(200 + i * 13))});
     }
 
     const int customerCount = static_cast<int>(std::size(kCustomers));
     for (int i = 0; i < customerCount; ++i) {
         const Customer& c = kCustomers[i];
-        db.ExeSql(QStringLiteral("insert into \"客户信息\" (\"客户名称\",\"性别\",\"年龄\",\"身份证号\",\"电话\","
-                                 "\"工作单位\",\"地址\",\"邮编\",\"EMAIL\",\"会员类型\") values (?,?,?,?,?,?,?,?,?,?)"),
-                  {u(c.name), u(c.sex), u(c.age), u(c.idCard), u(c.phone), u(c.employer), u(c.address),
-                   QStringLiteral("1000%1").arg(10 + i), QStringLiteral("customer%1@example.com").arg(i + 1),
-                   u(c.memberType)});
+        const RecordSet added = db.OpenRecordset(
+            QStringLiteral("insert into \"客户信息\" (\"客户名称\",\"性别\",\"年龄\",\"身份证号\",\"电话\","
+                           "\"工作单位\",\"地址\",\"邮编\",\"EMAIL\",\"会员类型\") values (?,?,?,?,?,?,?,?,?,?) "
+                           "returning \"ID\""),
+            {u(c.name), u(c.sex), u(c.age), u(c.idCard), u(c.phone), u(c.employer), u(c.address),
+             QStringLiteral("1000%1").arg(10 + i), QStringLiteral("customer%1@example.com").arg(i + 1),
+             u(c.memberType)});
+        // The licence number is the identity card's, as the licences of the country are.
+        db.ExeSql(QStringLiteral("insert into \"客户资质\" (\"客户ID\",\"驾驶证号\",\"驾驶证到期\") values (?,?,?)"),
+                  {added.value(0, 0), u(c.idCard), day(now.date().addYears(2 + i % 5).addDays(i * 7))});
     }
 
-    const QString insertContract =
-        QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"租车时间\","
-                       "\"还车时间\",\"证件是否齐全\",\"租车费用\",\"实收押金费用\",\"合同状态\",\"实际租车费用\","
-                       "\"超时时间\",\"归还日期\",\"加油费\",\"罚单\",\"维修费用\",\"其它费用\",\"备注\") "
-                       "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    QString clerk = QStringLiteral("admin");
+    const RecordSet admins =
+        db.OpenRecordset(QStringLiteral("select \"名称\" from \"管理员信息\" order by \"ID\" limit 1"));
+    if (admins.RecordCount() > 0)
+        clerk = admins.text(0, 0);
+    CounterMoment counter(clerk);
+
     const QDateTime morning(now.date(), QTime(9, 30));
     int serial = 0;
     auto number = [&](const QDateTime& at) {
         return at.toString(QStringLiteral("yyyyMMddhhmmss")) + QString::number(at.date().month()) +
                QString::number(++serial % 60);
     };
-    // Returned contracts over the last months, on vehicles of every state.
+    const auto contract = [&](const Vehicle& v, const QString& customer, const QDateTime& from,
+                              const QDateTime& planned, const QString& papers, double extraReceived) {
+        ContractValues c;
+        c.number = number(from);
+        c.plate = u(v.plate);
+        c.customer = customer;
+        c.mode = modes::daily;
+        c.start = from;
+        c.plannedReturn = planned;
+        c.papers = papers;
+        c.rent = dailyRent(db, v, customer, from, planned);
+        c.received = c.rent + v.deposit + extraReceived;
+        return c;
+    };
+    // Returned contracts over the last months, one car each, so none overlaps another of its car.
     for (int k = 0; k < 16; ++k) {
         const int vi = (k * 7) % vehicleCount;
         const int ci = (k * 11 + 3) % customerCount;
@@ -223,18 +336,14 @@ void fillDemoOffice(clsCurrentDb& db)
         const QDateTime from = morning.addDays(-150 + k * 9);
         const QDateTime planned = from.addDays(2 + k % 4);
         const QDateTime back = planned.addSecs(k % 3 == 0 ? 3 * 3600 : 0);
-        const QString customer = customerText(ci + 1, kCustomers[ci]);
-        const double rentPlanned = dailyRent(db, v, customer, from, planned);
-        const double rentActual = dailyRent(db, v, customer, from, back);
-        const double fuel = k % 2 ? 150 : 0;
-        const double fine = k % 5 == 0 ? 200 : 0;
-        const double overtimeHours = k % 3 == 0 ? 3 : 0;
-        const double actual = rentActual + fuel + fine + overtimeHours * v.overtime;
-        db.ExeSql(insertContract,
-                  {number(from), u(v.plate), customer, modes::daily, formatDateTime(from), formatDateTime(planned),
-                   status::papersComplete, rentPlanned, rentPlanned + v.deposit, status::contractReturned, actual,
-                   overtimeHours, formatDateTime(back), fuel, fine, 0.0, 0.0,
-                   k % 5 == 0 ? QStringLiteral("违章停车罚款已代缴") : QString()});
+        const ContractValues c =
+            contract(v, customerText(ci + 1, kCustomers[ci]), from, planned, status::papersComplete, 0);
+        counter.at(from);
+        mustSucceed(rentOut(db, c));
+        const std::optional<qint64> id = contractKeyOfNumber(db, c.number);
+        counter.at(back.addSecs(10 * 60));
+        settle(db, *id, c, back, k % 2 ? 150 : 0, k % 5 == 0 ? 200 : 0, k % 3 == 0 ? 3 : 0,
+               k % 5 == 0 ? QStringLiteral("违章停车罚款已代缴") : QString());
     }
     // Open contracts for the six vehicles that are out.
     for (int i = 0; i < 6; ++i) {
@@ -242,14 +351,34 @@ void fillDemoOffice(clsCurrentDb& db)
         const int ci = (i * 5 + 1) % customerCount;
         const QDateTime from = morning.addDays(-(i + 1));
         const QDateTime planned = from.addDays(i % 2 ? 7 : 3);
-        const QString customer = customerText(ci + 1, kCustomers[ci]);
-        const double rent = dailyRent(db, v, customer, from, planned);
-        db.ExeSql(insertContract, {number(from), u(v.plate), customer, modes::daily, formatDateTime(from),
-                                   formatDateTime(planned), i == 4 ? status::papersIncomplete : status::papersComplete,
-                                   rent, rent + v.deposit + (i == 2 ? 1000 : 0), status::contractOpen, QVariant(), 0.0,
-                                   QVariant(), 0.0, 0.0, 0.0, 0.0, QString()});
+        const ContractValues c =
+            contract(v, customerText(ci + 1, kCustomers[ci]), from, planned,
+                     i == 4 ? status::papersIncomplete : status::papersComplete, i == 2 ? 1000 : 0);
+        counter.at(from);
+        mustSucceed(rentOut(db, c));
     }
-    // What their customers signed: the demo's master data as it stands.
-    fillTermsOfOpenContracts(db, terms::signedSource);
+
+    // What the counter meets today: two cars in the workshop, a customer the office no longer
+    // rents to, a licence and a car's inspection that end within the month.
+    for (int i = 6; i < 8; ++i)
+        db.ExeSql(QStringLiteral("update \"车辆信息\" set \"汽车状态\"=? where \"车牌号码\"=?"),
+                  {status::vehicleRepair, u(kVehicles[i].plate)});
+    const auto customerId = [&](int index) {
+        return db
+            .OpenRecordset(QStringLiteral("select \"ID\" from \"客户信息\" where \"身份证号\"=?"),
+                           {u(kCustomers[index].idCard)})
+            .value(0, 0);
+    };
+    db.ExeSql(
+        QStringLiteral("update \"客户资质\" set \"禁止租车\"='是', \"禁止原因\"=?, \"禁止时间\"=?, \"禁止人\"=? "
+                       "where \"客户ID\"=?"),
+        {QStringLiteral("多次超时还车, 拒付超时费用"), formatDateTime(morning.addDays(-3)), clerk, customerId(28)});
+    db.ExeSql(QStringLiteral("update \"客户资质\" set \"驾驶证到期\"=? where \"客户ID\"=?"),
+              {day(now.date().addDays(20)), customerId(19)});
+    db.ExeSql(QStringLiteral("update \"车辆证件\" set \"年检到期\"=? where \"车辆ID\"=(select \"ID\" from \"车辆信息\" "
+                             "where \"车牌号码\"=?)"),
+              {day(now.date().addDays(12)), u(kVehicles[15].plate)});
     tx.commit();
 }
+
+} // namespace rental
