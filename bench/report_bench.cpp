@@ -12,6 +12,7 @@
 #include "data/database_builder.h"
 #include "data/db_error.h"
 #include "data/schema_names.h"
+#include "data/schema_version.h"
 #include "data/session.h"
 #include "floors.h"
 #include "measure.h"
@@ -121,8 +122,14 @@ int contractCount(clsCurrentDb& db)
 
 void ensureFile(const QString& path, int contracts)
 {
-    if (QFile::exists(path))
+    if (QFile::exists(path)) {
+        // Made by an older build: its rules are brought up to this one's (a new index, say).
+        clsCurrentDb db(path, clsCurrentDb::SchemaCheck::TablesOnly);
+        if (!db.isOpen())
+            throw DbError(db.openError());
+        upgradeSchema(db);
         return;
+    }
     const QString part = path + QStringLiteral(".part");
     QFile::remove(part);
     std::fprintf(stderr, "bench: making %s (once)\n", qUtf8Printable(path));

@@ -14,7 +14,8 @@ int refuse(const QString& message)
     std::fprintf(stderr,
                  "carrental-db report: %s\n"
                  "用法: carrental-db report daily|revenue|utilisation|customers LOCATION --from YYYY-MM-DD "
-                 "--to YYYY-MM-DD [--by day|week|month] [--clerk NAME]\n",
+                 "--to YYYY-MM-DD [--by day|week|month] [--clerk NAME]\n"
+                 "      carrental-db report holdings LOCATION [--at \"YYYY-MM-DD HH:MM\"]\n",
                  qUtf8Printable(message));
     return 2;
 }
@@ -30,12 +31,42 @@ std::optional<QDate> readDate(const QString& text)
     return date;
 }
 
+// A moment written exactly as YYYY-MM-DD HH:MM.
+std::optional<QDateTime> readMoment(const QString& text)
+{
+    if (text.size() != 16)
+        return std::nullopt;
+    const QDateTime at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!at.isValid())
+        return std::nullopt;
+    return at;
+}
+
+int printReport(const QString& location, const reports::ReportOptions& options)
+{
+    try {
+        clsCurrentDb db(location);
+        if (!db.isOpen()) {
+            std::fprintf(stderr, "carrental-db report: %s\n", qUtf8Printable(db.openError()));
+            return 1;
+        }
+        if (!options.clerk.isEmpty() && !reports::isKnownClerk(db, options.clerk))
+            return refuse(QStringLiteral("没有这个经办人: %1").arg(options.clerk));
+        const QByteArray bytes = reports::reportText(reports::computeReport(db, options)).toUtf8();
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+        return 0;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "carrental-db report: %s\n", qUtf8Printable(e.message()));
+        return 1;
+    }
+}
+
 } // namespace
 
 int runReportCommand(const QStringList& args)
 {
-    const ParsedCommandLine line =
-        parseCommandLine(args, optionsFromSynopsis(QStringLiteral("[--from D] [--to D] [--by B] [--clerk NAME]")));
+    const ParsedCommandLine line = parseCommandLine(
+        args, optionsFromSynopsis(QStringLiteral("[--from D] [--to D] [--by B] [--clerk NAME] [--at T]")));
     if (!line.problem.isEmpty())
         return refuse(line.problem);
     if (line.positional.isEmpty())
@@ -50,6 +81,24 @@ int runReportCommand(const QStringList& args)
     reports::ReportOptions options;
     options.kind = *kind;
     const QString location = line.positional[1];
+
+    if (options.kind == reports::ReportKind::Holdings) {
+        for (const char* other : {"--from", "--to", "--by", "--clerk"}) {
+            if (line.has(QString::fromLatin1(other)))
+                return refuse(QStringLiteral("%1 不用于 holdings 报表 (只有 --at)").arg(QString::fromLatin1(other)));
+        }
+        if (line.has(QStringLiteral("--at"))) {
+            const QString text = line.value(QStringLiteral("--at"));
+            const auto at = readMoment(text);
+            if (!at)
+                return refuse(QStringLiteral("时间不对: %1 (应为 YYYY-MM-DD HH:MM)").arg(text));
+            options.now = *at;
+        }
+        return printReport(location, options);
+    }
+    if (line.has(QStringLiteral("--at")))
+        return refuse(QStringLiteral("--at 只用于 holdings 报表"));
+
     const QString from = line.value(QStringLiteral("--from"));
     QString to = line.value(QStringLiteral("--to"));
     const QString by = line.value(QStringLiteral("--by"));
@@ -65,8 +114,6 @@ int runReportCommand(const QStringList& args)
         return refuse(QStringLiteral("日期不对: %1 (应为 YYYY-MM-DD)").arg(from));
     if (!toDate)
         return refuse(QStringLiteral("日期不对: %1 (应为 YYYY-MM-DD)").arg(to));
-    if (*toDate < *fromDate)
-        return refuse(QStringLiteral("结束日期 %1 早于开始日期 %2").arg(to, from));
     options.from = *fromDate;
     options.to = *toDate;
     if (!by.isEmpty()) {
@@ -77,23 +124,14 @@ int runReportCommand(const QStringList& args)
             return refuse(QStringLiteral("--by 只能是 day, week 或 month: %1").arg(by));
         options.by = *bucket;
     }
-    if (!clerk.isEmpty()) {
+    if (line.has(QStringLiteral("--clerk"))) {
         if (options.kind != reports::ReportKind::Daily)
             return refuse(QStringLiteral("--clerk 只用于 daily 报表"));
+        if (clerk.trimmed().isEmpty())
+            return refuse(QStringLiteral("--clerk 需要经办人的名字"));
         options.clerk = clerk;
     }
-
-    try {
-        clsCurrentDb db(location);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "carrental-db report: %s\n", qUtf8Printable(db.openError()));
-            return 1;
-        }
-        const QByteArray bytes = reports::reportText(reports::computeReport(db, options)).toUtf8();
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-        return 0;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "carrental-db report: %s\n", qUtf8Printable(e.message()));
-        return 1;
-    }
+    if (const QString problem = reports::periodProblem(options); !problem.isEmpty())
+        return refuse(problem);
+    return printReport(location, options);
 }

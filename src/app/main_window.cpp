@@ -79,7 +79,8 @@ const TopMenu kMenus[] = {
      {{"mnuDailyReport", "日结", "frm日结Report", false},
       {"mnuRevenueReport", "营业额", "frm营业额Report", false},
       {"mnuUtilisationReport", "车辆利用率", "frm车辆利用率Report", false},
-      {"mnuCustomersReport", "客户排行", "frm客户排行Report", false}}},
+      {"mnuCustomersReport", "客户排行", "frm客户排行Report", false},
+      {"mnuHoldingsReport", "在押与待收", "frm在押与待收Report", false}}},
 };
 
 } // namespace

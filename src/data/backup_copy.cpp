@@ -5,6 +5,7 @@
 #include "data/backup.h"
 #include "data/db_error.h"
 #include "data/engine.h"
+#include "data/safe_file.h"
 #include "data/schema.h"
 #include "data/sqlite_file_check.h"
 #include "data/storage_failure.h"
@@ -240,6 +241,9 @@ using namespace copying;
 void backupDatabase(const QString& location, const QString& destination)
 {
     refuseExisting(destination);
+    // A copy named as a database's journal (Data.db-wal) would be taken for that journal.
+    if (fileTargetProblem(destination, false, location) == FileTargetProblem::Database)
+        throw DbError(fileTargetProblemText(FileTargetProblem::Database, destination));
     if (isServerLocation(location))
         backupPostgres(location, destination);
     else

@@ -339,6 +339,14 @@ const Index kIndexes[] = {
     {"ix预约信息_还车时间", "预约信息", "还车时间"},
     {"ix预约信息_客户ID", "预约信息", "客户ID"},
     {"ix汽车租赁信息_归还日期_租车时间", "汽车租赁信息", R"("归还日期", "租车时间")"},
+    // The day's cash reads settlements by the moment they were made, advances by the moment
+    // they were taken and decided and a pickup's advance by its contract; utilisation reads the
+    // vehicles' own log rows.
+    {"ix合同条款_结算时间", "合同条款", "结算时间"},
+    {"ix预约信息_预约时间", "预约信息", "预约时间"},
+    {"ix预约信息_定金处理时间", "预约信息", "定金处理时间"},
+    {"ix预约信息_合同ID", "预约信息", "合同ID"},
+    {"ix操作日志_表名_记录ID", "操作日志", R"("表名", "记录ID")"},
 };
 
 // Indexes an older version had and this one has not; upgrade drops them. Each index of the

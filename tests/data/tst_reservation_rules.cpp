@@ -363,6 +363,8 @@ private Q_SLOTS:
             clsCurrentDb old(t.location(), clsCurrentDb::SchemaCheck::TablesOnly);
             const Office o = addOffice(old);
             book(old, QStringLiteral("Y1"), kCar, o.wang, day(10), day(14));
+            // A version-6 database has neither the columns nor the index over one of them.
+            old.executeScript(QStringLiteral("DROP INDEX IF EXISTS \"ix预约信息_定金处理时间\""));
             for (const char* column : {"定金处理", "定金处理金额", "定金处理时间", "定金处理人"})
                 old.executeScript(
                     QStringLiteral("ALTER TABLE \"预约信息\" DROP COLUMN \"%1\"").arg(QString::fromUtf8(column)));

@@ -10,6 +10,7 @@
 #include "data/schema.h"
 #include "data/schema_names.h"
 #include "data/session.h"
+#include "rental/core/booking_sheet_data.h"
 #include "rental/core/contract_actions.h"
 #include "support/prompt_script.h"
 #include "support/sample_contract.h"
@@ -289,6 +290,40 @@ private Q_SLOTS:
                              scans.join(QStringLiteral("; "));
         }
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // The booking sheet's reads of the contracts as it opens: the cars out by their state (as
+    // many as the fleet at most), the returned ones by their return with the start; never by
+    // the start alone, whose condition then matches every contract, with statistics or
+    // without.
+    void sheetKeepsToItsIndexes()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH_GLOBAL(bool, statistics);
+        TestDatabase test(engine, true);
+        useStatistics(test, statistics);
+        clsCurrentDb& db = gCurrentDb();
+        const bool sqlite = db.engine() == EngineKind::Sqlite;
+        if (!sqlite)
+            db.executeScript(QStringLiteral("SET enable_seqscan TO off"));
+        const QDateTime now = QDateTime::currentDateTime();
+        const std::vector<rental::SheetQuery> queries = rental::sheetBarQueries(db.engine(), now, now.addDays(14), now);
+        const QStringList served{QStringLiteral("ix汽车租赁信息_合同状态"),
+                                 QStringLiteral("ix汽车租赁信息_归还日期_租车时间")};
+        for (int i = 0; i < served.size(); ++i) {
+            const QString& sql = queries[i].sql;
+            const RecordSet plan = db.OpenRecordset(
+                (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql, queries[i].params);
+            QStringList lines;
+            for (int r = 0; r < plan.RecordCount(); ++r)
+                lines << plan.text(r, sqlite ? plan.fieldIndex(QStringLiteral("detail")) : 0).trimmed();
+            const QString text = lines.join(QStringLiteral("; "));
+            const bool onIndex = std::any_of(served[i].begin(), served[i].end(),
+                                             [&](const QString& index) { return text.contains(index); });
+            QVERIFY2(onIndex && !text.contains(QStringLiteral("ix汽车租赁信息_租车时间")) &&
+                         !text.contains(QStringLiteral("Seq Scan")) && !text.startsWith(QStringLiteral("SCAN")),
+                     qPrintable(sql + QStringLiteral("\n    ") + text));
+        }
     }
 
     // carrental-db check reads each growing table a bounded number of times: no probe looks a

@@ -485,9 +485,9 @@ return_vehicle() {
     keys Tab
     enter "$RET_FINE"
     keys Tab Tab # 维修费用 stays 0
-    # Back three hours after the planned return: three hours of overtime are suggested; the
-    # operator settles on two.
-    check_eq 'overtime suggested (超时时间)' "$(field_text)" 3
+    # Back three hours after the planned 09:00, but the three days the rent charges run from the
+    # 18:00 it went out: no overtime is suggested. The operator types two hours all the same.
+    check_eq 'overtime suggested (超时时间)' "$(field_text)" 0
     enter "$RET_OVERTIME_HOURS"
     keys Tab Tab # 其它费用 stays 0
     enter "$RET_NOTE"
@@ -683,6 +683,38 @@ read_action_log() {
     keys Escape
 }
 
+# --- the owner's reports (统计报表(&T)) -----------------------------------------------------------
+# The day's cash of today holds the day's rent-out at what it received and its settlement's
+# change or balance at the moment it was settled, whatever return date was typed; the window
+# shows it, and 营业额 by day draws a label for every day of the month on this display.
+report_of_the_day() {
+    step "the day's cash and the month's revenue (统计报表(&T) > 日结, 营业额)"
+    local today cash received fee moved
+    today=$(date +%F)
+    cash=$("$CARRENTAL_DB" report daily "$DB" --from "$today") || fail "carrental-db report daily failed"
+    received=$(sql "select printf('%.2f', \"实收押金费用\") from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID")
+    fee=$(sql "select printf('%.2f', \"实际租车费用\" - \"实收押金费用\") from \"汽车租赁信息\" where \"ID\"=$CONTRACT_ID")
+    check_eq "today's cash: the rent-out" "$(printf '%s\n' "$cash" | awk -F'\t' -v n="$CONTRACT_NO" '$2 == n && $5 == "租车收款" { print $6 "|" $7 }')" \
+        "$received|admin"
+    moved=$(printf '%s\n' "$cash" | awk -F'\t' -v n="$CONTRACT_NO" '$2 == n && ($5 == "还车退款" || $5 == "还车补收") { print $6 "|" $7 }')
+    check_eq "today's cash: the settlement, settled today though back on ${RETURN_AT%% *}" "$moved" "$fee|admin"
+    # The cash to count is the sum of the day's movements.
+    check_eq "today's cash to count" \
+        "$(printf '%s\n' "$cash" | awk -F'\t' '/^合计\t/ { print $7 }')" \
+        "$(printf '%s\n' "$cash" | awk -F'\t' 'NR > 1 && NF == 7 && $1 ~ /^[0-9]/ { s += $6 } END { printf "%.2f", s }')"
+    menu_item 6 0
+    sleep 1
+    no_message_box
+    snapshot report-daily-today "$MAIN_WINDOW"
+    keys alt+c
+    menu_item 6 1
+    sleep 1
+    no_message_box
+    screenshot report-revenue-display "$MAIN_WINDOW"
+    keys alt+c
+    no_message_box
+}
+
 run_scenario() {
     sign_in
     due_list_after_sign_in
@@ -706,9 +738,11 @@ run_scenario() {
     book_and_pick_up
     book_late_car
     cancel_booking
+    mark_no_show
     print_query_window
     backup_now
     read_action_log
+    report_of_the_day
 }
 
 # --- booking ahead (预约) ------------------------------------------------------------------------
@@ -718,6 +752,8 @@ run_scenario() {
 PICKUP_PLATE='京C33445'
 # The demo office's car two days past its planned return.
 LATE_PLATE='京B56789'
+# A demo car at home, booked by hand for a pickup an hour ago.
+NO_SHOW_PLATE='京C44556'
 
 # How the booking editor's car line (txtCarInfo) names a car: plate, name, type, daily rate;
 # whether it is free for the period follows.
@@ -759,6 +795,7 @@ fill_booking() {
     enter_datetime "$to"
     keys Tab
     check_eq "the car line for $from to $to (txtCarInfo)" "$(field_text)" "$(car_line "$plate") $says"
+    snapshot "booking-editor-$(printf '%s' "$plate" | tr -dc 'A-Z0-9')" "$BOOKING_EDITOR"
     keys Tab
 }
 
@@ -806,6 +843,7 @@ book_and_pick_up() {
     # After the rent and the amount received: the advance and what is left to take.
     keys Tab Tab Tab
     advance_line=$(field_text)
+    snapshot pickup-editor "$editor"
     before=$(date '+%F %T')
     keys alt+a
     expect_message_like "预约的取车时间是 $from, 现在是 *, 提前 * 小时取车。
@@ -899,6 +937,38 @@ cancel_booking() {
     check_eq 'booking list after the cancellation: 预约状态' "$(grid_cell 8)" '已取消'
     focus "$MAIN_WINDOW"
     keys ctrl+w
+}
+
+# A booking whose pickup passed an hour ago without its customer (stored by hand: the editor books
+# nothing in the past). 到期提醒 > 标记未到(&N) asks once, naming the booking, the car, the
+# customer, the period and the advance; 是 keeps the advance, the amount asked (all of it by
+# default); the booking keeps what became of it.
+mark_no_show() {
+    step 'mark a booking 未到, its advance kept (日常业务 > 到期提醒 > 标记未到(&N))'
+    local customer from to no=E2E-NOSHOW box
+    customer=$(sql "select \"客户信息\" from \"viw客户信息\" where \"客户信息\" like '$CUS_NAME %'")
+    from=$(date -d '-1 hour' '+%F %H:00:00')
+    to=$(date -d '+1 day' '+%F %H:00:00')
+    sqlite3 "$DB" "insert into \"预约信息\" (\"预约编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"取车时间\",\"还车时间\",\"预付定金\",\"预约状态\") values ('$no','$NO_SHOW_PLATE','$customer','日租','$from','$to',200,'预约')" ||
+        fail "could not store the missed booking"
+    menu_item 4 3
+    list_filter "$FILTER_COLUMN" "$no"
+    grid_select_row "$LIST_ROW1_Y"
+    check_eq 'due list row: 合同编号' "$(grid_cell 1)" "$no"
+    keys alt+n
+    expect_message "$(printf '是否将该预约标记为未到?\n预约编号 %s\n车辆 %s, 客户 %s\n取车 %s 至 %s\n已付定金 200 元: 是 = 没收定金, 否 = 退还定金, 取消 = 不标记。' \
+        "$no" "$NO_SHOW_PLATE" "$customer" "$from" "$to")"
+    box=$(wait_window "^${CAPTION_TAG}\$")
+    focus "$box"
+    check_eq 'amount kept, as offered' "$(field_text)" 200
+    keys Return
+    wait_window_gone "$box" "^${CAPTION_TAG}\$"
+    check_eq 'the missed booking (预约状态|定金处理|定金处理金额|定金处理人)' \
+        "$(sql "select \"预约状态\",\"定金处理\",\"定金处理金额\",\"定金处理人\" from \"预约信息\" where \"预约编号\"='$no'")" \
+        '未到|没收|200|admin'
+    focus "$MAIN_WINDOW"
+    keys Escape
+    sleep 1
 }
 
 # One stored row, its columns joined by "|", found by a column's value.

@@ -399,7 +399,8 @@ private Q_SLOTS:
         setCurrentDb(t.connect());
         QVERIFY(gCurrentDb().isOpen());
         QCOMPARE(t.scalar(QStringLiteral("select count(*) from \"合同条款\" where \"签约证件时间\" is null")), 1.0);
-        verifyAll(agreementText(id, currentDateTime()), {"L-9", "签订时未保存驾驶证和车辆证件, 以下为", "的当前资料"});
+        verifyAll(agreementText(id, currentDateTime()), {"L-9", "签订时未保存驾驶证和车辆证件, 以下为", "的当前资料",
+                                                         "签订时未保存租期和计算方法, 以下为合同现在记录的租期"});
         setCurrentDb(nullptr);
     }
 

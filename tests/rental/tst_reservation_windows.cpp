@@ -77,6 +77,7 @@ private Q_SLOTS:
         picker(w.get(), "Text6")->setValue(kPickup);
         picker(w.get(), "Text7")->setValue(kReturn);
         line(w.get(), "Text1")->setText(QStringLiteral("300"));
+        QCOMPARE(line(w.get(), "txtCarInfo")->text(), QStringLiteral("京A12345 日租金 260 元 空闲"));
         button(w.get(), "Command1")->click();
         // A weekend at 320 a day, 10 % off for the gold member.
         QVERIFY2(label(w.get(), "Label1").startsWith(QStringLiteral("预计租金 576 元, 押金 5000 元")),
@@ -104,12 +105,48 @@ private Q_SLOTS:
         combo(again.get(), "Text5")->setText(modes::daily);
         picker(again.get(), "Text6")->setValue(kPickup.addDays(1));
         picker(again.get(), "Text7")->setValue(kReturn.addDays(1));
+        QCOMPARE(line(again.get(), "txtCarInfo")->text(),
+                 QStringLiteral("京A12345 日租金 260 元 已被预约 2008-05-10 10:00:00 至 2008-05-12 10:00:00 (预约编号 "
+                                "2008050210010151)"));
         button(again.get(), "cmdAddNew")->click();
         QCOMPARE(prompts.count(), 1);
         QVERIFY2(prompts.last().contains(reservation::overlapMessage) &&
                      prompts.last().contains(QStringLiteral("2008050210010151")),
                  qPrintable(prompts.last()));
         QVERIFY(again->isVisible());
+    }
+
+    // A car in repair is booked only after the question; the car line says so first.
+    void bookACarInRepair_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("booked all the same") << vbYes;
+        QTest::newRow("not booked") << vbNo;
+    }
+    void bookACarInRepair()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(int, answer);
+        TestDatabase t(engine);
+        const Office o = addOffice(gCurrentDb());
+        PromptScript prompts;
+        prompts.answer(answer);
+        if (answer == vbYes)
+            prompts.answer(vbNo); // no second booking
+        auto w = openWindow<ReservationEditWindow>();
+        combo(w.get(), "Text4")->setText(o.zhang);
+        combo(w.get(), "Text3")->setText(QStringLiteral("京C11223"));
+        combo(w.get(), "Text5")->setText(modes::daily);
+        picker(w.get(), "Text6")->setValue(kPickup);
+        picker(w.get(), "Text7")->setValue(kReturn);
+        QCOMPARE(line(w.get(), "txtCarInfo")->text(), QStringLiteral("京C11223 日租金 260 元 维修中"));
+        button(w.get(), "cmdAddNew")->click();
+        QCOMPARE(prompts.texts().first(), QStringLiteral("车辆 京C11223 正在维修, 是否仍然预约?"));
+        QCOMPARE(prompts.unusedAnswers(), 0);
+        const int stored = static_cast<int>(
+            gCurrentDb().OpenRecordset(QStringLiteral("select count(*) from \"预约信息\"")).number(0, 0));
+        QCOMPARE(stored, answer == vbYes ? 1 : 0);
+        QCOMPARE(w->isVisible(), answer != vbYes);
     }
 
     // A pickup: the contract runs from the moment of 添加 to the booked return, priced for that

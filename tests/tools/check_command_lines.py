@@ -75,6 +75,12 @@ with tempfile.TemporaryDirectory() as work:
         fail("create -- -odd.db made no file -odd.db")
     expect(carrental_db, ["backup", "--", "-odd.db", "copy.db"], 0, stdout_has="已把", cwd=work)
     expect(carrental_db, ["upgrade", "copy.db"], 0, stdout_has="已是第", cwd=work)
+    # A copy is never written where a database's journal belongs, nor a paper over a database.
+    expect(carrental_db, ["backup", "copy.db", "copy.db-wal"], 1, stderr_has="是本系统的数据库", cwd=work)
+    if os.path.exists(os.path.join(work, "copy.db-wal")):
+        fail("backup copy.db copy.db-wal wrote copy.db-wal")
+    expect(carrental_db, ["paper", "--force", "agreement", "copy.db", "1", "--", "-odd.db"], 1,
+           stderr_has="是本系统的数据库", cwd=work)
     # Its error stream carries its own words only, nothing of Qt's start-up (no runtime folder
     # here), even for the paper command, which starts Qt's fonts.
     for args in (["paper", "agreement", "copy.db", "NO-SUCH", "out.pdf"], ["check", "missing.db"]):

@@ -11,11 +11,12 @@ namespace rental {
 namespace {
 
 // Contracts out: at most one per car, found by state; one still out past its planned return is
-// late until it is back, so it shows in every period after its start. On SQLite the unary +
-// keeps the planner off the start's index, whose condition matches nearly every contract.
+// late until it is back, so it shows in every period after its start. The start is compared as
+// an expression (a unary + on SQLite, a zero interval added on PostgreSQL), which keeps the
+// planner off the start's index: its condition matches nearly every contract.
 const QString kOpen = QStringLiteral(
     "select \"ID\",\"合同编号\",\"车牌ID\",\"客户ID\",\"租车时间\",\"还车时间\" from \"汽车租赁信息\" where "
-    "\"合同状态\"=? and %1\"租车时间\"<? and (\"还车时间\">? or \"还车时间\"<?)");
+    "\"合同状态\"=? and %1<? and (\"还车时间\">? or \"还车时间\"<?)");
 // Returned contracts, found by their return (indexed with the start, so the index alone
 // decides which rows overlap); SQLite is held to that index, with or without statistics.
 const QString kReturned = QStringLiteral(
@@ -81,7 +82,8 @@ std::vector<SheetQuery> sheetBarQueries(EngineKind engine, const QDateTime& from
 {
     const bool sqlite = engine == EngineKind::Sqlite;
     return {
-        {kOpen.arg(sqlite ? QStringLiteral("+") : QString()), {status::contractOpen, to, from, now}},
+        {kOpen.arg(sqlite ? QStringLiteral("+\"租车时间\"") : QStringLiteral("(\"租车时间\" + interval '0 second')")),
+         {status::contractOpen, to, from, now}},
         {kReturned.arg(sqlite ? QStringLiteral(" indexed by \"ix汽车租赁信息_归还日期_租车时间\"") : QString()),
          {status::contractReturned, from, to}},
         {kBookings, {reservation::booked, from, to}},

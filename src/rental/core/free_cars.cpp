@@ -6,13 +6,16 @@
 #include "data/session.h"
 
 #include <QHash>
+#include <QStringList>
 
 namespace rental {
 
 QString CarForPeriod::describe() const
 {
-    return QStringLiteral("%1 %2 %3 日租金 %4 元 %5")
-        .arg(plate, name, type, plainNumber(dailyRate), free() ? QStringLiteral("空闲") : busy);
+    QStringList parts{plate, name, type, QStringLiteral("日租金 %1 元").arg(plainNumber(dailyRate)),
+                      free() ? QStringLiteral("空闲") : busy};
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' '));
 }
 
 std::vector<CarForPeriod> carsForPeriod(clsCurrentDb& db, const QDateTime& from, const QDateTime& to,

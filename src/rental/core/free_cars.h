@@ -18,7 +18,8 @@ struct CarForPeriod
     // Empty: free for the period. Otherwise what is in the way, as the clerk is told it.
     QString busy;
     bool free() const { return busy.isEmpty(); }
-    // "京A12345 大众帕萨特 轿车 日租金 300 元 空闲" (or what is in the way instead of 空闲).
+    // "京A12345 大众帕萨特 轿车 日租金 300 元 空闲" (or what is in the way instead of 空闲); an
+    // empty name or type is left out.
     QString describe() const;
 };
 

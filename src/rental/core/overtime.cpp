@@ -3,8 +3,6 @@
 #include "data/record_set.h"
 #include "rental/core/fee_computation.h"
 
-#include <algorithm>
-
 namespace rental {
 
 int wholeHoursLate(const QDateTime& planned, const QDateTime& actual)
@@ -19,19 +17,16 @@ int wholeHoursLate(const QDateTime& planned, const QDateTime& actual)
 
 QDateTime rentPaidUntil(RentalMode mode, const QDateTime& start, const QDateTime& planned, const QDateTime& actual)
 {
-    if (!start.isValid() || !planned.isValid() || !actual.isValid())
+    if (!start.isValid() || !actual.isValid())
         return planned;
-    // An early return pays to the planned return: it adds no units, and overtime is only ever
-    // counted after the planned return.
-    const qint64 added = std::max<qint64>(0, rentUnits(mode, start.date(), actual.date()) -
-                                                 rentUnits(mode, start.date(), planned.date()));
+    const qint64 units = rentUnits(mode, start.date(), actual.date());
     switch (mode) {
     case RentalMode::Daily:
-        return planned.addDays(added);
+        return start.addDays(units);
     case RentalMode::Weekly:
-        return planned.addDays(7 * added);
+        return start.addDays(7 * units);
     case RentalMode::Monthly:
-        return planned.addMonths(static_cast<int>(added));
+        return start.addMonths(static_cast<int>(units));
     case RentalMode::Unknown:
         break;
     }

@@ -329,6 +329,8 @@ std::optional<AgreementPaper> loadAgreementPaper(clsCurrentDb& db, qint64 contra
         p.contract.start = t.signedStart;
         p.contract.plannedReturn = t.signedPlannedReturn;
         p.keptWorking = t.signedWorking;
+    } else {
+        p.datesAsStored = true;
     }
     p.madeAt = t.takenAt;
     p.clerk = t.clerk;
@@ -457,6 +459,8 @@ QString agreementHtml(const AgreementPaper& a)
     const ContractParty& c = a.contract;
     QString b = partyTables(c);
     b += QStringLiteral("<h2>租期与费用</h2>");
+    if (a.datesAsStored)
+        b += QStringLiteral("<p class=\"meta\">注: 本合同签订时未保存租期和计算方法, 以下为合同现在记录的租期。</p>");
     b += pairs({{QStringLiteral("租赁模式"), c.mode},
                 {QStringLiteral("证件是否齐全"), c.papers},
                 {QStringLiteral("租车时间"), when(c.start)},

@@ -76,6 +76,8 @@ struct AgreementPaper : PaperHead
     double received = 0; // 实收押金费用
     RentWorking working; // over the planned period
     QString keptWorking; // 计算方法 as kept at signing; empty for an older contract (see working)
+    // An older contract: its mode, dates and 计算方法 are the contract's as it stands now.
+    bool datesAsStored = false;
 };
 
 struct ReceiptPaper : PaperHead

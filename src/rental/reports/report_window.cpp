@@ -6,6 +6,9 @@
 #include "data/office_table.h"
 #include "data/session.h"
 #include "rental/reports/report_chart.h"
+#include "rental/reports/report_paper.h"
+#include "rental/reports/report_table_model.h"
+#include "rental/reports/report_workbook.h"
 #include "windows/list/paper_printer.h"
 #include "windows/list/print_recordset.h"
 #include "windows/support/window_utils.h"
@@ -16,6 +19,8 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,6 +29,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -38,7 +44,7 @@ QDateEdit* makeDatePicker(QWidget* parent, const char* name, const QDate& date)
     return picker;
 }
 
-QTableView* makeGrid(QWidget* parent, const char* name, RecordSetModel* model)
+QTableView* makeGrid(QWidget* parent, const char* name, ReportTableModel* model)
 {
     auto* grid = new QTableView(parent);
     grid->setObjectName(QString::fromLatin1(name));
@@ -46,26 +52,21 @@ QTableView* makeGrid(QWidget* parent, const char* name, RecordSetModel* model)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->verticalHeader()->hide();
     return grid;
 }
 
-// A table of the paper: the header row, then the records, numbers to the right.
-QString tableHtml(const RecordSet& rs)
+// A grid with its table's title above it.
+QWidget* titledGrid(QWidget* parent, const char* name, ReportTableModel* model, QTableView** grid, QLabel** title)
 {
-    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><tr>");
-    for (int c = 0; c < rs.fieldCount(); ++c)
-        html += QStringLiteral("<th>%1</th>").arg(rs.field(c).name.toHtmlEscaped());
-    html += QStringLiteral("</tr>");
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < rs.fieldCount(); ++c) {
-            const bool number = rs.field(c).kind == FieldKind::Number;
-            html += QStringLiteral("<td%1>%2</td>")
-                        .arg(number ? QStringLiteral(" align=\"right\"") : QString(), rs.text(r, c).toHtmlEscaped());
-        }
-        html += QStringLiteral("</tr>");
-    }
-    return html + QStringLiteral("</table>");
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    *title = new QLabel(box);
+    *grid = makeGrid(box, name, model);
+    layout->addWidget(*title);
+    layout->addWidget(*grid);
+    return box;
 }
 
 const QString kChartImage = QStringLiteral("report-chart.png");
@@ -88,7 +89,8 @@ ReportWindow::ReportWindow(ReportKind kind, QWidget* parent) : QWidget(parent), 
     setObjectName(windowName(kind));
     setWindowTitle(reports::reportCaption(kind));
 
-    const QDate today = currentDateTime().date();
+    const QDateTime now = currentDateTime();
+    const QDate today = now.date();
     auto* period = new QHBoxLayout;
     if (kind == ReportKind::Daily) {
         m_from = makeDatePicker(this, "dtpDate", today);
@@ -96,6 +98,15 @@ ReportWindow::ReportWindow(ReportKind kind, QWidget* parent) : QWidget(parent), 
         label->setBuddy(m_from);
         period->addWidget(label);
         period->addWidget(m_from);
+    } else if (kind == ReportKind::Holdings) {
+        m_at = new QDateTimeEdit(QDateTime(today, QTime(now.time().hour(), now.time().minute())), this);
+        m_at->setObjectName(QStringLiteral("dtpAt"));
+        m_at->setCalendarPopup(true);
+        m_at->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+        auto* label = new QLabel(QStringLiteral("截至(&T)"), this);
+        label->setBuddy(m_at);
+        period->addWidget(label);
+        period->addWidget(m_at);
     } else {
         const QDate first(today.year(), today.month(), 1);
         m_from = makeDatePicker(this, "dtpFrom", first);
@@ -136,22 +147,14 @@ ReportWindow::ReportWindow(ReportKind kind, QWidget* parent) : QWidget(parent), 
         m_chart = new QChartView(splitter);
         m_chart->setObjectName(QStringLiteral("chtReport"));
         m_chart->setRenderHint(QPainter::Antialiasing);
-        m_chart->setMinimumHeight(220);
+        m_chart->setMinimumHeight(240);
         splitter->addWidget(m_chart);
     }
-    m_model = new RecordSetModel(this);
-    m_grid = makeGrid(splitter, "DG", m_model);
-    splitter->addWidget(m_grid);
-    if (kind == ReportKind::Daily || kind == ReportKind::Utilisation) {
-        auto* second = new QWidget(splitter);
-        auto* secondLayout = new QVBoxLayout(second);
-        secondLayout->setContentsMargins(0, 0, 0, 0);
-        m_secondTitle = new QLabel(second);
-        m_secondModel = new RecordSetModel(this);
-        m_second = makeGrid(second, "DG2", m_secondModel);
-        secondLayout->addWidget(m_secondTitle);
-        secondLayout->addWidget(m_second);
-        splitter->addWidget(second);
+    m_model = new ReportTableModel(this);
+    splitter->addWidget(titledGrid(splitter, "DG", m_model, &m_grid, &m_firstTitle));
+    if (kind != ReportKind::Customers) {
+        m_secondModel = new ReportTableModel(this);
+        splitter->addWidget(titledGrid(splitter, "DG2", m_secondModel, &m_second, &m_secondTitle));
     }
 
     splitter->setStretchFactor(0, 3);
@@ -178,6 +181,10 @@ reports::ReportOptions ReportWindow::options() const
 {
     reports::ReportOptions o;
     o.kind = m_kind;
+    if (m_at) {
+        o.now = m_at->dateTime();
+        return o;
+    }
     o.from = m_from->date();
     o.to = m_to ? m_to->date() : o.from;
     if (m_bucket)
@@ -189,6 +196,8 @@ reports::ReportOptions ReportWindow::options() const
 QString ReportWindow::periodText() const
 {
     const reports::ReportOptions o = options();
+    if (m_at)
+        return QStringLiteral("截至 ") + o.now.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     const QString from = o.from.toString(QStringLiteral("yyyy-MM-dd"));
     return o.from == o.to ? from : from + QStringLiteral(" 至 ") + o.to.toString(QStringLiteral("yyyy-MM-dd"));
 }
@@ -196,8 +205,8 @@ QString ReportWindow::periodText() const
 void ReportWindow::cmdRefresh_Click()
 {
     const reports::ReportOptions o = options();
-    if (o.to < o.from) {
-        ShowMsg(QStringLiteral("结束日期不能早于开始日期!"), vbInformation);
+    if (const QString problem = reports::periodProblem(o); !problem.isEmpty()) {
+        ShowMsg(problem + QLatin1Char('!'), vbInformation);
         return;
     }
     std::vector<reports::ReportTable> tables;
@@ -208,52 +217,61 @@ void ReportWindow::cmdRefresh_Click()
         ShowMsg(QStringLiteral("无法计算报表: ") + e.message(), vbInformation);
         return;
     }
+    m_model->setTable(nullptr);
+    if (m_secondModel)
+        m_secondModel->setTable(nullptr);
     m_tables = std::move(tables);
-    m_model->change([&](RecordView& v) { v.reset(m_tables.front().records); });
+    m_firstTitle->setText(m_tables.front().title);
+    m_model->setTable(&m_tables.front());
     m_grid->resizeColumnsToContents();
     if (m_second && m_tables.size() > 1) {
         m_secondTitle->setText(m_tables[1].title);
-        m_secondModel->change([&](RecordView& v) { v.reset(m_tables[1].records); });
+        m_secondModel->setTable(&m_tables[1]);
         m_second->resizeColumnsToContents();
     }
     if (m_chart) {
         QChart* old = m_chart->chart();
-        m_chart->setChart(makeBarChart(chartBarsOf(m_kind, m_tables.front().records),
-                                       QStringLiteral("%1 %2").arg(reports::reportCaption(m_kind), periodText())));
+        const ChartBars bars = chartBarsOf(m_kind, m_tables.front());
+        m_chart->setMinimumHeight(chartHeightFor(bars));
+        m_chart->setChart(
+            makeBarChart(bars, QStringLiteral("%1 %2").arg(reports::reportCaption(m_kind), periodText())));
         delete old;
+    }
+}
+
+QString ReportWindow::officeName() const
+{
+    try {
+        return readOfficeDetails(gCurrentDb()).name;
+    } catch (const DbError&) {
+        // The paper goes without the office's name rather than not at all.
+        return QString();
     }
 }
 
 void ReportWindow::cmdPrint_Click()
 {
-    if (m_tables.empty() || m_tables.front().records.isEmpty()) {
+    if (m_tables.empty()) {
         ShowMsg(QStringLiteral("没有可以打印的记录!"), vbInformation);
         return;
     }
-    PrintRecordset(m_tables.front().records, reports::reportCaption(m_kind));
-}
-
-QString ReportWindow::chartPageHtml() const
-{
-    QString office;
-    try {
-        office = readOfficeDetails(gCurrentDb()).name;
-    } catch (const DbError&) {
-        // The paper goes without the office's name rather than not at all.
+    const QString caption = reports::reportCaption(m_kind);
+    QString error;
+    const QString path = reservePrintFile(caption, QStringLiteral(".xlsx"), &error);
+    bool written = false;
+    if (!path.isEmpty()) {
+        WaitCursor wait;
+        written = writeReportWorkbook({officeName(), caption, periodText(), &m_tables}, path, &error);
     }
-    QString html = QStringLiteral("<html><body>");
-    if (!office.isEmpty())
-        html += QStringLiteral("<h2 align=\"center\">%1</h2>").arg(office.toHtmlEscaped());
-    html += QStringLiteral("<h3 align=\"center\">%1 (%2)</h3>")
-                .arg(reports::reportCaption(m_kind).toHtmlEscaped(), periodText().toHtmlEscaped());
-    if (m_chart)
-        html += QStringLiteral("<p align=\"center\"><img src=\"%1\" width=\"520\"></p>").arg(kChartImage);
-    for (const reports::ReportTable& t : m_tables) {
-        if (m_tables.size() > 1)
-            html += QStringLiteral("<h4>%1</h4>").arg(t.title.toHtmlEscaped());
-        html += tableHtml(t.records);
+    if (!written) {
+        if (!path.isEmpty())
+            QFile::remove(path);
+        ShowMsg(QStringLiteral("打印失败: ") + error, vbInformation);
+        return;
     }
-    return html + QStringLiteral("</body></html>");
+    if (!openPrintedFile(path))
+        ShowMsg(QStringLiteral("没有找到可以打开电子表格的程序。\n文件已保存在: ") + QDir::toNativeSeparators(path),
+                vbInformation);
 }
 
 void ReportWindow::cmdPrintChart_Click()
@@ -263,18 +281,21 @@ void ReportWindow::cmdPrintChart_Click()
     PaperImages images;
     if (m_chart) {
         // Drawn again at a size of its own, so the paper does not depend on the window's.
-        QChartView view(makeBarChart(chartBarsOf(m_kind, m_tables.front().records),
-                                     QStringLiteral("%1 %2").arg(reports::reportCaption(m_kind), periodText())));
+        const ChartBars bars = chartBarsOf(m_kind, m_tables.front());
+        QChartView view(makeBarChart(bars, QStringLiteral("%1 %2").arg(reports::reportCaption(m_kind), periodText())));
         view.setRenderHint(QPainter::Antialiasing);
-        view.resize(640, 360);
+        view.resize(720, std::max(400, chartHeightFor(bars)));
         images.append({kChartImage, view.grab().toImage()});
     }
-    printPaper(PaperDocument{chartPageHtml(), reports::reportCaption(m_kind), QString(), images}, this);
+    const ReportPaper paper{officeName(), reports::reportCaption(m_kind),
+                            periodText(), m_chart ? kChartImage : QString(),
+                            m_kind,       &m_tables};
+    printPaper(PaperDocument{reportPaperHtml(paper), reports::reportCaption(m_kind), QString(), images}, this);
 }
 
 void registerReportWindows()
 {
     for (const ReportKind kind :
-         {ReportKind::Daily, ReportKind::Revenue, ReportKind::Utilisation, ReportKind::Customers})
+         {ReportKind::Daily, ReportKind::Revenue, ReportKind::Utilisation, ReportKind::Customers, ReportKind::Holdings})
         registerChildWindow(ReportWindow::windowName(kind), [kind]() -> QWidget* { return new ReportWindow(kind); });
 }

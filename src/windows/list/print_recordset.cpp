@@ -285,6 +285,9 @@ bool writeWorkbookAt(const RecordSet& rs, std::span<const int> rows, const QStri
     }
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     lxw_error failure = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    // A printed sheet that runs onto a second page repeats its header row there.
+    if (sheet)
+        failure = worksheet_repeat_rows(sheet, 0, 0);
     int truncated = 0;
     std::string cell;
     const auto writeText = [&](lxw_row_t r, lxw_col_t c, std::string_view text) {
