@@ -20,13 +20,18 @@ QString hasPeriod(const QString& r)
         .arg(r);
 }
 
+QString lastBeforeEnd(const QString& plate, const QString& id, const QString& end)
+{
+    return QStringLiteral("SELECT k.\"合同编号\", k.\"租车时间\", %1 AS e FROM \"汽车租赁信息\" k WHERE k.\"车牌ID\" = "
+                          "%4 AND k.\"ID\" IS DISTINCT FROM %5 AND %2 AND (%3 IS NULL OR k.\"租车时间\" < %3) ORDER BY "
+                          "k.\"租车时间\" DESC LIMIT 1")
+        .arg(periodEnd(QStringLiteral("k.")), hasPeriod(QStringLiteral("k.")), end, plate, id);
+}
+
 QString lastBeforeEnd()
 {
-    const QString end = periodEnd(QStringLiteral("NEW."));
-    return QStringLiteral("SELECT k.\"合同编号\", k.\"租车时间\", %1 AS e FROM \"汽车租赁信息\" k WHERE k.\"车牌ID\" = "
-                          "NEW.\"车牌ID\" AND k.\"ID\" IS DISTINCT FROM NEW.\"ID\" AND %2 AND (%3 IS NULL OR "
-                          "k.\"租车时间\" < %3) ORDER BY k.\"租车时间\" DESC LIMIT 1")
-        .arg(periodEnd(QStringLiteral("k.")), hasPeriod(QStringLiteral("k.")), end);
+    return lastBeforeEnd(QStringLiteral("NEW.\"车牌ID\""), QStringLiteral("NEW.\"ID\""),
+                         periodEnd(QStringLiteral("NEW.")));
 }
 
 QString storedOverlapsQuery()
@@ -46,6 +51,14 @@ QString storedOverlapsQuery()
 
 } // namespace overlap
 
+QString contractExclusionStatement()
+{
+    return QStringLiteral("ALTER TABLE \"汽车租赁信息\" ADD CONSTRAINT %1 EXCLUDE USING gist (\"车牌ID\" WITH =, "
+                          "tsrange(\"租车时间\", %2) WITH &&) WHERE (%3 AND (\"合同状态\" = '出租' OR "
+                          "COALESCE(\"归还日期\", \"租车时间\") >= \"租车时间\"))")
+        .arg(sqlName(overlap::constraintName), overlap::periodEnd(QString()), overlap::hasPeriod(QString()));
+}
+
 void addContractExclusion(clsCurrentDb& db)
 {
     if (db.engine() != EngineKind::Postgres)
@@ -60,9 +73,5 @@ void addContractExclusion(clsCurrentDb& db)
         return;
     if (db.OpenRecordset(overlap::storedOverlapsQuery() + QStringLiteral(" limit 1")).RecordCount() > 0)
         return;
-    db.executeScript(
-        QStringLiteral("ALTER TABLE \"汽车租赁信息\" ADD CONSTRAINT %1 EXCLUDE USING gist (\"车牌ID\" WITH =, "
-                       "tsrange(\"租车时间\", %2) WITH &&) WHERE (%3 AND (\"合同状态\" = '出租' OR "
-                       "COALESCE(\"归还日期\", \"租车时间\") >= \"租车时间\"))")
-            .arg(sqlName(overlap::constraintName), overlap::periodEnd(QString()), overlap::hasPeriod(QString())));
+    db.executeScript(contractExclusionStatement());
 }

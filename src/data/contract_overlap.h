@@ -23,6 +23,8 @@ QString hasPeriod(const QString& r);
 // its number ("合同编号"), start ("租车时间") and period end ("e"): the only one that can overlap
 // NEW when no two others do. A SELECT; engine-neutral but for IS DISTINCT FROM.
 QString lastBeforeEnd();
+// The same over the plate, the ID and the period end given (SQL expressions or parameters).
+QString lastBeforeEnd(const QString& plate, const QString& id, const QString& end);
 // Stored contracts that overlap the next contract of their car, in the order of the cars: number,
 // ID, plate, start, end ("未还" for the open one), and the same of the next contract.
 QString storedOverlapsQuery();
@@ -31,3 +33,5 @@ QString storedOverlapsQuery();
 // PostgreSQL: the exclusion constraint, where btree_gist is there and no stored contracts overlap
 // (those are listed by the check, and the triggers guard every change meanwhile). Throws DbError.
 void addContractExclusion(clsCurrentDb& db);
+// The statement that makes that constraint.
+QString contractExclusionStatement();

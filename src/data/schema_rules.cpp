@@ -896,14 +896,17 @@ std::vector<SchemaObject> postgresRules()
           QStringLiteral(
               "  IF TG_OP = 'UPDATE' AND NOT %1 THEN\n    RETURN NEW;\n  END IF;\n"
               "  PERFORM 1 FROM \"车辆信息\" WHERE \"车牌号码\" = NEW.\"车牌ID\" FOR UPDATE;\n"
-              "  %2;\n"
-              "  IF FOUND AND (other.e IS NULL OR other.e > NEW.\"租车时间\") THEN RAISE EXCEPTION '%% (合同编号 "
+              // Planned afresh for each row with its values: a plan kept from when the table was
+              // small would read all of it for every contract of a large office.
+              "  EXECUTE %2 INTO other USING NEW.\"车牌ID\", NEW.\"ID\", %4;\n"
+              "  IF other.\"租车时间\" IS NOT NULL AND (other.e IS NULL OR other.e > NEW.\"租车时间\") THEN RAISE "
+              "EXCEPTION '%% (合同编号 "
               "%%, 租车时间 %%, 归还日期 %%)', %3, other.\"合同编号\", other.\"租车时间\", COALESCE(CAST(other.e "
               "AS VARCHAR), '未还') USING ERRCODE = 'check_violation'; END IF;\n")
               .arg(periodOrCarChanged(),
-                   QString(overlap::lastBeforeEnd())
-                       .replace(QStringLiteral(" AS e FROM "), QStringLiteral(" AS e INTO other FROM ")),
-                   sqlText(overlap::message))
+                   sqlText(overlap::lastBeforeEnd(QStringLiteral("$1"), QStringLiteral("$2"),
+                                                  QStringLiteral("CAST($3 AS TIMESTAMP(0))"))),
+                   sqlText(overlap::message), overlap::periodEnd(QStringLiteral("NEW.")))
               .replace(QStringLiteral("%%"), QStringLiteral("%")),
           QStringLiteral("NEW"), QStringLiteral("other record;"), overlap::hasPeriod(QStringLiteral("NEW.")));
     // As on SQLite, only a change of state or plate moves a vehicle: a contract carried over to a

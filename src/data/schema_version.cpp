@@ -5,6 +5,7 @@
 #include "data/integrity_check.h"
 #include "data/reservation_table.h"
 #include "data/schema.h"
+#include "data/schema_differences.h"
 #include "data/session.h"
 #include "data/sign_in_failures_table.h"
 
@@ -107,6 +108,12 @@ void applyDescription(clsCurrentDb& db, int from)
                 db.executeScript(
                     QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(sqlName(o.name), o.columnDefinitions[i]));
         }
+    }
+    // Objects the description does not have go, and a table's constraint changed by hand is made
+    // again; the rules follow below.
+    for (const SchemaDifference& d : schemaDifferences(db)) {
+        if (!d.repair.isEmpty())
+            db.executeScript(d.repair);
     }
     for (const SchemaObject& o : retiredRules(db.engine()))
         db.executeScript(dropStatement(o));

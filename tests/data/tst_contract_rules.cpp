@@ -223,6 +223,10 @@ private Q_SLOTS:
         QFETCH(QString, inTheWay);
         TestDatabase db(engine, true);
         clsCurrentDb& here = gCurrentDb();
+        // Its papers kept apart, so that only the periods decide (the insurance of the demo
+        // office's car ends before 2030).
+        here.ExeSql(QStringLiteral("delete from \"车辆证件\" where \"车辆ID\" = (select \"ID\" from \"车辆信息\" where "
+                                   "\"车牌号码\" = '京C33445')"));
         for (const char* values : {"('R1', '京C33445', '2030-06-01 10:00:00', '2030-06-05 10:00:00', '归还')",
                                    "('R2', '京C33445', '2030-06-10 10:00:00', '2030-06-12 10:00:00', '归还')"})
             here.ExeSql(
