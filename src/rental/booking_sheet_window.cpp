@@ -6,6 +6,7 @@
 #include "rental/booking_sheet_view.h"
 #include "rental/free_cars_window.h"
 #include "rental/reservation_edit_window.h"
+#include "windows/support/access_keys.h"
 #include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
 
@@ -53,7 +54,7 @@ BookingSheetWindow::BookingSheetWindow(QWidget* parent) : QWidget(parent)
     QPushButton* findFree = makeCommandButton(this, "cmdFindFree", QStringLiteral("查找空闲车辆(&F)"));
     m_close = makeCommandButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
     for (QWidget* w :
-         std::initializer_list<QWidget*>{typeLabel, m_type, daysLabel, m_days, back, today, forward, reread, findFree})
+         std::initializer_list<QWidget*>{typeLabel, m_type, daysLabel, m_days, back, today, forward, reread})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(m_close);
@@ -67,6 +68,8 @@ BookingSheetWindow::BookingSheetWindow(QWidget* parent) : QWidget(parent)
     legend->addWidget(legendItem(this, QColor(224, 160, 48), QStringLiteral("维修")));
     legend->addWidget(new QLabel(QStringLiteral("红线: 现在; 在空闲日上拖动或回车: 新预约; 双击: 打开"), this));
     legend->addStretch();
+    // On the legend's line: the bar above is full at the smallest window.
+    legend->addWidget(findFree);
     outer->addLayout(legend);
 
     m_view = new BookingSheetView(this);
@@ -90,6 +93,8 @@ BookingSheetWindow::BookingSheetWindow(QWidget* parent) : QWidget(parent)
         ShowMsg(QStringLiteral("读取车辆类型失败: ") + e.message(), vbInformation);
     }
     refresh();
+    // Its buttons' Alt keys before the main window's menus (查找空闲车辆(&F) and 系统设置(&F)).
+    giveAccessKeysPriority(this);
     m_view->setFocus(Qt::OtherFocusReason);
 }
 

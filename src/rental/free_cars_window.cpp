@@ -68,7 +68,7 @@ FreeCarsWindow::FreeCarsWindow(const QString& type, const QDateTime& from, const
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     outer->addWidget(m_grid, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -739,6 +739,8 @@ run_scenario() {
     book_late_car
     cancel_booking
     mark_no_show
+    typed_booking_period_and_number
+    typed_contract_period_and_number
     print_query_window
     backup_now
     read_action_log
@@ -887,8 +889,38 @@ book_and_pick_up() {
     sleep 1
     no_message_box
     screenshot booking-sheet "$MAIN_WINDOW"
+    find_free_cars
     focus "$MAIN_WINDOW"
     keys ctrl+w
+}
+
+# The sheet's 查找空闲车辆(&F): every type, from the next 09:00 for a day; the window counts the
+# cars free then in its caption and lists them by type and plate; 预约(&B) opens the booking
+# editor with the first of them.
+find_free_cars() {
+    local from to day free_cars count first window editor
+    day=$(date +%F)
+    [[ "$(date '+%F %T')" < "$day 09:00:00" ]] || day=$(date -d tomorrow +%F)
+    from="$day 09:00:00"
+    to="$(date -d "$day + 1 day" +%F) 09:00:00"
+    free_cars="from \"车辆信息\" v where v.\"车牌号码\"<>'' and COALESCE(v.\"汽车状态\",'')<>'维修' and not exists (select 1 from \"汽车租赁信息\" k where k.\"车牌ID\"=v.\"车牌号码\" and k.\"合同状态\"='出租' and (k.\"还车时间\"<strftime('%Y-%m-%d %H:%M:%S','now','localtime') or (k.\"租车时间\"<'$to' and '$from'<k.\"还车时间\"))) and not exists (select 1 from \"预约信息\" p where p.\"车牌ID\"=v.\"车牌号码\" and p.\"预约状态\"='预约' and p.\"取车时间\"<'$to' and '$from'<p.\"还车时间\")"
+    count=$(sql "select count(*) $free_cars")
+    first=$(sql "select v.\"车牌号码\" $free_cars order by COALESCE(v.\"车辆类型\",''), v.\"车牌号码\" limit 1")
+    focus "$MAIN_WINDOW"
+    keys alt+f
+    window=$(wait_window '^查找空闲车辆')
+    wait_title "$window" "查找空闲车辆 ($count 辆空闲)-${CAPTION_TAG}"
+    snapshot free-cars "$window"
+    focus "$window"
+    keys alt+b
+    editor=$(open_editor '^预约信息编辑')
+    keys Tab
+    check_eq 'the booking editor from the free cars: 车牌ID' "$(field_text)" "$first"
+    keys Escape
+    wait_window_gone "$editor" '^预约信息编辑'
+    focus "$window"
+    keys Escape
+    wait_window_gone "$window" '^查找空闲车辆'
 }
 
 # A car still out past its planned return: the booking editor's car line says so, naming the

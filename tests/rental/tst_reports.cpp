@@ -334,6 +334,20 @@ private Q_SLOTS:
                           "10:00:00\t0.00\t0.00\t400.00",
                           "超期合同\t2026122012000000\t李娜 110103199001013456 #3\t京D00004\t2026-12-20 "
                           "12:00:00\t2026-12-21 12:00:00\t3000.00\t1260.00\t0.00"});
+        // On 12-20 12:00 K8 was back (typed 12-19 09:00, on time) but not settled until 12-21: its
+        // 1500 still held, nothing owed; K4 had just gone out.
+        QTest::newRow("holdings: a car back, its settlement still to come")
+            << ReportKind::Holdings << QDate() << QDate() << Bucket::Month << QString()
+            << reportfixture::at(2026, 12, 20, 12)
+            << holdingsHeader +
+                   lines({"李娜 110103199001013456 #3\t1\t3000.00\t0\t0.00\t0\t0.00",
+                          "王芳 110102199506152345 #2\t1\t1500.00\t0\t0.00\t0\t0.00",
+                          "合计\t2\t4500.00\t0\t0.00\t0\t0.00"}) +
+                   itemsHeader +
+                   lines({"在押合同\t2026122012000000\t李娜 110103199001013456 #3\t京D00004\t2026-12-20 "
+                          "12:00:00\t2026-12-21 12:00:00\t3000.00\t0.00\t0.00",
+                          "在押合同\t2026121809000000\t王芳 110102199506152345 #2\t京E00005\t2026-12-18 "
+                          "09:00:00\t2026-12-19 09:00:00\t1500.00\t0.00\t0.00"});
         // On 12-10 12:00 nothing was out; Y1's 300 was held until its pickup on 12-12.
         QTest::newRow("holdings at a past moment")
             << ReportKind::Holdings << QDate() << QDate() << Bucket::Month << QString()

@@ -1,7 +1,8 @@
 // 在押与待收: at one moment, the money the office holds for its customers and the rent it is
 // owed. The received amount of each contract out then (rent and deposit taken at rent-out), the
 // advance of each booking not yet picked up, cancelled or decided, and for each contract past its
-// planned return the rent owed beyond what was taken: the rent over the period up to the moment at
+// planned return the rent owed beyond what was taken: the rent over the period up to the moment (or
+// the return, for a car back but not yet settled then) at
 // the contract's agreed rates (its kept terms), with the overtime hours that rent does not pay
 // for, less the rent taken at rent-out. By customer with a total, then each contract and booking.
 #include "data/contract_terms_table.h"
@@ -78,14 +79,28 @@ std::vector<ReportTable> holdingsReport(clsCurrentDb& db, const Dialect& d, cons
 
     // Out at the moment: rented out by then, and not settled by then (the kept terms' moment of
     // settlement, else the return date).
+    // Three reads, each by an index: still out; settled since by the kept moment; settled since
+    // by the return date where no moment was kept. The start is tested apart (+ keeps SQLite
+    // from walking its index over every earlier contract).
+    const QString start = d.sqlite() ? QStringLiteral("+r.\"租车时间\"") : QStringLiteral("r.\"租车时间\"");
+    const QString select =
+        QStringLiteral("SELECT r.\"ID\", r.\"合同编号\", r.\"客户ID\", r.\"车牌ID\", r.\"租赁模式\", "
+                       "r.\"租车时间\", r.\"还车时间\", %1, %2, r.\"归还日期\" ")
+            .arg(d.cents(QStringLiteral("r.\"实收押金费用\"")), d.cents(QStringLiteral("r.\"租车费用\"")));
     const RecordSet out = db.OpenRecordset(
-        QStringLiteral(
-            "SELECT r.\"ID\", r.\"合同编号\", r.\"客户ID\", r.\"车牌ID\", r.\"租赁模式\", r.\"租车时间\", "
-            "r.\"还车时间\", %1, %2 FROM \"汽车租赁信息\" r LEFT JOIN \"合同条款\" k ON k.\"合同ID\" = r.\"ID\" "
-            "WHERE r.\"租车时间\" <= %3 AND (r.\"合同状态\" = ? OR (r.\"合同状态\" = ? "
-            "AND COALESCE(k.\"结算时间\", r.\"归还日期\") > %3))")
-            .arg(d.cents(QStringLiteral("r.\"实收押金费用\"")), d.cents(QStringLiteral("r.\"租车费用\"")), t),
-        {at, status::contractOpen, status::contractReturned, at});
+        select +
+            QStringLiteral("FROM \"汽车租赁信息\" r WHERE r.\"合同状态\" = ? AND %1 <= %2 UNION ALL ").arg(start, t) +
+            select +
+            QStringLiteral(
+                "FROM \"合同条款\" k JOIN \"汽车租赁信息\" r ON r.\"ID\" = k.\"合同ID\" WHERE k.\"结算时间\" > %2 "
+                "AND r.\"合同状态\" = ? AND %1 <= %2 UNION ALL ")
+                .arg(start, t) +
+            select +
+            QStringLiteral("FROM \"汽车租赁信息\" r WHERE r.\"归还日期\" > %2 AND r.\"合同状态\" = ? AND %1 <= %2 "
+                           "AND NOT EXISTS (SELECT 1 FROM \"合同条款\" k WHERE k.\"合同ID\" = r.\"ID\" "
+                           "AND k.\"结算时间\" IS NOT NULL)")
+                .arg(start, t),
+        {status::contractOpen, at, at, status::contractReturned, at, at, status::contractReturned, at});
     for (int r = 0; r < out.RecordCount(); ++r) {
         Item i;
         i.kind = QStringLiteral("在押合同");
@@ -95,10 +110,14 @@ std::vector<ReportTable> holdingsReport(clsCurrentDb& db, const Dialect& d, cons
         i.from = out.dateKey(r, 5);
         i.due = out.isNull(r, 6) ? 0 : out.dateKey(r, 6);
         i.held = centsAt(out, r, 7);
-        if (!out.isNull(r, 6) && i.due < atKey) {
+        // A car back before the moment but settled after it owes rent only up to its return.
+        const bool back = !out.isNull(r, 9) && out.dateKey(r, 9) < atKey;
+        const qint64 endKey = back ? out.dateKey(r, 9) : atKey;
+        if (!out.isNull(r, 6) && i.due < endKey) {
             i.kind = QStringLiteral("超期合同");
-            i.owed = owedCents(db, static_cast<qint64>(out.number(r, 0)), i.vehicle, i.customer, out.text(r, 4),
-                               out.dateTime(r, 5), out.dateTime(r, 6), at, centsAt(out, r, 8));
+            i.owed =
+                owedCents(db, static_cast<qint64>(out.number(r, 0)), i.vehicle, i.customer, out.text(r, 4),
+                          out.dateTime(r, 5), out.dateTime(r, 6), back ? out.dateTime(r, 9) : at, centsAt(out, r, 8));
         }
         items.push_back(i);
     }

@@ -216,11 +216,14 @@ std::vector<ReportTable> utilisationReport(clsCurrentDb& db, const Dialect& d, c
         QStringLiteral("SELECT r.\"车牌ID\", r.\"租车时间\", r.\"归还日期\", CASE WHEN r.\"归还日期\" < %1 THEN %2 "
                        "ELSE 0 END, k.\"车辆名称\", k.\"车辆类型\" FROM \"汽车租赁信息\" r LEFT JOIN \"合同条款\" k "
                        "ON k.\"合同ID\" = r.\"ID\" WHERE r.\"合同状态\" = ? AND r.\"归还日期\" >= %1 "
-                       "AND r.\"租车时间\" < %1 UNION ALL "
+                       "AND %3 < %1 UNION ALL "
                        "SELECT r.\"车牌ID\", r.\"租车时间\", NULL, 0, k.\"车辆名称\", k.\"车辆类型\" "
                        "FROM \"汽车租赁信息\" r LEFT JOIN \"合同条款\" k ON k.\"合同ID\" = r.\"ID\" "
-                       "WHERE r.\"合同状态\" = ? AND r.\"租车时间\" < %1")
-            .arg(t, d.cents(QStringLiteral("r.\"实际租车费用\""))),
+                       "WHERE r.\"合同状态\" = ? AND %3 < %1")
+            // SQLite would otherwise walk the start's index over every earlier contract; the
+            // return (or the state) finds the few that reach into the period.
+            .arg(t, d.cents(QStringLiteral("r.\"实际租车费用\"")),
+                 d.sqlite() ? QStringLiteral("+r.\"租车时间\"") : QStringLiteral("r.\"租车时间\"")),
         {p.end, status::contractReturned, p.start, p.end, status::contractOpen, p.end});
     for (int r = 0; r < contracts.RecordCount(); ++r) {
         const QString plate = contracts.text(r, 0);

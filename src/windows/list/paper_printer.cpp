@@ -217,6 +217,8 @@ QString printPaper(const PaperDocument& paper, QWidget* parent)
     // The file was reserved empty for this paper just now: it is the program's own to fill.
     if (path.isEmpty() ||
         !writePaperPdf(paper, path, &error, {true, hasCurrentDb() ? gCurrentDb().location() : QString()})) {
+        if (!path.isEmpty())
+            QFile::remove(path);
         ShowMsg(QStringLiteral("打印失败: ") + error, vbInformation);
         return QString();
     }

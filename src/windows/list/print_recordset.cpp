@@ -414,6 +414,9 @@ QString PrintRecordset(const RecordSet& rs, std::span<const int> rows, const QSt
         WaitCursor wait;
         written = ProgressiveWrite(rs, rows, path).run(&error, &truncated, &cancelled);
     }
+    // The name was reserved empty for this print: a print that did not finish leaves nothing.
+    if (!written)
+        QFile::remove(path);
     if (cancelled) {
         ShowMsg(QStringLiteral("打印已取消, 未写完的文件已删除。"), vbInformation);
         return QString();

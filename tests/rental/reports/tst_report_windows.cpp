@@ -389,6 +389,30 @@ private Q_SLOTS:
         setPrintOpener({});
     }
 
+    // A period the report cannot sensibly draw is refused with a word, and the tables stay.
+    void periodRefused()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("refused before any database is read");
+        TestDatabase db(engine);
+        setClock([] { return reportfixture::kNow; });
+        PromptScript prompts;
+        ReportWindow window(ReportKind::Revenue);
+        window.findChild<QDateEdit*>("dtpFrom")->setDate(QDate(2020, 1, 1));
+        window.findChild<QDateEdit*>("dtpTo")->setDate(QDate(2023, 1, 1));
+        window.findChild<QPushButton*>("cmdRefresh")->click();
+        window.findChild<QComboBox*>("cboBucket")->setCurrentIndex(2); // by month: allowed
+        window.findChild<QPushButton*>("cmdRefresh")->click();
+        window.findChild<QDateEdit*>("dtpFrom")->setDate(QDate(1900, 1, 1));
+        window.findChild<QDateEdit*>("dtpTo")->setDate(QDate(2000, 1, 1));
+        window.findChild<QPushButton*>("cmdRefresh")->click();
+        QCOMPARE(prompts.texts(), (QStringList{QStringLiteral("按日汇总的期间不能超过三年, 请按周或按月汇总!"),
+                                               QStringLiteral("报表期间不能超过 100 年!")}));
+        // The by-month tables of 2020-01 to 2023-01 and their total stay.
+        QCOMPARE(window.tables().front().records.RecordCount(), 37 + 1);
+    }
+
     // A year of revenue by day runs over several pages: each repeats the table's header row.
     void headerOnEveryPage()
     {
