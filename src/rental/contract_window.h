@@ -11,6 +11,9 @@
 #include <optional>
 #include <utility>
 
+class QLineEdit;
+class QTimer;
+
 class ContractWindow : public RecordWindow
 {
     Q_OBJECT
@@ -30,13 +33,35 @@ public:
 
     void showFee(); // Command1 "合计费用"
 
+    // What a new record's number field shows: the number is taken when the record is stored.
+    static inline const QString kNumberOnSave = QStringLiteral("(保存时生成)");
+
 protected:
+    // The record's number, shown as text that can be selected and copied but not changed, out
+    // of the tab order.
+    static void showNumberOnly(QLineEdit* number);
+
+    // The return follows the pick-up (PeriodPickers); the figures follow every change of the
+    // vehicle, the customer, the mode or the period a moment later, as "合计费用" shows them but
+    // without a message (showEstimate). What the window fills in while it opens counts only for
+    // a new record: an opened one shows its figures as stored until the operator changes one.
+    void followPeriodAndFigures(const QString& endColumn);
+    // The figures for the fields as they stand, shown without any message.
+    virtual void showEstimate() {}
+    // The fee over the stored rates (or the kept terms for the contract's own vehicle and
+    // customer); nothing when the rates cannot be read, which is told when the figures are
+    // computed for good.
+    static std::optional<rental::FeeResult> estimateFee(const rental::FeeInput& input,
+                                                        const std::optional<KeptTerms>& kept = std::nullopt);
+
+    void showEvent(QShowEvent* event) override;
+
     // Command1 "合计费用" into m_compute, pressing it shows the figures.
     QPushButton* makeComputeButton();
 
     // The contract's columns as loaded, what a save or settlement checks against (empty in add
     // mode: no check).
-    QStringList loadedContract() const;
+    rental::LoadedContract loadedContract() const;
     // In edit mode: whether the contract is still as loaded; if another workstation changed it
     // since (a renamed customer or plate too), the operator is told which column, before
     // anything is computed from the loaded texts.
@@ -77,4 +102,8 @@ protected:
 
 private:
     static void tellRatesUnread(const DbError& e);
+    void estimateSoon();
+
+    QTimer* m_estimate = nullptr;
+    bool m_opening = false;
 };

@@ -47,6 +47,7 @@ void RentalEditWindow::buildWindow()
     addEditorButtons(outer);
     const RecordFields& made = makeFields(contractEditorFields());
     m_number = made.control<QLineEdit>(QStringLiteral("合同编号"));
+    showNumberOnly(m_number);
     m_plate = made.control<usrCombo>(QStringLiteral("车牌ID"));
     m_customer = made.control<usrCombo>(QStringLiteral("客户ID"));
     // Wide enough for "name identity-card-number #ID".
@@ -89,6 +90,28 @@ void RentalEditWindow::buildWindow()
     connect(m_print, &QPushButton::clicked, this, &RentalEditWindow::printStoredAgreement);
     connect(m_plate, &QComboBox::currentTextChanged, this, &RentalEditWindow::showFitness);
     connect(m_customer, &QComboBox::currentTextChanged, this, &RentalEditWindow::showFitness);
+    followPeriodAndFigures(QStringLiteral("还车时间"));
+}
+
+void RentalEditWindow::showEstimate()
+{
+    const FeeInput input = feeInput(QStringLiteral("还车时间"));
+    if (input.plate.isEmpty() || input.customer.trimmed().isEmpty() || input.mode.isEmpty()) {
+        m_summary->clear();
+        return;
+    }
+    const std::optional<FeeResult> fee = estimateFee(input, isEditMode() ? m_keptTerms : std::nullopt);
+    if (!fee)
+        return;
+    if (!fee->depositPiece.isEmpty())
+        m_depositNote->setText(fee->depositPiece);
+    if (fee->status != FeeStatus::Ok) {
+        m_summary->setText(fee->message);
+        m_rent->clear();
+        return;
+    }
+    m_summary->setText(fee->oneLine());
+    m_rent->setText(plainNumber(fee->rent));
 }
 
 void RentalEditWindow::showFitness()
@@ -137,8 +160,8 @@ void RentalEditWindow::startNewContract()
 {
     ClearControls(this);
     fields().forgetKeptWords();
-    // The number the operator sees; the contract is stored under one taken when it is added.
-    m_number->setText(GetTimeStampNo());
+    // The contract is stored under a number taken when it is added, told to the operator then.
+    m_number->setText(kNumberOnSave);
 }
 
 void RentalEditWindow::takeFromReservation(qint64 reservationId)

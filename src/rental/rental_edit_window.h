@@ -55,6 +55,8 @@ private:
     // been recorded; a new contract's mileage out starts at the car's current mileage.
     void showFitness();
     void fillFromReservation();
+    // The rent for the fields as they stand, in Text9 and Label1, without a message.
+    void showEstimate() override;
     void showAdvance();
     // Asks before a pickup far ahead of the booked time; true to go on.
     bool pickUpNowAgreed(const QDateTime& now);

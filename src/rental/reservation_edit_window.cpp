@@ -98,6 +98,7 @@ void ReservationEditWindow::buildWindow()
     addEditorButtons(outer);
     const RecordFields& made = makeFields(reservationFields());
     m_number = made.control<QLineEdit>(QStringLiteral("预约编号"));
+    showNumberOnly(m_number);
     made.control<usrCombo>(QStringLiteral("客户ID"))->setMinimumWidth(twips(4800));
     makeComputeButton();
 
@@ -139,12 +140,16 @@ void ReservationEditWindow::buildWindow()
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("Label1"));
+    // The estimate can be selected and copied, say into a message to the customer.
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_summary->setFocusPolicy(Qt::ClickFocus);
     outer->addWidget(m_summary);
     addRequiredNote(outer);
 
     connect(m_addNew, &QPushButton::clicked, this, &ReservationEditWindow::addNew);
     connect(m_save, &QPushButton::clicked, this, &ReservationEditWindow::save);
     connect(m_delete, &QPushButton::clicked, this, &ReservationEditWindow::deleteRecord);
+    followPeriodAndFigures(reservation::plannedReturn);
 }
 
 void ReservationEditWindow::presetBooking(const QString& plate, const QDateTime& pickup, const QDateTime& plannedReturn)
@@ -211,13 +216,42 @@ void ReservationEditWindow::startNewBooking()
 {
     ClearControls(this);
     fields().forgetKeptWords();
-    m_number->setText(GetTimeStampNo());
+    // The booking is stored under a number taken when it is added, told to the operator then.
+    m_number->setText(kNumberOnSave);
     fields().setText(reservation::state, reservation::booked);
     fields().setText(reservation::advance, QStringLiteral("0"));
     // Tomorrow morning for a day, unless the operator picks otherwise.
     const QDateTime tomorrow(currentDateTime().date().addDays(1), QTime(9, 0));
     fields().setText(reservation::pickup, formatDateTime(tomorrow));
     fields().setText(reservation::plannedReturn, formatDateTime(tomorrow.addDays(1)));
+}
+
+QString ReservationEditWindow::estimateText(const FeeResult& fee)
+{
+    return QStringLiteral("预计租金 %1 元, 押金 %2 元. %3")
+        .arg(plainNumber(fee.rent), plainNumber(fee.deposit), fee.oneLine());
+}
+
+void ReservationEditWindow::showEstimate()
+{
+    FeeInput input;
+    input.plate = fields().trimmedText(reservation::plate);
+    input.customer = fields().text(reservation::customer);
+    input.mode = fields().trimmedText(reservation::mode);
+    input.start = fields().dateTime(reservation::pickup);
+    input.end = fields().dateTime(reservation::plannedReturn);
+    if (input.plate.isEmpty() || input.customer.trimmed().isEmpty() || input.mode.isEmpty()) {
+        m_summary->clear();
+        return;
+    }
+    if (input.end <= input.start) {
+        m_summary->setText(QStringLiteral("还车时间必须晚于取车时间!"));
+        return;
+    }
+    const std::optional<FeeResult> fee = estimateFee(input);
+    if (!fee)
+        return;
+    m_summary->setText(fee->status == FeeStatus::Ok ? estimateText(*fee) : fee->message);
 }
 
 bool ReservationEditWindow::isChkValuse()
@@ -243,8 +277,7 @@ bool ReservationEditWindow::isChkValuse()
         ShowMsg(computed->message, vbInformation);
         return false;
     }
-    m_summary->setText(QStringLiteral("预计租金 %1 元, 押金 %2 元. %3")
-                           .arg(plainNumber(computed->rent), plainNumber(computed->deposit), computed->oneLine()));
+    m_summary->setText(estimateText(*computed));
 
     m_values.number = fields().trimmedText(reservation::number);
     m_values.plate = input.plate;

@@ -37,6 +37,9 @@ private:
     void buildWindow();
     void activate() override;
     void startNewBooking();
+    // The estimate for the fields as they stand, in Label1, without a message.
+    void showEstimate() override;
+    static QString estimateText(const rental::FeeResult& fee);
     // The car box's list and txtCarInfo for the period in the fields: each car's name, type,
     // daily rate and whether it is free then.
     void showCars();

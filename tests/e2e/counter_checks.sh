@@ -123,3 +123,179 @@ grid_widths_fit_drawn_texts() {
     keys Escape
     grid_is_empty "$FIND_ROW1_Y" || fail "信息查询 is still open after Esc"
 }
+
+# --- a date and time typed as shown; the number a new record is stored under ----------------------
+# In the booking editor and the contract editor: the number shows "(保存时生成)" until the record
+# is stored, under the number the message then names. The pick-up is typed as it is shown,
+# separators and all; the return follows it, keeping the period; the estimate follows the period
+# without 合计费用 being pressed; the database holds the moments as typed.
+
+NUMBER_ON_SAVE='(保存时生成)'
+# Mondays: a period of whole weekdays is charged at the daily rate only. A booking far ahead; a
+# contract soon, while the car's insurance runs.
+TYPED_PICKUP='2028-02-07 10:30:00'
+TYPED_RETURN='2028-02-10 10:30:00'
+TYPED_LATER_PICKUP='2028-02-14 10:30:00'
+CONTRACT_PICKUP="$(date -d 'next monday' +%F) 10:30:00"
+CONTRACT_RETURN="$(date -d "${CONTRACT_PICKUP% *} + 3 days" +%F) 10:30:00"
+CONTRACT_LATER_PICKUP="$(date -d "${CONTRACT_PICKUP% *} + 7 days" +%F) 10:30:00"
+
+# Types a date and time as it is shown, separators and all, into the picker that the command
+# REACH (run through eval) puts the focus in with its first section selected, and reads it back
+# from there. A lost keystroke: reached again and typed again, more slowly, at most twice.
+enter_datetime_as_shown() {
+    local value=$1 reach=$2 got try
+    eval "$reach"
+    type_text "$value"
+    got=$(field_text)
+    for try in 1 2; do
+        [ "$got" = "$value" ] && break
+        log "retyping: the field held '$got' instead of '$value'"
+        eval "$reach"
+        xdotool type --delay $((15 + 40 * try)) -- "$value"
+        got=$(field_text)
+    done
+    check_eq 'date and time typed as shown' "$got" "$value"
+    keys End
+}
+
+# "yyyy-MM-dd hh:mm:ss" plus whole days.
+days_after() { date -d "${1% *} ${1#* } $2 days" '+%F %T'; }
+
+# A car of the demo office that is free now and has no booking.
+free_demo_car() {
+    sql "select \"车牌号码\" from \"车辆信息\" v where \"汽车状态\"='正常' and \"车牌号码\" not in ('$VEH_PLATE','$PICKUP_PLATE') and not exists (select 1 from \"预约信息\" b where b.\"车牌ID\"=v.\"车牌号码\") order by \"ID\" limit 1"
+}
+
+# The rent of DAYS weekdays of a car by the day at the customer's discount; the car's deposit.
+weekday_rent() { amount "$MEM_RATE * $2 * $(sql "select \"日租金\" from \"车辆信息\" where \"车牌号码\"='$1'")"; }
+car_deposit() { sql "select \"押金\" from \"车辆信息\" where \"车牌号码\"='$1'"; }
+
+# Places in the editors' own coordinates: the number field (out of the tab order: reached by a
+# click) and the mode box (a picker entered with Tab from it has its first section selected).
+# The booking's estimate (Label1) sits just above the window's last line, "(*)为必填项".
+BOOKING_NUMBER_AT=(190 50)
+BOOKING_MODE_AT=(530 77)
+BOOKING_ESTIMATE_ABOVE_BOTTOM=40
+CONTRACT_NUMBER_AT=(200 50)
+CONTRACT_MODE_AT=(590 77)
+
+# The booking editor's estimate, selected and copied.
+booking_estimate() {
+    local height
+    height=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p')
+    focus "$1"
+    click_at "$1" 30 $((height - BOOKING_ESTIMATE_ABOVE_BOTTOM))
+    field_text
+}
+
+check_estimate() {
+    local what=$1 text=$2 rent=$3 deposit=$4
+    case "$text" in
+    "预计租金 $rent 元, 押金 $deposit 元."*) log "ok: $what: $text" ;;
+    *) fail "$what: the estimate says '$text', expected 预计租金 $rent 元, 押金 $deposit 元. ..." ;;
+    esac
+}
+
+typed_booking_period_and_number() {
+    step 'a booking as the clerk types it: the number, the pick-up as shown, the return following, the estimate (日常业务 > 预约)'
+    local plate customer editor no
+    plate=$(free_demo_car)
+    [ -n "$plate" ] || fail "the demo office has no free car without a booking"
+    customer=$(sql "select \"客户信息\" from \"viw客户信息\" where \"客户信息\" like '$CUS_NAME %'")
+    menu_item 4 4
+    editor=$(open_editor '^预约信息编辑')
+    click_at "$editor" "${BOOKING_NUMBER_AT[@]}"
+    check_eq 'booking number shown before it is stored' "$(field_text)" "$NUMBER_ON_SAVE"
+    # Tab from the number reaches the customer box.
+    keys Tab
+    enter "$CUS_NAME" "$customer"
+    keys Tab
+    enter "$plate"
+    keys Tab
+    enter "$RENT_MODE"
+    # The pickers are reached from the mode box: Tab to the pick-up, twice to the return.
+    local pickup="click_at $editor ${BOOKING_MODE_AT[*]}; keys Tab" back="click_at $editor ${BOOKING_MODE_AT[*]}; keys Tab Tab"
+    enter_datetime_as_shown "$TYPED_PICKUP" "$pickup"
+    keys Tab
+    # The pick-up moved past the return (tomorrow 09:00 to the day after): the return followed,
+    # a day, the booking's first period, after the pick-up's day at 09:00 (the hour and minute
+    # typed last left it after the pick-up).
+    check_eq 'return after the typed pick-up' "$(field_text)" "$(days_after "${TYPED_PICKUP% *} 09:00:00" 1)"
+    sleep 0.5
+    check_estimate 'estimate for a day, without 合计费用' "$(booking_estimate "$editor")" \
+        "$(weekday_rent "$plate" 1)" "$(car_deposit "$plate")"
+    # The return typed three days on, then the pick-up moved past it: the return follows,
+    # three days after it again.
+    enter_datetime_as_shown "$TYPED_RETURN" "$back"
+    enter_datetime_as_shown "$TYPED_LATER_PICKUP" "$pickup"
+    keys Tab
+    check_eq 'return after the pick-up moved past it' "$(field_text)" "$(days_after "$TYPED_LATER_PICKUP" 3)"
+    sleep 0.5
+    check_estimate 'estimate for three days, without 合计费用' "$(booking_estimate "$editor")" \
+        "$(weekday_rent "$plate" 3)" "$(car_deposit "$plate")"
+    snapshot typed-booking "$editor"
+    focus "$editor"
+    keys alt+a
+    wait_window '^'"${CAPTION_TAG}"'$' >/dev/null
+    no=$(sql "select \"预约编号\" from \"预约信息\" where \"车牌ID\"='$plate'")
+    [ -n "$no" ] || fail "the booking of $plate was not stored"
+    expect_message "预约成功, 预约编号 $no。是否继续新增?" n
+    wait_window_gone "$editor" '^预约信息编辑'
+    check_eq "booking $no as typed (取车时间|还车时间)" \
+        "$(sql "select \"取车时间\",\"还车时间\" from \"预约信息\" where \"预约编号\"='$no'")" \
+        "$TYPED_LATER_PICKUP|$(days_after "$TYPED_LATER_PICKUP" 3)"
+}
+
+typed_contract_period_and_number() {
+    step 'a contract as the clerk types it: the number, the pick-up as shown, the return following, the rent (日常业务 > 租车)'
+    local plate customer editor no
+    plate=$(free_demo_car)
+    [ -n "$plate" ] || fail "the demo office has no free car without a booking"
+    customer=$(sql "select \"客户信息\" from \"viw客户信息\" where \"客户信息\" like '$CUS_NAME %'")
+    menu_item 4 0
+    editor=$(open_editor '^汽车租赁信息编辑')
+    click_at "$editor" "${CONTRACT_NUMBER_AT[@]}"
+    check_eq 'contract number shown before it is stored' "$(field_text)" "$NUMBER_ON_SAVE"
+    # Tab from the number reaches the vehicle box.
+    keys Tab
+    enter "$plate"
+    keys Tab
+    enter "$CUS_NAME" "$customer"
+    keys Tab
+    enter "$RENT_MODE"
+    local pickup="click_at $editor ${CONTRACT_MODE_AT[*]}; keys Tab" back="click_at $editor ${CONTRACT_MODE_AT[*]}; keys Tab Tab"
+    enter_datetime_as_shown "$CONTRACT_PICKUP" "$pickup"
+    keys Tab
+    # The return (now, as the pick-up was) followed to the day after the pick-up's.
+    local ret
+    ret=$(field_text)
+    check_eq 'day of the return after the typed pick-up' "${ret% *}" "$(days_after "$CONTRACT_PICKUP" 1 | cut -d' ' -f1)"
+    keys Tab
+    enter "$RENT_PAPERS"
+    keys Tab
+    sleep 0.5
+    # 租车费用计 follows the period; 合计费用 is not pressed.
+    check_eq 'rent for a day, without 合计费用 (租车费用计)' "$(field_text)" "$(weekday_rent "$plate" 1)"
+    enter_datetime_as_shown "$CONTRACT_RETURN" "$back"
+    keys Tab Tab
+    sleep 0.5
+    check_eq 'rent for three days, without 合计费用 (租车费用计)' "$(field_text)" "$(weekday_rent "$plate" 3)"
+    enter_datetime_as_shown "$CONTRACT_LATER_PICKUP" "$pickup"
+    keys Tab
+    check_eq 'return after the pick-up moved past it' "$(field_text)" "$(days_after "$CONTRACT_LATER_PICKUP" 3)"
+    snapshot typed-contract "$editor"
+    focus "$editor"
+    keys alt+a
+    expect_message '租车实收押金费用 少于汽车租金+汽车担保押金 默认为 他们的合计费用'
+    wait_window '^'"${CAPTION_TAG}"'$' >/dev/null
+    no=$(sql "select \"合同编号\" from \"汽车租赁信息\" where \"车牌ID\"='$plate' and \"合同状态\"='出租'")
+    [ -n "$no" ] || fail "the contract for $plate was not stored"
+    expect_message "$(printf '租车合同已保存, 合同编号: %s\n是否打印租车合同?' "$no")" n
+    # Then, as the day's first contract did, the offer to add another.
+    expect_message '新增记录成功,是否继续新增?' n
+    wait_window_gone "$editor" '^汽车租赁信息编辑'
+    check_eq "contract $no as typed (租车时间|还车时间|租车费用)" \
+        "$(sql "select \"租车时间\",\"还车时间\",\"租车费用\" from \"汽车租赁信息\" where \"合同编号\"='$no'")" \
+        "$CONTRACT_LATER_PICKUP|$(days_after "$CONTRACT_LATER_PICKUP" 3)|$(weekday_rent "$plate" 3)"
+}

@@ -739,6 +739,8 @@ run_scenario() {
     book_late_car
     cancel_booking
     mark_no_show
+    typed_booking_period_and_number
+    typed_contract_period_and_number
     print_query_window
     backup_now
     read_action_log

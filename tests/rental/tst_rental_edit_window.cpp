@@ -79,8 +79,9 @@ private Q_SLOTS:
         auto w = openWindow<RentalEditWindow>();
 
         QCOMPARE(w->windowTitle(), QStringLiteral("汽车租赁信息编辑"));
-        QCOMPARE(line(w.get(), "Text2")->text(), QStringLiteral("2008050210000050"));
-        QVERIFY(!line(w.get(), "Text2")->isEnabled());
+        // The number is taken when the contract is stored: until then the field says so.
+        QCOMPARE(line(w.get(), "Text2")->text(), ContractWindow::kNumberOnSave);
+        QVERIFY(line(w.get(), "Text2")->isReadOnly());
         for (const char* name : {"Text3", "Text4", "Text5"})
             QCOMPARE(combo(w.get(), name)->Text(), QString());
         QCOMPARE(child<QComboBox>(w.get(), "Text8")->currentText(), QString());
@@ -231,9 +232,9 @@ private Q_SLOTS:
         button(w.get(), "cmdAddNew")->click();
         QCOMPARE(numbersHidden(prompts.texts()), (QStringList{kAgreementOffer, kContinue}));
         QVERIFY(w->isVisible());
-        // Cleared for the next contract, with a fresh number; the vehicle just rented is gone
-        // from the list.
-        QCOMPARE(line(w.get(), "Text2")->text(), QStringLiteral("2008050210010151"));
+        // Cleared for the next contract, its number again to be taken when it is stored; the
+        // vehicle just rented is gone from the list.
+        QCOMPARE(line(w.get(), "Text2")->text(), ContractWindow::kNumberOnSave);
         QCOMPARE(combo(w.get(), "Text3")->Text(), QString());
         QCOMPARE(line(w.get(), "Text1")->text(), QString());
         QCOMPARE(items(combo(w.get(), "Text3")), QStringList({"京B45678"}));

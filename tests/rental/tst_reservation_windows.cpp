@@ -69,7 +69,7 @@ private Q_SLOTS:
         prompts.answer(vbNo); // no second booking
         auto w = openWindow<ReservationEditWindow>();
 
-        QCOMPARE(line(w.get(), "Text2")->text(), QStringLiteral("2008050210000050"));
+        QCOMPARE(line(w.get(), "Text2")->text(), ContractWindow::kNumberOnSave);
         QCOMPARE(line(w.get(), "Text8")->text(), reservation::booked);
         combo(w.get(), "Text4")->setText(o.zhang);
         combo(w.get(), "Text3")->setText(QStringLiteral("京A12345"));
