@@ -183,14 +183,21 @@ int check(const QStringList& args)
 {
     const QString location = parsed(args, "").positional[0];
     const auto db = openExisting(location);
-    const QStringList differences = findSchemaDifferences(*db);
+    QStringList differences = findSchemaDifferences(*db);
     const QStringList broken = findBrokenRecords(*db);
+    // A number that says another version than the contents (a reloaded dump, a number set by hand).
+    const int version = schemaVersion(*db);
+    if (differences.isEmpty() && version != newestSchemaVersion())
+        differences << QStringLiteral("数据库的版本号是 %1, 内容却是第 %2 版").arg(version).arg(newestSchemaVersion());
     printLines(differences, stdout);
     printLines(broken, stdout);
+    const QString switchedOff = rulesSwitchedOff(*db);
+    if (!switchedOff.isEmpty())
+        std::printf("%s\n", qUtf8Printable(switchedOff));
     if (!differences.isEmpty())
         std::fprintf(stderr, "carrental-db: %s 的规则不完整; 运行 carrental-db upgrade %s 可以恢复\n",
                      qUtf8Printable(locationForDisplay(location)), qUtf8Printable(locationForDisplay(location)));
-    return broken.isEmpty() && differences.isEmpty() ? 0 : 1;
+    return broken.isEmpty() && differences.isEmpty() && switchedOff.isEmpty() ? 0 : 1;
 }
 
 int backup(const QStringList& args)

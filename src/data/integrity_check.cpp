@@ -1,6 +1,8 @@
 #include "data/integrity_check.h"
 
+#include "data/contract_overlap.h"
 #include "data/schema.h"
+#include "data/schema_differences.h"
 #include "data/session.h"
 
 #include <QHash>
@@ -31,6 +33,23 @@ QString missingParent(const char* column, const char* parent, const char* parent
                "select v.\"车牌号码\", v.\"ID\", v.%1 from \"车辆信息\" v where coalesce(v.%1, '') <> '' and "
                "not exists (select 1 from %2 p where p.%3 = v.%1) order by v.\"ID\"")
         .arg(c, sqlName(QString::fromUtf8(parent)), sqlName(QString::fromUtf8(parentColumn)));
+}
+
+// The line with %1 to %9 replaced by the values, in one pass, so that a stored "%1" stays as it is.
+QString filledIn(const QString& what, const QStringList& values)
+{
+    QString line;
+    for (qsizetype i = 0; i < what.size(); ++i) {
+        const QChar c = what[i];
+        if (c == QLatin1Char('%') && i + 1 < what.size() && what[i + 1] >= QLatin1Char('1') &&
+            what[i + 1] <= QLatin1Char('9')) {
+            line += values.value(what[i + 1].digitValue() - 1);
+            ++i;
+        } else {
+            line += c;
+        }
+    }
+    return line;
 }
 
 QList<Probe> probes()
@@ -87,6 +106,8 @@ QList<Probe> probes()
         {"车辆 \"%1\" (ID %2): 车位 \"%3\" 不存在", missingParent("车位", "车库信息", "车库名称")},
         {"车辆 \"%1\" (ID %2): 保险公司 \"%3\" 不存在", missingParent("保险", "保险公司信息", "保险公司")},
         {"车辆 \"%1\" (ID %2): 销售商 \"%3\" 不存在", missingParent("销售商", "销售商信息", "销售商")},
+        {"合同 %1 (ID %2) 与合同 %6 (ID %7) 在车辆 \"%3\" 上租期重叠: %4 至 %5 与 %8 至 %9",
+         overlap::storedOverlapsQuery()},
         {"客户 \"%1\" (ID %2): 会员类型 \"%3\" 不存在",
          QStringLiteral("select c.\"客户名称\", c.\"ID\", c.\"会员类型\" from \"客户信息\" c where "
                         "coalesce(c.\"会员类型\", '') <> '' and not exists (select 1 from \"会员类型信息\" m where "
@@ -110,201 +131,29 @@ QStringList findBrokenRecords(clsCurrentDb& db)
     for (const Probe& probe : probes()) {
         const RecordSet rs = db.OpenRecordset(probe.sql);
         for (int row = 0; row < rs.RecordCount(); ++row) {
-            // One pass over all placeholders, so that a stored "%1" stays as it is.
-            const QString what = QString::fromUtf8(probe.what);
-            const auto t = [&](int c) { return rs.text(row, c); };
-            switch (rs.fieldCount()) {
-            case 2:
-                lines << what.arg(t(0), t(1));
-                break;
-            case 3:
-                lines << what.arg(t(0), t(1), t(2));
-                break;
-            default:
-                lines << what.arg(t(0), t(1), t(2), t(3));
-                break;
-            }
-        }
-    }
-    return lines;
-}
-
-namespace {
-
-QString typeName(SchemaObjectType type)
-{
-    switch (type) {
-    case SchemaObjectType::Table:
-        return QStringLiteral("表");
-    case SchemaObjectType::View:
-        return QStringLiteral("视图");
-    case SchemaObjectType::Index:
-        return QStringLiteral("索引");
-    case SchemaObjectType::Check:
-        return QStringLiteral("约束");
-    case SchemaObjectType::Function:
-        return QStringLiteral("函数");
-    case SchemaObjectType::Trigger:
-        return QStringLiteral("触发器");
-    }
-    return QString();
-}
-
-QString missing(const SchemaObject& o)
-{
-    return QStringLiteral("缺少%1 \"%2\"").arg(typeName(o.type), o.name);
-}
-
-QString altered(const SchemaObject& o)
-{
-    return QStringLiteral("%1 \"%2\" 已被修改").arg(typeName(o.type), o.name);
-}
-
-// What a catalog holds of one object: a few texts to compare, keyed by type and name.
-using Catalog = QHash<QString, QStringList>;
-
-QString keyOf(SchemaObjectType type, const QString& name)
-{
-    return QString::number(int(type)) + QLatin1Char(':') + name;
-}
-
-// The statement as SQLite keeps it (from its name on) and as a dump gives it back.
-QString normalised(QString sql)
-{
-    sql.replace(QLatin1String("IF NOT EXISTS "), QString());
-    sql = sql.simplified();
-    while (sql.endsWith(QLatin1Char(';')))
-        sql.chop(1);
-    return sql;
-}
-
-void compareColumns(clsCurrentDb& db, const SchemaObject& table, const QString& sql, QStringList& lines)
-{
-    const RecordSet rs = db.OpenRecordset(sql, {table.name});
-    QStringList present;
-    for (int r = 0; r < rs.RecordCount(); ++r)
-        present << rs.text(r, 0);
-    for (const QString& column : table.columns) {
-        if (!present.contains(column))
-            lines << QStringLiteral("表 \"%1\" 缺少列 \"%2\"").arg(table.name, column);
-    }
-}
-
-QStringList sqliteDifferences(clsCurrentDb& db)
-{
-    Catalog catalog;
-    const RecordSet rs = db.OpenRecordset(QStringLiteral("select type, name, sql from sqlite_master"));
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        const QString type = rs.text(r, 0);
-        SchemaObjectType t = SchemaObjectType::Table;
-        if (type == QLatin1String("view"))
-            t = SchemaObjectType::View;
-        else if (type == QLatin1String("index"))
-            t = SchemaObjectType::Index;
-        else if (type == QLatin1String("trigger"))
-            t = SchemaObjectType::Trigger;
-        catalog.insert(keyOf(t, rs.text(r, 1)), {normalised(rs.text(r, 2))});
-    }
-    QStringList lines;
-    for (const SchemaObject& o : schemaObjects(EngineKind::Sqlite)) {
-        const auto found = catalog.constFind(keyOf(o.type, o.name));
-        if (found == catalog.constEnd()) {
-            lines << missing(o);
-        } else if (o.type == SchemaObjectType::Table) {
-            compareColumns(db, o, QStringLiteral("select name from pragma_table_info(?)"), lines);
-        } else if (found->value(0) != normalised(o.create)) {
-            lines << altered(o);
-        }
-    }
-    return lines;
-}
-
-QStringList postgresDifferences(clsCurrentDb& db)
-{
-    Catalog catalog;
-    const auto read = [&](SchemaObjectType type, const QString& sql) {
-        const RecordSet rs = db.OpenRecordset(sql);
-        for (int r = 0; r < rs.RecordCount(); ++r) {
             QStringList values;
-            for (int c = 1; c < rs.fieldCount(); ++c)
-                values << rs.text(r, c);
-            catalog.insert(keyOf(type, rs.text(r, 0)), values);
-        }
-    };
-    const QString here = QStringLiteral("current_schema()::regnamespace");
-    read(SchemaObjectType::Table,
-         QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema() and "
-                        "table_type = 'BASE TABLE'"));
-    read(SchemaObjectType::View,
-         QStringLiteral("select table_name from information_schema.views where table_schema = current_schema()"));
-    read(SchemaObjectType::Index,
-         QStringLiteral("select c.relname, t.relname, case when i.indisunique then 'u' else '' end, case when "
-                        "i.indpred is null then '' else 'p' end, case when i.indisvalid then 'v' else '' end from "
-                        "pg_index i join pg_class c on c.oid = i.indexrelid join pg_class t on t.oid = i.indrelid "
-                        "where c.relnamespace = %1")
-             .arg(here));
-    read(SchemaObjectType::Check,
-         QStringLiteral("select k.conname, t.relname, case when k.convalidated then 'v' else '' end from pg_constraint "
-                        "k join pg_class t on t.oid = k.conrelid where k.contype = 'c' and k.connamespace = %1")
-             .arg(here));
-    read(SchemaObjectType::Function,
-         QStringLiteral("select proname, prosrc from pg_proc where pronamespace = %1").arg(here));
-    read(SchemaObjectType::Trigger,
-         QStringLiteral("select g.tgname, t.relname, p.proname, g.tgtype, g.tgenabled, case when g.tgqual is null "
-                        "and cardinality(g.tgattr::int2[]) = 0 then '' else 'w' end from pg_trigger g join pg_class "
-                        "t on t.oid = g.tgrelid join pg_proc p on p.oid = g.tgfoid where not g.tgisinternal and "
-                        "t.relnamespace = %1")
-             .arg(here));
-    QStringList lines;
-    for (const SchemaObject& o : schemaObjects(EngineKind::Postgres)) {
-        const auto found = catalog.constFind(keyOf(o.type, o.name));
-        if (found == catalog.constEnd()) {
-            lines << missing(o);
-            continue;
-        }
-        const QStringList& v = *found;
-        switch (o.type) {
-        case SchemaObjectType::Table:
-            compareColumns(db, o,
-                           QStringLiteral("select column_name from information_schema.columns where table_name = ? "
-                                          "and table_schema = current_schema()"),
-                           lines);
-            break;
-        case SchemaObjectType::View:
-            break;
-        case SchemaObjectType::Index:
-            if (v.value(0) != o.table || v.value(1) != (o.unique ? QStringLiteral("u") : QString()) ||
-                v.value(2) != (o.partial ? QStringLiteral("p") : QString()) || v.value(3) != QStringLiteral("v"))
-                lines << altered(o);
-            break;
-        case SchemaObjectType::Check:
-            if (v.value(0) != o.table || v.value(1) != QStringLiteral("v"))
-                lines << altered(o);
-            break;
-        case SchemaObjectType::Function:
-            if (v.value(0) != o.body)
-                lines << altered(o);
-            break;
-        case SchemaObjectType::Trigger:
-            // A WHEN condition or a column list spares the rows it cannot concern; one missing is a
-            // trigger made by an older version.
-            if (v.value(0) != o.table || v.value(1) != o.function || v.value(2) != QString::number(o.triggerType) ||
-                v.value(4) !=
-                    (o.create.contains(QLatin1String(" WHEN (")) || o.create.contains(QLatin1String(" UPDATE OF "))
-                         ? QStringLiteral("w")
-                         : QString()))
-                lines << altered(o);
-            else if (v.value(3) != QStringLiteral("O") && v.value(3) != QStringLiteral("A"))
-                lines << QStringLiteral("触发器 \"%1\" 已被停用").arg(o.name);
-            break;
+            for (int c = 0; c < rs.fieldCount(); ++c)
+                values << rs.text(row, c);
+            lines << filledIn(QString::fromUtf8(probe.what), values);
         }
     }
     return lines;
 }
 
-} // namespace
+QString rulesSwitchedOff(clsCurrentDb& db)
+{
+    if (db.engine() != EngineKind::Postgres ||
+        db.OpenRecordset(QStringLiteral("select current_setting('session_replication_role')")).text(0, 0) !=
+            QLatin1String("replica"))
+        return QString();
+    return QStringLiteral("本会话设置了 session_replication_role = replica: 数据库的触发器和外键对它都不起作用, "
+                          "记录可能已绕过规则被修改; 请让服务器管理员取消这项设置");
+}
 
 QStringList findSchemaDifferences(clsCurrentDb& db)
 {
-    return db.engine() == EngineKind::Sqlite ? sqliteDifferences(db) : postgresDifferences(db);
+    QStringList lines;
+    for (const SchemaDifference& d : schemaDifferences(db))
+        lines << d.line;
+    return lines;
 }

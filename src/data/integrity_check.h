@@ -11,5 +11,9 @@ QStringList findBrokenRecords(clsCurrentDb& db);
 // The queries findBrokenRecords runs, one per kind of broken record (for their plans).
 QStringList brokenRecordQueries();
 // One line per table, column, view, index, constraint, function or trigger that is missing,
-// changed or switched off; empty when the database holds all of the description. Throws DbError.
+// changed or switched off, and every one the description does not have; empty when the database
+// holds the description and nothing else. Throws DbError.
 QStringList findSchemaDifferences(clsCurrentDb& db);
+// Why no rule works for this session: PostgreSQL's session_replication_role = replica (set for
+// the role or the database) switches every trigger and foreign key off. Empty otherwise.
+QString rulesSwitchedOff(clsCurrentDb& db);

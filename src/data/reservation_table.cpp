@@ -11,6 +11,11 @@ const QString kExclusion = QStringLiteral(
 
 } // namespace
 
+QString reservationExclusionStatement()
+{
+    return kExclusion;
+}
+
 QString databaseNowSql(EngineKind engine)
 {
     return engine == EngineKind::Sqlite ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')")

@@ -54,3 +54,5 @@ QString databaseNowSql(EngineKind engine);
 // one car: it needs btree_gist, which this tries to make, and is left out where the role may
 // not (the triggers, which lock the vehicle row, still keep bookings apart). Throws DbError.
 void addReservationExclusion(clsCurrentDb& db);
+// The statement that makes that constraint (what the check compares it with).
+QString reservationExclusionStatement();

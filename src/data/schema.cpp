@@ -308,7 +308,9 @@ const Index kIndexes[] = {
     {"ix车辆信息_保险", "车辆信息", "保险"},
     {"ix车辆信息_销售商", "车辆信息", "销售商"},
     {"ix汽车租赁信息_合同状态", "汽车租赁信息", "合同状态"},
-    {"ix汽车租赁信息_车牌ID", "汽车租赁信息", "车牌ID"},
+    // A car's contracts by the time they went out: lookups by plate, and the one contract that
+    // can overlap a period (the last that went out before it ends).
+    {"ix汽车租赁信息_车牌ID_租车时间", "汽车租赁信息", R"("车牌ID", "租车时间")"},
     {"ix汽车租赁信息_客户ID", "汽车租赁信息", "客户ID"},
     {"ux汽车租赁信息_合同编号", "汽车租赁信息", "合同编号", true},
     // The last word on one open contract per vehicle, also when two statements race.
@@ -351,6 +353,7 @@ const Index kIndexes[] = {
 // contracts costs a customer's or a vehicle's rename one entry for each of its contracts.
 const std::vector<Index> kRetiredIndexes = {
     {"ix汽车租赁信息_归还日期", "汽车租赁信息", "归还日期"},
+    {"ix汽车租赁信息_车牌ID", "汽车租赁信息", "车牌ID"},
 };
 
 // SQLite stores what it is given; these checks make it refuse, as a typed engine would, a text

@@ -1,5 +1,6 @@
 #include "data/schema_rules.h"
 
+#include "data/contract_overlap.h"
 #include "data/fitness_tables.h"
 #include "data/reservation_table.h"
 
@@ -274,6 +275,18 @@ struct SqliteRules
     }
 };
 
+// A contract changed in its period or moved to another car (a plate renamed, which leaves no
+// vehicle with the old plate, moves nothing).
+QString periodOrCarChanged()
+{
+    return QStringLiteral("(%1 OR %2 OR %3 OR (%4 AND %5))")
+        .arg(changed(QStringLiteral("租车时间")), changed(QStringLiteral("归还日期")),
+             changed(QStringLiteral("合同状态")), changed(QStringLiteral("车牌ID")),
+             vehicleWith(QStringLiteral("OLD.\"车牌ID\"")));
+}
+
+const QString kPeriodColumns = QStringLiteral("\"车牌ID\", \"租车时间\", \"归还日期\", \"合同状态\"");
+
 QString sqliteContractChecks(bool update)
 {
     const auto raise = &SqliteRules::raise;
@@ -296,6 +309,13 @@ QString sqliteContractChecks(bool update)
                                     .arg(customerNamed(QStringLiteral("NEW.\"客户ID\""))));
     s += raise(kNoMode, linkChanged(update, QStringLiteral("租赁模式")) + QStringLiteral(" AND NOT ") +
                             named(kMode, QStringLiteral("NEW.\"租赁模式\"")));
+    // A car on one contract at a time: the last one out before this one's period ends must have
+    // come back by its start. Last, so that the rules above name what they refuse first.
+    s += raise(overlap::message, overlap::hasPeriod(QStringLiteral("NEW.")) +
+                                     (update ? QStringLiteral(" AND ") + periodOrCarChanged() : QString()) +
+                                     QStringLiteral(" AND EXISTS (SELECT 1 FROM (%1) x WHERE x.e IS NULL OR x.e > "
+                                                    "NEW.\"租车时间\")")
+                                         .arg(overlap::lastBeforeEnd()));
     return sqliteIs(s);
 }
 
@@ -869,6 +889,26 @@ std::vector<SchemaObject> postgresRules()
               .arg(postgresContractChecks(false), postgresContractChecks(true)),
           QStringLiteral("NEW"), QString(),
           QStringLiteral("NEW.\"合同状态\" = '出租' OR (NEW.\"合同状态\" = '归还' AND NEW.\"归还日期\" IS NULL)"));
+    // A car on one contract at a time, checked with the car's row held; the refusal names the
+    // contract in the way.
+    r.add(QStringLiteral("cr_contract_overlap"), QStringLiteral("BEFORE INSERT OR UPDATE OF ") + kPeriodColumns,
+          contracts,
+          QStringLiteral(
+              "  IF TG_OP = 'UPDATE' AND NOT %1 THEN\n    RETURN NEW;\n  END IF;\n"
+              "  PERFORM 1 FROM \"车辆信息\" WHERE \"车牌号码\" = NEW.\"车牌ID\" FOR UPDATE;\n"
+              // Planned afresh for each row with its values: a plan kept from when the table was
+              // small would read all of it for every contract of a large office.
+              "  EXECUTE %2 INTO other USING NEW.\"车牌ID\", NEW.\"ID\", %4;\n"
+              "  IF other.\"租车时间\" IS NOT NULL AND (other.e IS NULL OR other.e > NEW.\"租车时间\") THEN RAISE "
+              "EXCEPTION '%% (合同编号 "
+              "%%, 租车时间 %%, 归还日期 %%)', %3, other.\"合同编号\", other.\"租车时间\", COALESCE(CAST(other.e "
+              "AS VARCHAR), '未还') USING ERRCODE = 'check_violation'; END IF;\n")
+              .arg(periodOrCarChanged(),
+                   sqlText(overlap::lastBeforeEnd(QStringLiteral("$1"), QStringLiteral("$2"),
+                                                  QStringLiteral("CAST($3 AS TIMESTAMP(0))"))),
+                   sqlText(overlap::message), overlap::periodEnd(QStringLiteral("NEW.")))
+              .replace(QStringLiteral("%%"), QStringLiteral("%")),
+          QStringLiteral("NEW"), QStringLiteral("other record;"), overlap::hasPeriod(QStringLiteral("NEW.")));
     // As on SQLite, only a change of state or plate moves a vehicle: a contract carried over to a
     // renamed customer does not call it.
     r.add(QStringLiteral("cr_contract_vehicle"),

@@ -1,9 +1,11 @@
 #include "data/schema_version.h"
 
+#include "data/contract_overlap.h"
 #include "data/contract_terms_table.h"
 #include "data/integrity_check.h"
 #include "data/reservation_table.h"
 #include "data/schema.h"
+#include "data/schema_differences.h"
 #include "data/session.h"
 #include "data/sign_in_failures_table.h"
 
@@ -107,6 +109,12 @@ void applyDescription(clsCurrentDb& db, int from)
                     QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(sqlName(o.name), o.columnDefinitions[i]));
         }
     }
+    // Objects the description does not have go, and a table's constraint changed by hand is made
+    // again; the rules follow below.
+    for (const SchemaDifference& d : schemaDifferences(db)) {
+        if (!d.repair.isEmpty())
+            db.executeScript(d.repair);
+    }
     for (const SchemaObject& o : retiredRules(db.engine()))
         db.executeScript(dropStatement(o));
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
@@ -118,6 +126,7 @@ void applyDescription(clsCurrentDb& db, int from)
             db.executeScript(o.create);
     }
     addReservationExclusion(db);
+    addContractExclusion(db);
 }
 
 } // namespace
@@ -169,6 +178,7 @@ void makeNewestSchema(clsCurrentDb& db)
     for (const SchemaObject& o : schemaObjects(db.engine()))
         db.executeScript(o.create);
     addReservationExclusion(db);
+    addContractExclusion(db);
     storeVersion(db, kNewestVersion);
 }
 

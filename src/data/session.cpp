@@ -97,6 +97,8 @@ void clsCurrentDb::open(const QString& location, SchemaCheck check)
             // A rule dropped or switched off by hand would let records break unseen.
             if (check == SchemaCheck::Required && m_error.isEmpty())
                 m_error = schemaRulesProblem(findSchemaDifferences(*this), location);
+            if (check == SchemaCheck::Required && m_error.isEmpty())
+                m_error = rulesSwitchedOff(*this);
         }
         if (m_error.isEmpty())
             m_engine->startUsing();

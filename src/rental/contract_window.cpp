@@ -80,16 +80,17 @@ QPushButton* ContractWindow::makeComputeButton()
     return m_compute;
 }
 
-QStringList ContractWindow::loadedContract() const
+rental::LoadedContract ContractWindow::loadedContract() const
 {
     if (!fields().isLoaded())
         return {};
-    return fields().loadedTexts(rental::contractWindowColumns());
+    // Every column of the field table, so that what the window writes back is watched too.
+    return fields().loadedTexts();
 }
 
 bool ContractWindow::loadedStillStored()
 {
-    const QStringList loaded = loadedContract();
+    const rental::LoadedContract loaded = loadedContract();
     if (loaded.isEmpty() || !recordId())
         return true;
     QString changed;

@@ -61,7 +61,7 @@ protected:
 
     // The contract's columns as loaded, what a save or settlement checks against (empty in add
     // mode: no check).
-    QStringList loadedContract() const;
+    rental::LoadedContract loadedContract() const;
     // In edit mode: whether the contract is still as loaded; if another workstation changed it
     // since (a renamed customer or plate too), the operator is told which column, before
     // anything is computed from the loaded texts.

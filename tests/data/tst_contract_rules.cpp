@@ -2,7 +2,9 @@
 // statement (as a second workstation, an older program or a hand-typed statement sends it)
 // would break it; renames carried over so that an open contract still settles at its rent;
 // an older database refused until upgraded, and its broken records listed.
+#include "data/contract_overlap.h"
 #include "data/integrity_check.h"
+#include "data/schema.h"
 #include "data/schema_names.h"
 #include "data/schema_version.h"
 #include "data/session.h"
@@ -102,6 +104,14 @@ void makeVersionOne(clsCurrentDb& db)
 const char* kInsertOpen = "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"合同状态\") "
                           "values ('T1', ?, '王芳 x #2', '日租', '出租')";
 
+// A returned contract of the free car from the 2nd to the 6th of June 2030.
+const char* kReturned = "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"租车时间\",\"归还日期\",\"合同状态\") "
+                        "values ('N', '京C33445', '2030-06-02 10:00:00', '2030-06-06 10:00:00', '归还')";
+// An open contract of the free car for customer 9, out on the 11th.
+const char* kOpenAt = "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"租车时间\","
+                      "\"还车时间\",\"合同状态\") select 'N', '京C33445', \"客户信息\", '日租', '2030-06-11 10:00:00', "
+                      "'2030-06-14 10:00:00', '出租' from \"viw客户信息\" where \"客户信息\" like '% #9'";
+
 } // namespace
 
 class TestContractRules : public QObject
@@ -166,6 +176,124 @@ private Q_SLOTS:
         }
         QCOMPARE(refusal, message);
         QCOMPARE(fingerprint(gCurrentDb()), before);
+    }
+
+    // A car is on one contract at a time. The free car has two returned contracts, R1 from the
+    // 1st to the 5th and R2 from the 10th to the 12th of June 2030, after everything of the demo
+    // office; each statement is refused (on the server naming the contract in the way) or goes
+    // through.
+    void carOnOneContractAtATime_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("inTheWay"); // empty: accepted
+        const auto row = [](const char* tag, const char* sql, const char* inTheWay) {
+            QTest::newRow(tag) << QString::fromUtf8(sql) << QString::fromUtf8(inTheWay);
+        };
+        row("a settlement reaching into the next contract",
+            "update \"汽车租赁信息\" set \"归还日期\" = '2030-06-10 10:00:01' where \"合同编号\" = 'R1'", "R2");
+        row("a start moved back into the contract before",
+            "update \"汽车租赁信息\" set \"租车时间\" = '2030-06-05 09:00:00' where \"合同编号\" = 'R2'", "R1");
+        row("a returned contract over another", kReturned, "R1");
+        row("a returned contract around another",
+            "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"租车时间\",\"归还日期\",\"合同状态\") values "
+            "('N', '京C33445', '2030-05-01 10:00:00', '2030-07-01 10:00:00', '归还')",
+            "R2");
+        row("an open contract out before the last came back", kOpenAt, "R2");
+        row("a returned contract moved onto the car",
+            "update \"汽车租赁信息\" set \"车牌ID\" = '京C33445', \"租车时间\" = '2030-06-11 10:00:00', \"归还日期\" = "
+            "'2030-06-13 10:00:00' where \"ID\" = (select min(\"ID\") from \"汽车租赁信息\" where \"合同状态\" = "
+            "'归还')",
+            "R2");
+        row("a settlement ending as the next one starts",
+            "update \"汽车租赁信息\" set \"归还日期\" = '2030-06-10 10:00:00' where \"合同编号\" = 'R1'", "");
+        row("a contract in the gap, touching both",
+            "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"租车时间\",\"归还日期\",\"合同状态\") values "
+            "('N', '京C33445', '2030-06-05 10:00:00', '2030-06-10 10:00:00', '归还')",
+            "");
+        row("an open contract out as the last came back",
+            "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"租车时间\",\"还车时间\","
+            "\"合同状态\") select 'N', '京C33445', \"客户信息\", '日租', '2030-06-12 10:00:00', '2030-06-14 10:00:00', "
+            "'出租' from \"viw客户信息\" where \"客户信息\" like '% #9'",
+            "");
+    }
+    void carOnOneContractAtATime()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, sql);
+        QFETCH(QString, inTheWay);
+        TestDatabase db(engine, true);
+        clsCurrentDb& here = gCurrentDb();
+        // Its papers kept apart, so that only the periods decide (the insurance of the demo
+        // office's car ends before 2030).
+        here.ExeSql(QStringLiteral("delete from \"车辆证件\" where \"车辆ID\" = (select \"ID\" from \"车辆信息\" where "
+                                   "\"车牌号码\" = '京C33445')"));
+        for (const char* values : {"('R1', '京C33445', '2030-06-01 10:00:00', '2030-06-05 10:00:00', '归还')",
+                                   "('R2', '京C33445', '2030-06-10 10:00:00', '2030-06-12 10:00:00', '归还')"})
+            here.ExeSql(
+                QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"租车时间\",\"归还日期\","
+                               "\"合同状态\") values %1")
+                    .arg(QString::fromUtf8(values)));
+        const auto other = db.connect();
+        const QString before = fingerprint(*other);
+        QString refusal;
+        try {
+            other->ExeSql(sql);
+        } catch (const DbError& e) {
+            refusal = e.message();
+        }
+        if (inTheWay.isEmpty()) {
+            QCOMPARE(refusal, QString());
+        } else {
+            QVERIFY2(refusal.startsWith(overlap::message),
+                     qPrintable(refusal.isEmpty() ? QStringLiteral("<accepted>") : refusal));
+            if (db.engine() == EngineKind::Postgres)
+                QVERIFY2(refusal.contains(QStringLiteral("合同编号 ") + inTheWay), qPrintable(refusal));
+            QCOMPARE(fingerprint(gCurrentDb()), before);
+        }
+        QCOMPARE(findBrokenRecords(here), QStringList());
+    }
+
+    // Overlapping contracts stored before the rule: the check lists them (both, the car and both
+    // periods), the upgrade goes on and lists them too; on the server the exclusion constraint
+    // waits until they are mended.
+    void storedOverlapsListed()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine, true, false);
+        clsCurrentDb old(db.location(), clsCurrentDb::SchemaCheck::TablesOnly);
+        const QString exclusion = QStringLiteral("select count(*) from pg_constraint where conname = ?");
+        if (db.engine() == EngineKind::Postgres)
+            QCOMPARE(old.OpenRecordset(exclusion, {overlap::constraintName}).number(0, 0), 1.0);
+        makeVersionOne(old);
+        if (db.engine() == EngineKind::Postgres)
+            old.executeScript(QStringLiteral("ALTER TABLE \"汽车租赁信息\" DROP CONSTRAINT IF EXISTS %1")
+                                  .arg(sqlName(overlap::constraintName)));
+        old.ExeSql(QString::fromUtf8(kReturned).replace(QStringLiteral("'N'"), QStringLiteral("'N1'")));
+        old.ExeSql(
+            QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"租车时间\",\"归还日期\","
+                           "\"合同状态\") values ('N2', '京C33445', '2030-06-03 10:00:00', '2030-06-08 10:00:00', "
+                           "'归还')"));
+        const QString line = QStringLiteral("合同 N1 (ID %1) 与合同 N2 (ID %2) 在车辆 \"京C33445\" 上租期重叠: "
+                                            "2030-06-02 10:00:00 至 2030-06-06 10:00:00 与 2030-06-03 10:00:00 至 "
+                                            "2030-06-08 10:00:00");
+        const auto idOf = [&](const char* number) {
+            return old
+                .OpenRecordset(QStringLiteral("select \"ID\" from \"汽车租赁信息\" where \"合同编号\" = ?"),
+                               {QString::fromUtf8(number)})
+                .text(0, 0);
+        };
+        const QString expected = line.arg(idOf("N1"), idOf("N2"));
+        QVERIFY2(findBrokenRecords(old).contains(expected), qPrintable(findBrokenRecords(old).join('\n')));
+        QCOMPARE(upgradeSchema(old), newestSchemaVersion());
+        QCOMPARE(findBrokenRecords(old), QStringList{expected});
+        if (db.engine() == EngineKind::Postgres)
+            QCOMPARE(old.OpenRecordset(exclusion, {overlap::constraintName}).number(0, 0), 0.0);
+        // Mended: the next upgrade makes the constraint.
+        old.ExeSql(QStringLiteral("delete from \"汽车租赁信息\" where \"合同编号\" = 'N2'"));
+        QCOMPARE(findBrokenRecords(old), QStringList());
+        QCOMPARE(upgradeSchema(old), newestSchemaVersion());
+        if (db.engine() == EngineKind::Postgres)
+            QCOMPARE(old.OpenRecordset(exclusion, {overlap::constraintName}).number(0, 0), 1.0);
     }
 
     // Renamed on a second workstation while the contract is open: the contract follows, is

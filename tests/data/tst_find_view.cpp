@@ -64,16 +64,20 @@ QString textOf(clsCurrentDb& db, qint64 customer)
         .text(0, 0);
 }
 
+// Each contract a week after the one before, as one car's contracts follow one another.
 void addContract(clsCurrentDb& db, const QString& number, const QVariant& plate, const QVariant& customer,
                  const QString& state)
 {
+    static int made = 0;
+    const QDateTime start = QDateTime(QDate(2024, 3, 1), QTime(9, 0)).addDays(7 * made++);
+    const auto at = [&](qint64 seconds) {
+        return start.addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    };
     db.ExeSql(
         QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"租车时间\","
                        "\"还车时间\",\"租车费用\",\"合同状态\",\"备注\",\"归还日期\") values (?,?,?,?,?,?,?,?,?,?)"),
-        {number, plate, customer, QStringLiteral("日租"), QStringLiteral("2024-03-01 09:00:00"),
-         QStringLiteral("2024-03-04 09:00:00"), 600, state, QStringLiteral("同一备注"),
-         state == QStringLiteral("归还") ? QVariant(QStringLiteral("2024-03-04 10:00:00"))
-                                         : QVariant(QMetaType(QMetaType::QString))});
+        {number, plate, customer, QStringLiteral("日租"), at(0), at(3 * 86400), 600, state, QStringLiteral("同一备注"),
+         state == QStringLiteral("归还") ? QVariant(at(3 * 86400 + 3600)) : QVariant(QMetaType(QMetaType::QString))});
 }
 
 void fillAwkwardOffice(clsCurrentDb& db)

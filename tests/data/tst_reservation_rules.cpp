@@ -276,8 +276,9 @@ private Q_SLOTS:
         if (t.engine() == EngineKind::Postgres) {
             const QString constraint = QStringLiteral("select count(*) from pg_constraint where conname = ?");
             QCOMPARE(db.OpenRecordset(constraint, {QStringLiteral("ex预约信息_不重叠")}).number(0, 0), 1.0);
+            // As made where btree_gist could not be: the constraints go with it.
             if (withoutExclusion)
-                db.executeScript(QStringLiteral("ALTER TABLE \"预约信息\" DROP CONSTRAINT \"ex预约信息_不重叠\""));
+                db.executeScript(QStringLiteral("DROP EXTENSION btree_gist CASCADE"));
         }
         const std::unique_ptr<clsCurrentDb> first = t.connect();
         const std::unique_ptr<clsCurrentDb> second = t.connect();

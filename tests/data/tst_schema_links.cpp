@@ -147,6 +147,14 @@ private Q_SLOTS:
             "'%free', '%c2', '日租', '出租')",
             "该车已有未还车的合同, 不能再次出租!",
             "select count(*) from \"汽车租赁信息\" where \"车牌ID\" = '%free' and \"合同状态\" = '出租'");
+        row("two contracts of one car over the same days", none,
+            u("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"租车时间\",\"归还日期\",\"合同状态\") values "
+              "('T1', "
+              "'%free', '2030-06-01 10:00:00', '2030-06-10 10:00:00', '归还')"),
+            "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"租车时间\",\"归还日期\",\"合同状态\") values "
+            "('T2', "
+            "'%free', '2030-06-05 10:00:00', '2030-06-12 10:00:00', '归还')",
+            "该车在这段时间已有另一份合同", "select count(*) from \"汽车租赁信息\" where \"合同编号\" in ('T1', 'T2')");
         row("booking, then its customer renamed", none, u(kBooking).arg(u("%c9")),
             "update \"客户信息\" set \"客户名称\" = '新名字' where \"ID\" = 9", "",
             "select count(*) from \"预约信息\" where \"预约编号\" = 'Y1' and \"客户ID\" like '新名字 %'");
@@ -326,10 +334,12 @@ private Q_SLOTS:
         TestDatabase db(engine, true);
         clsCurrentDb& here = gCurrentDb();
         // Each call counts itself on a sequence (which no rollback takes back) and fails as a
-        // serialization failure for its first `failures` calls.
+        // serialization failure for its first `failures` calls; a function of this session only,
+        // which no other connection takes for one the description does not have.
         here.executeScript(
             QStringLiteral(
-                "CREATE SEQUENCE t_calls; CREATE FUNCTION t_conflict() RETURNS int LANGUAGE plpgsql AS $f$ BEGIN IF "
+                "CREATE SEQUENCE t_calls; CREATE FUNCTION pg_temp.t_conflict() RETURNS int LANGUAGE plpgsql AS $f$ "
+                "BEGIN IF "
                 "nextval('t_calls') <= %1 THEN RAISE EXCEPTION 'lost' USING ERRCODE = '40001'; END IF; RETURN 1; END "
                 "$f$")
                 .arg(failures));
@@ -338,11 +348,11 @@ private Q_SLOTS:
             if (inAction) {
                 onceMoreOnConflict(here, [&] {
                     WriteTransaction tx(here);
-                    here.ExeSql(u("select t_conflict()"));
+                    here.ExeSql(u("select pg_temp.t_conflict()"));
                     tx.commit();
                 });
             } else {
-                here.ExeSql(u("select t_conflict()"));
+                here.ExeSql(u("select pg_temp.t_conflict()"));
             }
         } catch (const DbError& e) {
             QCOMPARE(e.cause(), DbError::Cause::Conflict);
@@ -544,6 +554,47 @@ private Q_SLOTS:
             "缺少索引 \"ux汽车租赁信息_出租车辆\"");
         row("DROP CONSTRAINT", "postgres", "alter table \"车辆信息\" drop constraint \"ck车辆信息_汽车状态\"",
             "缺少约束 \"ck车辆信息_汽车状态\"");
+        row("a CHECK replaced by CHECK (true) under its own name", "postgres",
+            "alter table \"客户资质\" drop constraint \"客户资质_禁止租车_check\"; alter table \"客户资质\" add "
+            "constraint "
+            "\"客户资质_禁止租车_check\" check (true)",
+            "约束 \"客户资质_禁止租车_check\" 已被修改");
+        row("a trigger remade with WHEN (false)", "postgres",
+            "drop trigger \"cr_fitness_contract\" on \"汽车租赁信息\"; create trigger \"cr_fitness_contract\" before "
+            "insert or update on \"汽车租赁信息\" for each row when (false) execute function \"cr_fitness_contract\"()",
+            "触发器 \"cr_fitness_contract\" 已被修改");
+        row("a foreign key dropped", "postgres", "alter table \"合同条款\" drop constraint \"合同条款_合同ID_fkey\"",
+            "缺少约束 \"合同条款_合同ID_fkey\"");
+        row("the one open contract's index remade on another column", "postgres",
+            "drop index \"ux汽车租赁信息_出租车辆\"; create unique index \"ux汽车租赁信息_出租车辆\" on "
+            "\"汽车租赁信息\" "
+            "(\"合同编号\") where \"合同状态\" = '出租'",
+            "索引 \"ux汽车租赁信息_出租车辆\" 已被修改");
+        row("the bookings' exclusion constraint dropped", "postgres",
+            "alter table \"预约信息\" drop constraint \"ex预约信息_不重叠\"", "缺少约束 \"ex预约信息_不重叠\"");
+        row("the contracts' exclusion constraint dropped", "postgres",
+            "alter table \"汽车租赁信息\" drop constraint \"ex汽车租赁信息_不重叠\"",
+            "缺少约束 \"ex汽车租赁信息_不重叠\"");
+        row("a foreign key's own triggers switched off", "postgres", "alter table \"合同条款\" disable trigger all",
+            "外键 \"合同条款_合同ID_fkey\" 的内部触发器已被停用");
+        row("a rule that swallows the log", "postgres",
+            "create rule \"r_nothing\" as on insert to \"操作日志\" do instead nothing",
+            "多余的规则 \"r_nothing\" (表 \"操作日志\", 描述中没有)");
+        row("a policy", "postgres", "create policy \"p_none\" on \"客户信息\" using (false)",
+            "多余的策略 \"p_none\" (表 \"客户信息\", 描述中没有)");
+        row("a foreign trigger and its function", "postgres",
+            "create function \"evil\"() returns trigger language plpgsql as $$ begin delete from \"汽车租赁信息\"; "
+            "return "
+            "new; end $$; create trigger \"evil\" after insert on \"操作日志\" for each row execute function "
+            "\"evil\"()",
+            "多余的触发器 \"evil\" (描述中没有)");
+        row("a foreign trigger", "sqlite",
+            "CREATE TRIGGER evil AFTER INSERT ON 操作日志 BEGIN DELETE FROM 汽车租赁信息; END",
+            "多余的触发器 \"evil\" (描述中没有)");
+        row("a foreign view", "", "create view \"v_all\" as select * from \"客户信息\"",
+            "多余的视图 \"v_all\" (描述中没有)");
+        row("a foreign index", "", "create index \"ix_extra\" on \"客户信息\" (\"电话\")",
+            "多余的索引 \"ix_extra\" (描述中没有)");
         row("a trigger made again otherwise", "sqlite",
             "drop trigger \"cr_vehicle_delete_check\"; create trigger \"cr_vehicle_delete_check\" before delete on "
             "\"车辆信息\" begin select 1; end",
@@ -576,6 +627,63 @@ private Q_SLOTS:
             QCOMPARE(checkLines(old), QStringList());
         }
         QVERIFY(clsCurrentDb(db.location()).isOpen());
+    }
+
+    // A rule made again with other blanks, quoting and case is the same rule.
+    void retypedRuleIsTheSame()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("the server keeps its own text of a definition");
+        TestDatabase db(engine, true, false);
+        clsCurrentDb hand(db.location(), clsCurrentDb::SchemaCheck::TablesOnly);
+        hand.executeScript(
+            u("drop trigger \"cr_vehicle_delete_check\"; CREATE   TRIGGER [cr_vehicle_delete_check] "
+              "before DELETE on `车辆信息` begin\n select raise(ABORT, '该车有未还车的合同, 不能删除!') "
+              "where exists (select 1 from \"汽车租赁信息\" k where +k.\"合同状态\"='出租' and k.\"车牌ID\" = "
+              "OLD.\"车牌号码\");\n end"));
+        QCOMPARE(findSchemaDifferences(hand), QStringList());
+    }
+
+    // What check says besides: a version number that does not match the contents, and a
+    // session for which the server's rules are switched off (also refused at sign-in).
+    void checkSaysWhatItSees()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine, true, false);
+        const auto run = [&] {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(qEnvironmentVariable("CARRENTAL_TEST_TOOLS") + QStringLiteral("/carrental-db"),
+                    {u("check"), db.location()});
+            p.waitForFinished(120000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        {
+            clsCurrentDb hand(db.location(), clsCurrentDb::SchemaCheck::TablesOnly);
+            if (engine == QLatin1String("sqlite"))
+                hand.executeScript(u("PRAGMA user_version = 5"));
+            else
+                hand.ExeSql(u("update \"数据库版本\" set \"版本\" = 5"));
+        }
+        auto [code, out] = run();
+        QCOMPARE(code, 1);
+        QVERIFY2(out.contains(u("数据库的版本号是 5, 内容却是第 %1 版").arg(newestSchemaVersion())), qPrintable(out));
+        {
+            clsCurrentDb old(db.location(), clsCurrentDb::SchemaCheck::TablesOnly);
+            QCOMPARE(upgradeSchema(old), newestSchemaVersion());
+        }
+        QCOMPARE(run(), std::make_pair(0, QString()));
+        if (engine != QLatin1String("postgres"))
+            return;
+        gCurrentDb().executeScript(u("DO $do$ BEGIN EXECUTE format('ALTER DATABASE %I SET session_replication_role = "
+                                     "replica', current_database()); END $do$"));
+        std::tie(code, out) = run();
+        QCOMPARE(code, 1);
+        QVERIFY2(out.contains(u("session_replication_role = replica")), qPrintable(out));
+        clsCurrentDb refused(db.location());
+        QVERIFY(!refused.isOpen());
+        QVERIFY2(refused.openError().contains(u("session_replication_role")), qPrintable(refused.openError()));
     }
 
     // The command line: check finds the dropped rule and exits 1, upgrade puts it back and

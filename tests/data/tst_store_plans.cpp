@@ -200,7 +200,8 @@ QStringList storeActionStatements()
     StatementTrace trace(sqlite.sqliteHandle());
     setCurrentDb(std::move(session));
     const QString free = QStringLiteral("京C33445");
-    const rental::ContractValues contract = sampleContract(QStringLiteral("HT-PLAN-1"), free, customerText(2));
+    const rental::ContractValues contract =
+        sampleContractAfter(QStringLiteral("HT-PLAN-1"), free, customerText(2), QDateTime::currentDateTime());
     if (!rental::rentOut(sqlite, contract).ok())
         qFatal("the rent-out failed");
     const qint64 id =

@@ -131,7 +131,9 @@ private Q_SLOTS:
         QCOMPARE(text(*other, id, "实际租车费用"), QStringLiteral("1000.5"));
 
         // Once the vehicle is out again, a late second settlement must not free it.
-        QVERIFY(rentOut(db, sampleContract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
+        QVERIFY(rentOut(db, sampleContractAfter(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang,
+                                                sampleSettlement(c, 0).returnDate))
+                    .ok());
         QCOMPARE(int(settleContract(*other, id, sampleSettlement(c, 99)).error), int(ActionError::ContractNotOpen));
         QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("使用中"));
 
@@ -157,7 +159,9 @@ private Q_SLOTS:
         QVERIFY(rentOut(db, c).ok());
         const qint64 settled = contractId(db, c.number);
         QVERIFY(settleContract(db, settled, sampleSettlement(c, 810)).ok());
-        QVERIFY(rentOut(db, sampleContract(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang)).ok());
+        QVERIFY(rentOut(db, sampleContractAfter(QStringLiteral("n2"), QStringLiteral("京A12345"), o.wang,
+                                                sampleSettlement(c, 0).returnDate))
+                    .ok());
         QVERIFY(deleteContract(db, settled).ok());
         QCOMPARE(contractCount(db), 1);
         QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("使用中"));

@@ -117,11 +117,11 @@ private Q_SLOTS:
         ContractValues second = sampleContract(QStringLiteral("n4"), QStringLiteral("京B45678"), o.wang);
         QVERIFY(rentOut(db, second).ok());
         const qint64 open = contractId(db, second.number);
-        QStringList loaded;
+        LoadedContract loaded;
         const RecordSet rs = db.OpenRecordset(QStringLiteral("select * from \"汽车租赁信息\" where \"ID\"=?"), {open});
-        for (const QString& column : contractWindowColumns())
-            loaded << rs.text(0, column).trimmed();
-        loaded[2] = QStringLiteral("someone else");
+        for (const QString& column : {QStringLiteral("合同编号"), QStringLiteral("客户ID"), QStringLiteral("备注")})
+            loaded.insert(column, rs.text(0, column).trimmed());
+        loaded[QStringLiteral("客户ID")] = QStringLiteral("someone else");
         QCOMPARE(int(saveContract(*other, open, second, loaded).error), int(ActionError::ContractChanged));
         QCOMPARE(int(settleContract(*other, open, sampleSettlement(second, 1000.5), loaded).error),
                  int(ActionError::ContractChanged));

@@ -61,7 +61,8 @@ void addDueOffice(clsCurrentDb& db)
     addContract(db, QStringLiteral("C"), QStringLiteral("京D10002"), o.zhang, at(2026, 2, 1, 0, 0));
     addContract(db, QStringLiteral("D"), QStringLiteral("京D10003"), o.wang, at(2026, 2, 1, 23, 30));
     addContract(db, QStringLiteral("E"), QStringLiteral("京D10004"), o.zhang, at(2026, 2, 2, 0, 0));
-    addContract(db, QStringLiteral("returned"), QStringLiteral("京B45678"), o.wang, at(2026, 1, 30, 12, 0),
+    // Back before B went out: a car is on one contract at a time.
+    addContract(db, QStringLiteral("returned"), QStringLiteral("京B45678"), o.wang, at(2026, 1, 27, 12, 0),
                 status::contractReturned);
 }
 

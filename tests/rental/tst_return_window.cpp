@@ -453,7 +453,8 @@ private Q_SLOTS:
     }
 
     // A rename elsewhere of the contract's customer or vehicle after the settlement opened: it
-    // says the contract changed, not that the customer or the car does not exist.
+    // says the contract changed, not that the customer or the car does not exist. So does a
+    // change of a column the settlement writes back (the note, a charge): never written over.
     void renamedElsewhereBeforeSettling_data()
     {
         QTest::addColumn<QString>("sql");
@@ -464,6 +465,11 @@ private Q_SLOTS:
         QTest::newRow("plate") << QStringLiteral(
                                       "update \"车辆信息\" set \"车牌号码\"='京Z99999' where \"车牌号码\"='京A12345'")
                                << QStringLiteral("车牌ID");
+        QTest::newRow("note")
+            << QStringLiteral("update \"汽车租赁信息\" set \"备注\"='另一台工作站写的' where \"合同状态\"='出租'")
+            << QStringLiteral("备注");
+        QTest::newRow("fine") << QStringLiteral("update \"汽车租赁信息\" set \"罚单\"=300 where \"合同状态\"='出租'")
+                              << QStringLiteral("罚单");
     }
     void renamedElsewhereBeforeSettling()
     {

@@ -22,6 +22,18 @@ inline rental::ContractValues sampleContract(const QString& number, const QStrin
     return c;
 }
 
+// The same contract whole weeks later (the same weekdays, so the same figures), going out after
+// `after`: a car is on one contract at a time, so a car out again goes out after it came back.
+inline rental::ContractValues sampleContractAfter(const QString& number, const QString& plate, const QString& customer,
+                                                  const QDateTime& after)
+{
+    rental::ContractValues c = sampleContract(number, plate, customer);
+    const qint64 weeks = c.start.daysTo(after) / 7 + 1;
+    c.start = c.start.addDays(7 * weeks);
+    c.plannedReturn = c.plannedReturn.addDays(7 * weeks);
+    return c;
+}
+
 // Its settlement: back an hour after the planned return, with 150.5 of fuel, one hour over and
 // a note; the actual fee as the test needs it.
 inline rental::SettlementValues sampleSettlement(const rental::ContractValues& c, double actualFee)

@@ -94,22 +94,37 @@ QString firstCustomer(clsCurrentDb& db)
     return rs.RecordCount() > 0 ? rs.text(0, 0) : QString();
 }
 
-rental::ContractValues contractFor(const Options& o, qint64 sequence, const QString& plate, const QString& customer)
+// Out from this moment, as the counter rents: a car is on one contract at a time, so each of
+// its contracts goes out after the one before came back.
+QDateTime thisSecond()
 {
-    return sampleContract(contractNumber(o, sequence), plate, customer);
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.addMSecs(-now.time().msec());
 }
 
-rental::SettlementValues settlementFor(const QString& customer)
+rental::ContractValues contractFor(const Options& o, qint64 sequence, const QString& plate, const QString& customer)
+{
+    rental::ContractValues c = sampleContract(contractNumber(o, sequence), plate, customer);
+    c.start = thisSecond();
+    c.plannedReturn = c.start.addDays(3);
+    return c;
+}
+
+// The settlement of the stored contract, back at this moment.
+rental::SettlementValues settlementFor(clsCurrentDb& db, qint64 id, const QString& customer)
 {
     rental::SettlementValues s;
     s.actualFee = 600;
     s.customer = customer;
     s.mode = modes::daily;
+    const RecordSet stored =
+        db.OpenRecordset(QStringLiteral("select \"租车时间\",\"还车时间\" from \"汽车租赁信息\" where \"ID\"=?"), {id});
     const rental::ContractValues rented = sampleContract(QString(), QString(), customer);
-    s.start = rented.start;
-    s.plannedReturn = rented.plannedReturn;
+    // A contract written without its times (as an older program did) goes out and comes back now.
+    s.start = stored.RecordCount() > 0 && !stored.isNull(0, 0) ? stored.dateTime(0, 0) : thisSecond();
+    s.plannedReturn = stored.RecordCount() > 0 && !stored.isNull(0, 1) ? stored.dateTime(0, 1) : s.start.addDays(3);
     s.papers = rented.papers;
-    s.returnDate = rented.plannedReturn.addDays(1);
+    s.returnDate = std::max(thisSecond(), s.start);
     s.fuel = 80;
     s.overtimeHours = 2;
     s.note = QStringLiteral("结算");
@@ -217,14 +232,14 @@ int settle(clsCurrentDb& db, const Options& o)
                 WriteTransaction tx(db);
                 db.ExeSql(QStringLiteral("update \"汽车租赁信息\" set \"合同状态\"=?,\"实际租车费用\"=?,\"归还日期\"=? "
                                          "where \"ID\"=?"),
-                          {status::contractReturned, 600.0, QDateTime(QDate(2008, 5, 6), QTime(10, 0)), id});
+                          {status::contractReturned, 600.0, thisSecond(), id});
                 db.ExeSql(QStringLiteral("update \"车辆信息\" set \"汽车状态\"=? where \"车牌号码\"=?"),
                           {status::vehicleAvailable, rs.text(0, 1)});
                 tx.commit();
                 ++counts[QStringLiteral("settled")];
                 continue;
             }
-            const rental::ActionResult r = rental::settleContract(db, id, settlementFor(customer));
+            const rental::ActionResult r = rental::settleContract(db, id, settlementFor(db, id, customer));
             if (r.ok()) {
                 ++counts[QStringLiteral("settled")];
             } else if (r.error == rental::ActionError::ContractNotOpen) {
@@ -281,7 +296,8 @@ std::optional<QString> officeStep(clsCurrentDb& db, const Options& o, std::mt199
         const int c = pick(open);
         if (c < 0)
             return std::nullopt;
-        r = rental::settleContract(db, static_cast<qint64>(open.number(c, 0)), settlementFor(customer));
+        const qint64 id = static_cast<qint64>(open.number(c, 0));
+        r = rental::settleContract(db, id, settlementFor(db, id, customer));
         ++counts[QStringLiteral("settle")];
     } else if (action <= 8) {
         // Saved with another vehicle half of the time: two vehicles change state.

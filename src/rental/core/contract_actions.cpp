@@ -3,6 +3,7 @@
 #include "common/utilities.h"
 #include "data/action_log.h"
 #include "data/contract_terms_table.h"
+#include "data/schema.h"
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/core/contract_condition.h"
@@ -72,14 +73,15 @@ ActionResult contractProblem(clsCurrentDb& db, qint64 id, const QString& notOpen
 }
 
 // Which loaded column another workstation has changed since; empty when none has.
-QString changedSince(clsCurrentDb& db, qint64 id, const QStringList& loaded)
+QString changedSince(clsCurrentDb& db, qint64 id, const LoadedContract& loaded)
 {
-    const QStringList columns = contractWindowColumns();
-    if (loaded.size() != columns.size())
+    if (loaded.isEmpty())
         return QString();
+    QStringList columns = loaded.keys();
+    columns.sort();
     QStringList quoted;
     for (const QString& c : columns)
-        quoted << QLatin1Char('"') + c + QLatin1Char('"');
+        quoted << sqlName(c);
     // On the server the row stays locked until the action is over.
     const QString lock = db.engine() == EngineKind::Postgres ? QStringLiteral(" for update") : QString();
     const RecordSet rs = db.OpenRecordset(
@@ -88,7 +90,7 @@ QString changedSince(clsCurrentDb& db, qint64 id, const QStringList& loaded)
     if (rs.RecordCount() == 0)
         return QString();
     for (int i = 0; i < columns.size(); ++i) {
-        if (rs.text(0, i).trimmed() != loaded[i])
+        if (rs.text(0, i).trimmed() != loaded.value(columns[i]))
             return columns[i];
     }
     return QString();
@@ -106,7 +108,7 @@ ActionResult changedFailure(const QString& column)
 // The update (`assignments` set to `values`, fixed SQL of the caller) is guarded by the state
 // and vehicle just read, so a settlement or a change made meanwhile on another workstation is
 // never overwritten.
-ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QString& logAction, const QStringList& loaded,
+ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QString& logAction, const LoadedContract& loaded,
                                 const QString& notOpenMessage, const QString& assignments, QVariantList values,
                                 const std::function<ActionResult(const StoredContract&)>& check = {},
                                 const std::function<void(const StoredContract&)>& after = {})
@@ -236,13 +238,6 @@ QVariant noteOf(const QVariant& v)
 
 } // namespace
 
-QStringList contractWindowColumns()
-{
-    return {QStringLiteral("合同编号"),     QStringLiteral("车牌ID"),   QStringLiteral("客户ID"),
-            QStringLiteral("租赁模式"),     QStringLiteral("租车时间"), QStringLiteral("还车时间"),
-            QStringLiteral("证件是否齐全"), QStringLiteral("租车费用"), QStringLiteral("实收押金费用")};
-}
-
 namespace {
 
 bool numberTaken(clsCurrentDb& db, const QString& number)
@@ -315,13 +310,16 @@ ActionResult rentOutNumbered(clsCurrentDb& db, ContractValues& c, const QDateTim
     });
 }
 
-QString contractChangedMessage(clsCurrentDb& db, qint64 contractId, const QStringList& loaded)
+QString contractChangedMessage(clsCurrentDb& db, qint64 contractId, const LoadedContract& loaded)
 {
+    // A contract settled meanwhile changed in what the settlement writes: the action says so.
+    if (readContract(db, contractId).state != status::contractOpen)
+        return QString();
     const QString changed = changedSince(db, contractId, loaded);
     return changed.isEmpty() ? QString() : changedFailure(changed).message;
 }
 
-ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& c, const QStringList& loaded)
+ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& c, const LoadedContract& loaded)
 {
     const auto vehicleCanGo = [&](const StoredContract& stored) -> ActionResult {
         if (c.plate != stored.plate) {
@@ -377,7 +375,8 @@ ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
     });
 }
 
-ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& s, const QStringList& loaded)
+ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& s,
+                            const LoadedContract& loaded)
 {
     const ContractCondition in{std::nullopt, std::nullopt, s.mileageIn, s.fuelIn};
     const auto conditionFits = [&](const StoredContract&) -> ActionResult {

@@ -5,6 +5,7 @@
 // it is still "正常", and a contract is settled only while it is still "出租", whatever other
 // workstations did in the meantime. No action shows anything: the result says what happened.
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -98,10 +99,11 @@ ActionResult failure(ActionError error, const QString& message);
 // Runs the action in one transaction; a refused step or a database error undoes all of it.
 ActionResult inTransaction(clsCurrentDb& db, const std::function<ActionResult()>& action);
 
-// The columns the contract windows load and write back. A save or a settlement given the texts
-// these had when the window loaded them (trimmed, as the record set reads them) refuses with
-// ContractChanged when another workstation has changed any of them since; empty: no check.
-QStringList contractWindowColumns();
+// What a contract window loaded: each column of its field table with the text it had then
+// (trimmed, as the record set reads it). A save or a settlement given it refuses with
+// ContractChanged when another workstation has changed any of those columns since, the ones the
+// window writes back included; empty: no check.
+using LoadedContract = QHash<QString, QString>;
 
 // The vehicle becomes "使用中" (only if it is still "正常") and the contract is added in
 // state "出租", with its terms taken from the master data as they stand (合同条款).
@@ -113,14 +115,14 @@ ActionResult rentOut(clsCurrentDb& db, const ContractValues& contract);
 ActionResult rentOutNumbered(clsCurrentDb& db, ContractValues& contract, const QDateTime& at);
 
 // The message that the contract has changed on another workstation since the window loaded
-// these texts (see contractWindowColumns), naming the column; empty when it has not.
-QString contractChangedMessage(clsCurrentDb& db, qint64 contractId, const QStringList& loaded);
+// these texts (see LoadedContract), naming the column; empty when it has not.
+QString contractChangedMessage(clsCurrentDb& db, qint64 contractId, const LoadedContract& loaded);
 
 // Writes the editor's columns back to an open contract. A changed vehicle must be "正常": it
 // becomes "使用中" and the contract's former vehicle "正常". A changed vehicle or customer takes
 // that part of the terms afresh, with the office's details and the clerk of the day.
 ActionResult saveContract(clsCurrentDb& db, qint64 contractId, const ContractValues& contract,
-                          const QStringList& loaded = {});
+                          const LoadedContract& loaded = {});
 
 // Deletes the contract; the vehicle of an open contract becomes "正常" again.
 ActionResult deleteContract(clsCurrentDb& db, qint64 contractId);
@@ -128,6 +130,6 @@ ActionResult deleteContract(clsCurrentDb& db, qint64 contractId);
 // Settles an open contract: state "归还" with the settlement's columns, its vehicle "正常", and
 // the settlement's figures kept with the terms.
 ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const SettlementValues& settlement,
-                            const QStringList& loaded = {});
+                            const LoadedContract& loaded = {});
 
 } // namespace rental

@@ -46,7 +46,8 @@ void rentOutElsewhere(clsCurrentDb& other, const QString& plate)
     c.plate = plate;
     c.customer = QStringLiteral("张伟 110101198903071234 #1");
     c.mode = QStringLiteral("日租");
-    c.start = QDateTime(QDate(2024, 3, 1), QTime(9, 0));
+    // After the demo office's last contract of the car: a car is on one contract at a time.
+    c.start = QDateTime(QDate::currentDate().addDays(1), QTime(9, 0));
     c.plannedReturn = c.start.addDays(2);
     c.papers = QStringLiteral("是");
     if (!rental::rentOut(other, c).ok())

@@ -372,8 +372,8 @@ private Q_SLOTS:
         row("number written otherwise", "mnuclxxManage", "押金", "5000.00", 3, "");
         row("number empty", "mnuclxxManage", "押金", "", -1, "请输入查询条件");
         row("number text", "mnuclxxManage", "押金", "五千", -1, "请输入查询条件");
-        row("date only is midnight", "mnubar", "租车时间", "2008-05-01", 1, "");
-        row("date and time", "mnubar", "租车时间", "2008-05-01 14:05:09", 1, "");
+        row("date only is midnight", "mnubar", "租车时间", "2030-05-01", 1, "");
+        row("date and time", "mnubar", "租车时间", "2030-05-01 14:05:09", 1, "");
         row("date empty", "mnubar", "租车时间", "", -1, "请输入查询条件");
         row("date no such day", "mnubar", "租车时间", "2008-02-30", -1, "请输入查询条件");
         row("date with quote", "mnubar", "租车时间", "2008-05-01'", -1, "请输入查询条件");
@@ -393,11 +393,11 @@ private Q_SLOTS:
         TestDatabase db(engine, true);
         gCurrentDb().ExeSql(QStringLiteral("insert into \"客户信息\" (\"客户名称\") values (?)"),
                             {QStringLiteral("O'Brien 100% [VIP]")});
-        // An open contract rents a vehicle that is there and available.
+        // An open contract rents a vehicle that is there and available, after its last contract.
         const QStringList freePlates{QStringLiteral("京C33445"), QStringLiteral("京C44556")};
         int next = 0;
         const QString customer = db.text(QStringLiteral("select \"客户信息\" from \"viw客户信息\" order by 1 limit 1"));
-        for (const char* at : {"2008-05-01 00:00:00", "2008-05-01 14:05:09"}) {
+        for (const char* at : {"2030-05-01 00:00:00", "2030-05-01 14:05:09"}) {
             gCurrentDb().ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"租车时间\",\"合同状态\","
                                                "\"车牌ID\",\"客户ID\",\"租赁模式\") values (?,?,?,?,?,?)"),
                                 {QStringLiteral("T") + u(at), u(at), status::contractOpen, freePlates[next++], customer,
