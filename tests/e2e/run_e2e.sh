@@ -43,6 +43,16 @@ source "$E2E_DIR/lib.sh"
 source "$E2E_DIR/data.sh"
 # shellcheck source=scenario.sh
 source "$E2E_DIR/scenario.sh"
+# shellcheck source=scenario_master_data.sh
+source "$E2E_DIR/scenario_master_data.sh"
+# shellcheck source=scenario_renting.sh
+source "$E2E_DIR/scenario_renting.sh"
+# shellcheck source=scenario_reports.sh
+source "$E2E_DIR/scenario_reports.sh"
+# shellcheck source=scenario_bookings.sh
+source "$E2E_DIR/scenario_bookings.sh"
+# shellcheck source=scenario_records.sh
+source "$E2E_DIR/scenario_records.sh"
 # shellcheck source=counter_checks.sh
 source "$E2E_DIR/counter_checks.sh"
 
