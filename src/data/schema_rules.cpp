@@ -27,22 +27,10 @@
 
 namespace {
 
-std::vector<SchemaObject> sqliteRules()
-{
-    schemarules::SqliteRules r;
-    addContractRules(r);
-    addVehicleRules(r);
-    addCustomerRules(r);
-    addActionLogRules(r);
-    addFitnessRules(r);
-    addBookingRules(r);
-    return r.list;
-}
-
 // The checks (PostgreSQL's CHECK constraints) go first, whichever family adds them.
-std::vector<SchemaObject> postgresRules()
+template <typename Rules> std::vector<SchemaObject> allRules()
 {
-    schemarules::PostgresRules r;
+    Rules r;
     addContractRules(r);
     addVehicleRules(r);
     addCustomerRules(r);
@@ -72,7 +60,7 @@ int postgresTriggerType(const QString& moment, bool forEachRow)
 
 std::vector<SchemaObject> contractRules(EngineKind engine)
 {
-    return engine == EngineKind::Sqlite ? sqliteRules() : postgresRules();
+    return engine == EngineKind::Sqlite ? allRules<schemarules::SqliteRules>() : allRules<schemarules::PostgresRules>();
 }
 
 std::vector<SchemaObject> retiredContractRules(EngineKind)
