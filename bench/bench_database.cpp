@@ -89,7 +89,10 @@ MakeFigures ensureFileDatabase(const QString& path, const BenchSize& size)
     const QString figures = path + QStringLiteral(".make");
     if (QFile::exists(path)) {
         clsCurrentDb db(path);
-        if (db.isOpen() && complete(db, size))
+        if (!db.isOpen())
+            throw DbError(
+                QStringLiteral("%1 does not open (%2); delete it to make a new one").arg(path, db.openError()));
+        if (complete(db, size))
             return readFigures(figures);
         throw DbError(QStringLiteral("%1 is not a complete benchmark database; delete it to make a new one").arg(path));
     }

@@ -37,9 +37,11 @@ double openModal(MainWindow& main, const QString& editor, const QString& conditi
     return ms;
 }
 
+// The first value of the first row; -1 when there is no row.
 qint64 number(const QString& sql, const QVariantList& params = {})
 {
-    return static_cast<qint64>(gCurrentDb().OpenRecordset(sql, params).number(0, 0));
+    const RecordSet rs = gCurrentDb().OpenRecordset(sql, params);
+    return rs.RecordCount() > 0 ? static_cast<qint64>(rs.number(0, 0)) : -1;
 }
 
 // A save from a list: the row's editor opened by a double-click, one field changed, 保存 until
@@ -51,6 +53,9 @@ struct ListSave
     double operator()(int recordId, const QString& column, const QString& text) const
     {
         auto* w = qobject_cast<ListWindow*>(main.showChild(list));
+        settle();
+        // The operator double-clicks a row of a list that has all its rows.
+        waitFor([&] { return !w->isReading(); });
         settle();
         auto* grid = w->findChild<QTableView*>(QStringLiteral("DG"));
         const RecordSet& rs = w->view().records();
@@ -116,7 +121,13 @@ bool contractFigures(MainWindow& main)
         v.rent = 900;
         v.received = 5900;
         made.push_back(v);
-        return millisecondsOf([&] { ok = rental::rentOut(gCurrentDb(), v).ok() && ok; });
+        rental::ActionResult result;
+        const double ms = millisecondsOf([&] { result = rental::rentOut(gCurrentDb(), v); });
+        if (!result.ok())
+            std::fprintf(stderr, "bench: the rent-out of %s was refused: %s\n", qUtf8Printable(v.plate),
+                         qUtf8Printable(result.message));
+        ok = ok && result.ok();
+        return ms;
     });
     next = 0;
     figure("store_settlement", "ms", [&] {

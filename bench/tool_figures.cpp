@@ -12,8 +12,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <atomic>
 #include <cstdio>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -113,12 +115,19 @@ bool toolFigures(const ClerkContext& c)
         [&] {
             const QString file = QDir(folder).filePath(QStringLiteral("copy-%1.db").arg(run++));
             QFile::remove(file);
+            // Off the window's thread, as the program takes it; the window answers meanwhile.
             const double ms = millisecondsOf([&] {
-                try {
-                    backupDatabase(c.location, file);
-                } catch (const DbError& e) {
-                    std::fprintf(stderr, "bench: backup: %s\n", qUtf8Printable(e.message()));
-                }
+                std::atomic<bool> done{false};
+                std::thread copy([&] {
+                    try {
+                        backupDatabase(c.location, file);
+                    } catch (const DbError& e) {
+                        std::fprintf(stderr, "bench: backup: %s\n", qUtf8Printable(e.message()));
+                    }
+                    done.store(true);
+                });
+                waitFor([&] { return done.load(); });
+                copy.join();
             });
             QFile::remove(file);
             return ms;

@@ -193,12 +193,29 @@ public:
         }
         while (st.step() == SQLITE_ROW) {
             for (int c = 0; c < columns; ++c) {
+                const size_t ci = static_cast<size_t>(c);
+                // A text column's null is a null text: one call of the C API instead of two.
+                if (!undecided[ci] && rs.field(c).kind != FieldKind::Number) {
+                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                    if (!text) {
+                        rs.appendNull(c);
+                        continue;
+                    }
+                    const auto size = static_cast<size_t>(sqlite3_column_bytes(s, c));
+                    qint64 key = 0;
+                    if (rs.field(c).kind != FieldKind::Date)
+                        rs.appendText(c, text, size);
+                    else if (RecordSet::parseDateKey(std::string_view(text, size), &key))
+                        rs.appendDate(c, key);
+                    else
+                        rs.appendNull(c);
+                    continue;
+                }
                 const int type = sqlite3_column_type(s, c);
                 if (type == SQLITE_NULL) {
                     rs.appendNull(c);
                     continue;
                 }
-                const size_t ci = static_cast<size_t>(c);
                 if (undecided[ci]) {
                     rs.setFieldKind(c, (type == SQLITE_INTEGER || type == SQLITE_FLOAT) ? FieldKind::Number
                                                                                         : FieldKind::Text);
@@ -241,6 +258,8 @@ public:
     {
         requireOpen();
         sqlite3_exec(m_db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        // It writes nothing, not even the statistics on closing.
+        m_readOnly = true;
         if (!isNetworkFileSystemType(fileSystemTypeOf(m_path)))
             sqlite3_exec(m_db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     }

@@ -41,108 +41,6 @@ constexpr int kMask = RecordSet::kSegmentRows - 1;
 
 } // namespace
 
-// One column of one segment: a bit per row for null, and the values of the column's kind.
-struct RecordSet::Part
-{
-    std::vector<uint64_t> nulls;
-    std::vector<double> numbers;
-    std::vector<qint64> dates;
-    std::vector<uint32_t> ends; // end offset of each row's text in arena
-    std::string arena;
-    int count = 0;
-
-    bool isNull(int i) const { return (nulls[static_cast<size_t>(i) >> 6] >> (i & 63)) & 1; }
-    void setNull(int i, bool null)
-    {
-        const uint64_t bit = uint64_t(1) << (i & 63);
-        uint64_t& word = nulls[static_cast<size_t>(i) >> 6];
-        word = null ? (word | bit) : (word & ~bit);
-    }
-    void pushNull(bool null)
-    {
-        if (static_cast<size_t>(count >> 6) == nulls.size())
-            nulls.push_back(0);
-        setNull(count, null);
-        ++count;
-    }
-    std::string_view textAt(int i) const
-    {
-        if (ends.empty())
-            return {};
-        const uint32_t begin = i == 0 ? 0 : ends[static_cast<size_t>(i) - 1];
-        return std::string_view(arena.data() + begin, ends[static_cast<size_t>(i)] - begin);
-    }
-    void pushText(const char* data, size_t size)
-    {
-        arena.append(data, size);
-        ends.push_back(static_cast<uint32_t>(arena.size()));
-    }
-    // The text of row i replaced; the rows after it move along the arena.
-    void spliceText(int i, std::string_view bytes)
-    {
-        const size_t r = static_cast<size_t>(i);
-        const uint32_t begin = r == 0 ? 0 : ends[r - 1];
-        const uint32_t end = ends[r];
-        arena.replace(begin, end - begin, bytes.data(), bytes.size());
-        const auto delta = static_cast<int64_t>(bytes.size()) - static_cast<int64_t>(end - begin);
-        if (delta == 0)
-            return;
-        for (size_t k = r; k < ends.size(); ++k)
-            ends[k] = static_cast<uint32_t>(static_cast<int64_t>(ends[k]) + delta);
-    }
-    // Row i taken out; the rows after it move up.
-    void erase(int i)
-    {
-        const auto at = static_cast<std::ptrdiff_t>(i);
-        for (int k = i; k + 1 < count; ++k)
-            setNull(k, isNull(k + 1));
-        if (!numbers.empty())
-            numbers.erase(numbers.begin() + at);
-        if (!dates.empty())
-            dates.erase(dates.begin() + at);
-        if (!ends.empty()) {
-            spliceText(i, std::string_view());
-            ends.erase(ends.begin() + at);
-        }
-        --count;
-        if ((count & 63) == 0)
-            nulls.pop_back();
-    }
-    void truncate(int rows)
-    {
-        count = rows;
-        nulls.resize((static_cast<size_t>(rows) + 63) / 64);
-        if (!nulls.empty() && (rows & 63) != 0)
-            nulls.back() &= (uint64_t(1) << (rows & 63)) - 1;
-        if (numbers.size() > static_cast<size_t>(rows))
-            numbers.resize(static_cast<size_t>(rows));
-        if (dates.size() > static_cast<size_t>(rows))
-            dates.resize(static_cast<size_t>(rows));
-        if (ends.size() > static_cast<size_t>(rows)) {
-            ends.resize(static_cast<size_t>(rows));
-            arena.resize(ends.empty() ? 0 : ends.back());
-        }
-    }
-    void shrink()
-    {
-        nulls.shrink_to_fit();
-        numbers.shrink_to_fit();
-        dates.shrink_to_fit();
-        ends.shrink_to_fit();
-        arena.shrink_to_fit();
-    }
-    size_t bytes() const
-    {
-        return nulls.capacity() * 8 + numbers.capacity() * 8 + dates.capacity() * 8 + ends.capacity() * 4 +
-               arena.capacity();
-    }
-};
-
-struct RecordSet::Segment
-{
-    std::vector<Part> columns;
-};
-
 RecordSet::RecordSet() = default;
 RecordSet::RecordSet(RecordSet&&) noexcept = default;
 RecordSet& RecordSet::operator=(RecordSet&&) noexcept = default;
@@ -177,16 +75,6 @@ int RecordSet::fieldIndex(const QString& name) const
     return -1;
 }
 
-const RecordSet::Part& RecordSet::part(int row, int column) const
-{
-    return m_segments[static_cast<size_t>(row) >> kSegmentShift]->columns[static_cast<size_t>(column)];
-}
-
-bool RecordSet::isNull(int row, int column) const
-{
-    return part(row, column).isNull(row & kMask);
-}
-
 double RecordSet::number(int row, int column) const
 {
     const Part& p = part(row, column);
@@ -216,11 +104,6 @@ QDateTime RecordSet::dateTime(int row, int column) const
     if (field(column).kind == FieldKind::Date)
         return dateTimeFrom(dateKey(row, column));
     return parseDateTime(text(row, column));
-}
-
-std::string_view RecordSet::utf8(int row, int column) const
-{
-    return part(row, column).textAt(row & kMask);
 }
 
 QString RecordSet::text(int row, int column) const
@@ -328,20 +211,46 @@ RecordSet::Segment& RecordSet::openSegment()
 {
     auto s = std::make_unique<Segment>();
     s->columns.resize(m_fields.size());
+    // After a full segment the next is sized like it, so that its rows go in without the
+    // storage being moved as it grows.
+    if (!m_segments.empty() && m_segments.back()->columns.size() == m_fields.size()) {
+        const Segment& before = *m_segments.back();
+        for (size_t c = 0; c < m_fields.size(); ++c) {
+            const Part& was = before.columns[c];
+            if (was.count < kSegmentRows)
+                continue;
+            Part& p = s->columns[c];
+            p.nulls.reserve(kSegmentRows / 64);
+            switch (m_fields[c].kind) {
+            case FieldKind::Number:
+                p.numbers.reserve(kSegmentRows);
+                break;
+            case FieldKind::Date:
+                p.dates.reserve(kSegmentRows);
+                break;
+            default:
+                p.ends.reserve(kSegmentRows);
+                p.arena.reserve(was.arena.size() + was.arena.size() / 8);
+            }
+        }
+    }
     m_segments.push_back(std::move(s));
     return *m_segments.back();
 }
 
-// A full segment keeps no spare room.
+// A full segment keeps little spare room: its texts' block is cut to size when more than an
+// eighth of it is empty.
 void RecordSet::sealSegment(Segment& segment)
 {
-    for (Part& p : segment.columns)
-        p.shrink();
+    for (Part& p : segment.columns) {
+        if (p.arena.capacity() - p.arena.size() > p.arena.size() / 8)
+            p.shrink();
+    }
 }
 
 // The part a column's next value goes into: a column may run ahead of the rows ended (or, with
 // its kind not yet known, behind them).
-RecordSet::Part& RecordSet::lastPart(int column)
+RecordSet::Part& RecordSet::lastPartSlow(int column)
 {
     const auto c = static_cast<size_t>(column);
     size_t at = 0;
@@ -353,44 +262,6 @@ RecordSet::Part& RecordSet::lastPart(int column)
     if (at == m_segments.size())
         openSegment();
     return m_segments[at]->columns[c];
-}
-
-void RecordSet::appendNull(int column)
-{
-    Part& p = lastPart(column);
-    p.pushNull(true);
-    switch (field(column).kind) {
-    case FieldKind::Number:
-        p.numbers.push_back(0);
-        break;
-    case FieldKind::Date:
-        p.dates.push_back(0);
-        break;
-    default:
-        p.ends.push_back(static_cast<uint32_t>(p.arena.size()));
-        break;
-    }
-}
-
-void RecordSet::appendNumber(int column, double value)
-{
-    Part& p = lastPart(column);
-    p.pushNull(false);
-    p.numbers.push_back(value);
-}
-
-void RecordSet::appendDate(int column, qint64 key)
-{
-    Part& p = lastPart(column);
-    p.pushNull(false);
-    p.dates.push_back(key);
-}
-
-void RecordSet::appendText(int column, const char* data, size_t size)
-{
-    Part& p = lastPart(column);
-    p.pushNull(false);
-    p.pushText(data, size);
 }
 
 void RecordSet::appendText(int column, const QString& value)

@@ -270,11 +270,13 @@ private Q_SLOTS:
         changed.setRow(rows - 2, whole, 1);
         QCOMPARE(changed.text(rows - 2, 1), QStringLiteral("行1"));
         QCOMPARE(changed.text(rows - 1, 1), QStringLiteral("行%1").arg(rows - 1));
-        // Full segments keep no spare room: the store is close to the values it holds.
+        // Full segments keep little spare room: the store is close to the values it holds, with
+        // at most the room of one segment not yet full.
         size_t values = 0;
         for (int r = 0; r < rows; ++r)
             values += 8 + 8 + 8 + (whole.isNull(r, 1) ? 0 : whole.utf8(r, 1).size() + 4);
-        QVERIFY2(whole.storageBytes() < values * 1.2, qPrintable(QString::number(whole.storageBytes())));
+        const size_t segmentRoom = RecordSet::kSegmentRows * (8 + 8 + 4 + 8 + 1) + 20000;
+        QVERIFY2(whole.storageBytes() < values * 1.15 + segmentRoom, qPrintable(QString::number(whole.storageBytes())));
     }
 
     // A long result read a segment at a time, each taken away as it is read, adds up to the

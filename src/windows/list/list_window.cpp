@@ -312,7 +312,11 @@ void ListWindow::DataRefresh()
     m_busy = std::make_unique<BusyCursor>();
     m_sinceWidths.start();
     m_read = std::make_unique<BackgroundRead>(this, std::move(job), std::move(handlers));
-    if (!m_read->waitUntilFinished(wholeReadWaitMs()))
+    // A list read whole here gets its widths from a sample spread over all its rows; one that
+    // streams in widens them as its rows come.
+    if (m_read->waitUntilFinished(wholeReadWaitMs()))
+        fitColumnWidths(m_widthsBefore);
+    else
         showReading();
 }
 
@@ -328,7 +332,9 @@ void ListWindow::takeRows(RecordSet rows, int firstRow)
         fillColumnList();
     } else {
         m_model->appendRecords(std::move(rows), firstRow);
-        // The widths follow the rows as they come (widened, never narrowed), now and then.
+        // The widths follow the rows as they come, widened, never narrowed: those that come
+        // into view at once, and a sample spread over all of them now and then.
+        widenColumnsToFitRowsInView(*m_grid);
         if (m_sinceWidths.elapsed() >= kWidthsEveryMs) {
             fitColumnWidths(columnWidths());
             m_sinceWidths.restart();
@@ -342,8 +348,6 @@ void ListWindow::readFinished(const QString& error, const QString& marksError)
 {
     m_busy.reset();
     m_reading->hide();
-    if (!m_firstRows)
-        fitColumnWidths(columnWidths());
     if (!error.isEmpty()) {
         // Refused: the rows stay on show. Cut off part way: the rows read stay. Either way the
         // operator may try 返回 again.

@@ -134,16 +134,25 @@ void RecordView::reset(RecordSet records)
     std::iota(m_order.begin(), m_order.end(), 0);
     m_rows = m_order;
     m_filter.reset();
+    m_inQueryOrder = true;
 }
 
 void RecordView::appendRecords(RecordSet more, int firstRow)
 {
     m_records.truncate(firstRow);
     m_records.appendRecords(std::move(more));
-    m_order.resize(static_cast<size_t>(m_records.RecordCount()));
-    std::iota(m_order.begin(), m_order.end(), 0);
-    m_rows = m_order;
+    const auto n = static_cast<size_t>(m_records.RecordCount());
+    // Rows shown as read: the new ones follow those on show, unless a filter or sort was in force.
+    size_t from = std::min({static_cast<size_t>(firstRow), m_order.size(), m_rows.size()});
+    if (m_filter || !m_inQueryOrder || m_rows.size() != m_order.size())
+        from = 0;
+    m_order.resize(n);
+    std::iota(m_order.begin() + static_cast<std::ptrdiff_t>(from), m_order.end(), static_cast<int>(from));
+    m_rows.resize(n);
+    std::copy(m_order.begin() + static_cast<std::ptrdiff_t>(from), m_order.end(),
+              m_rows.begin() + static_cast<std::ptrdiff_t>(from));
     m_filter.reset();
+    m_inQueryOrder = true;
 }
 
 RecordSet RecordView::takeRecords()
@@ -255,6 +264,7 @@ void RecordView::applyFilter()
 
 void RecordView::sort(int column, bool ascending)
 {
+    m_inQueryOrder = false;
     const RecordSet& rs = m_records;
     const int count = rs.RecordCount();
     std::vector<int> nulls;

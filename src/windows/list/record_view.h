@@ -66,4 +66,5 @@ private:
     std::vector<int> m_order; // every record, in the sort's order
     std::vector<int> m_rows;  // the records that pass the filter, in that order
     std::optional<Filter> m_filter;
+    bool m_inQueryOrder = true; // m_order is every record in the query's order
 };
