@@ -2,7 +2,7 @@
 // A car is never on two contracts at once: for each car, the returned contracts' periods
 // [租车时间, 归还日期) and the open contract's [租车时间, ∞) do not overlap (one may start the
 // moment the other came back). Triggers refuse a contract or a settlement that would overlap
-// another of the same car, on both engines (schema_rules.cpp); on PostgreSQL an exclusion
+// another of the same car, on both engines (schema_rules_contracts.cpp); on PostgreSQL an exclusion
 // constraint is the last word besides, where btree_gist can be made.
 #include "data/engine.h"
 

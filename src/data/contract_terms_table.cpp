@@ -10,7 +10,7 @@
 
 namespace {
 
-// The table's columns (described with the other tables, schema.cpp), in the order of
+// The table's columns (described with the other tables, schema_tables.cpp), in the order of
 // ContractTerms; 合同ID first. The mileage and fuel columns are the handover's own
 // (rental/core/contract_condition.*).
 const char* const kColumns[] = {

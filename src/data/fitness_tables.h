@@ -5,7 +5,7 @@
 // Each row belongs to its master row by ID and goes with it. The database itself refuses to rent
 // out to a banned customer or on a licence, insurance or inspection that ends on or before the
 // planned return day, and a return mileage below the rent-out mileage. The tables and their rules are described
-// with the others (schema.cpp, schema_rules.cpp); these are their names and messages.
+// with the others (schema_tables.cpp, schema_rules_fitness.cpp); these are their names and messages.
 
 #include <QString>
 

@@ -49,10 +49,11 @@ inline const QString reservedMessage = QStringLiteral("该车在这段时间已�
 // what the rules compare a planned return with, whatever the workstation's clock says.
 QString databaseNowSql(EngineKind engine);
 
-// The table, its indexes and its rules are described with the others (schema.cpp,
-// schema_rules.cpp). On PostgreSQL an exclusion constraint is the last word on two bookings of
-// one car: it needs btree_gist, which this tries to make, and is left out where the role may
-// not (the triggers, which lock the vehicle row, still keep bookings apart). Throws DbError.
+// The table, its indexes and its rules are described with the others (schema_tables.cpp,
+// schema_indexes.cpp, schema_rules_bookings.cpp). On PostgreSQL an exclusion constraint is the
+// last word on two bookings of one car: it needs btree_gist, which this tries to make, and is
+// left out where the role may not (the triggers, which lock the vehicle row, still keep
+// bookings apart). Throws DbError.
 void addReservationExclusion(clsCurrentDb& db);
 // The statement that makes that constraint (what the check compares it with).
 QString reservationExclusionStatement();

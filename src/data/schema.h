@@ -4,19 +4,21 @@
 // missing and puts every rule back, `check` and the sign-in compare the database with it.
 //
 // How to add to it:
-// - A table: one entry in kTables (schema.cpp): its name, an ASCII alias (names the guards
+// - A table: one entry in kTables (schema_tables.cpp): its name, an ASCII alias (names the guards
 //   generated for it: cr_<alias>_no_replace_insert/_update on SQLite, cr_<alias>_no_truncate
 //   on PostgreSQL), its columns with their kinds and the version that brings it. Nothing else:
 //   upgrade makes it where it is missing. Raise kNewestVersion (schema_version.cpp) with it;
 //   stored values that must change go in a data step there.
-// - An index or a unique constraint: one entry in kIndexes (schema.cpp): name ("ix..." or
+// - An index or a unique constraint: one entry in kIndexes (schema_indexes.cpp): name ("ix..." or
 //   "ux..." for unique), table, column list, unique, and the rows it covers (a WHERE text).
 //   A unique index on one column also makes the SQLite REPLACE guards refuse a duplicate.
 // - A CHECK constraint (PostgreSQL; SQLite keeps the same rule as a trigger, since an existing
-//   table cannot take one): one entry in kChecks (schema_rules.cpp).
-// - A trigger: one Rule entry in sqliteRules()/postgresRules() (schema_rules.cpp): name, table
-//   and text (SQLite: moment and body; PostgreSQL: moment and the plpgsql body of its function,
-//   which takes the trigger's name). Keep both engines' rules alike.
+//   table cannot take one): one addCheck in its family's PostgreSQL rules (schema_rules_*.cpp).
+// - A trigger: one add in both engines' rules of its family (schema_rules_contracts.cpp,
+//   _vehicles, _customers, _action_log, _fitness, _bookings; a new family: a new file, called
+//   from schema_rules.cpp): name, table and text (SQLite: moment and body; PostgreSQL: moment
+//   and the plpgsql body of its function, which takes the trigger's name). Keep both engines'
+//   rules alike.
 // - A view: one entry in views() (schema.cpp), its whole CREATE VIEW text per engine.
 // Every rule is dropped and made again by upgrade, so changing one is changing its entry.
 #include "data/engine.h"

@@ -42,7 +42,7 @@ bool VehicleEditor::placeTaken(clsCurrentDb& db, const QString& place, const QSt
 }
 
 // The database books the place a vehicle names and frees the one it leaves, in the same
-// statement as the vehicle's row (see schema_rules.cpp); the editor only refuses early, with a
+// statement as the vehicle's row (see schema_rules_vehicles.cpp); the editor only refuses early, with a
 // message, a plate or a place that is taken.
 std::optional<QString> VehicleEditor::refusalBeforeAdd()
 {
