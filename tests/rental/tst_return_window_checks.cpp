@@ -292,6 +292,11 @@ private Q_SLOTS:
         QTest::keyClick(after, Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), field);
 
+        // A return date opened at :59 would stay at :59 on Up (the seconds do not carry over).
+        if (editable) {
+            const QDateTime opened = field->Value();
+            field->setValue(QDateTime(opened.date(), QTime(opened.time().hour(), opened.time().minute(), 30)));
+        }
         const QDateTime before = field->Value();
         field->setSelectedSection(QDateTimeEdit::YearSection);
         QList<QDateTimeEdit::Section> reached{field->currentSection()};
