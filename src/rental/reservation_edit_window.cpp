@@ -232,7 +232,7 @@ QString ReservationEditWindow::estimateText(const FeeResult& fee)
         .arg(plainNumber(fee.rent), plainNumber(fee.deposit), fee.oneLine());
 }
 
-void ReservationEditWindow::showEstimate()
+FeeInput ReservationEditWindow::feeInput() const
 {
     FeeInput input;
     input.plate = fields().trimmedText(reservation::plate);
@@ -240,6 +240,12 @@ void ReservationEditWindow::showEstimate()
     input.mode = fields().trimmedText(reservation::mode);
     input.start = fields().dateTime(reservation::pickup);
     input.end = fields().dateTime(reservation::plannedReturn);
+    return input;
+}
+
+void ReservationEditWindow::showEstimate()
+{
+    const FeeInput input = feeInput();
     if (input.plate.isEmpty() || input.customer.trimmed().isEmpty() || input.mode.isEmpty()) {
         m_summary->clear();
         return;
@@ -258,12 +264,7 @@ bool ReservationEditWindow::isChkValuse()
 {
     if (!fields().checkRequired() || !fields().checkOwn())
         return false;
-    FeeInput input;
-    input.plate = fields().trimmedText(reservation::plate);
-    input.customer = fields().text(reservation::customer);
-    input.mode = fields().trimmedText(reservation::mode);
-    input.start = fields().dateTime(reservation::pickup);
-    input.end = fields().dateTime(reservation::plannedReturn);
+    const FeeInput input = feeInput();
     if (input.end <= input.start) {
         ShowMsg(QStringLiteral("还车时间必须晚于取车时间!"), vbInformation);
         fields().control(reservation::plannedReturn)->setFocus(Qt::OtherFocusReason);

@@ -40,6 +40,8 @@ private:
     // The estimate for the fields as they stand, in Label1, without a message.
     void showEstimate() override;
     static QString estimateText(const rental::FeeResult& fee);
+    // What the fee computation is asked, as the form now stands.
+    rental::FeeInput feeInput() const;
     // The car box's list and txtCarInfo for the period in the fields: each car's name, type,
     // daily rate and whether it is free then.
     void showCars();
