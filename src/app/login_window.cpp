@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 #include "data/password.h"
 #include "data/server_roles.h"
+#include "data/server_sign_in.h"
 #include "data/session.h"
 #include "data/settings.h"
 #include "data/sign_in.h"
@@ -129,7 +130,7 @@ void LoginWindow::cmdOK_Click()
             setCurrentDb(nullptr);
             return;
         }
-        result = attemptSignIn(db, name, typed);
+        result = signInAsTheDatabaseAsks(db, name, typed);
     } catch (const DbError& e) {
         ShowMsg(e.message(), vbInformation);
         if (hasCurrentDb() && !gCurrentDb().isOpen())

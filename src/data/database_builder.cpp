@@ -79,6 +79,8 @@ void createDatabase(const QString& location, const CreateOptions& options)
             db->ExeSql(QStringLiteral("insert into \"租赁模式\" (\"租赁模式\") values (?)"), {mode});
         db->ExeSql(QStringLiteral("insert into \"管理员信息\" (\"名称\", \"密码\") values (?, ?)"),
                    {options.adminName, hashPassword(options.adminPassword)});
+        // The office's first operator may do everything, the keeping of the others included.
+        db->ExeSql(QStringLiteral("update \"操作员权限\" set \"角色\"=?"), {QStringLiteral("老板")});
         if (options.demo)
             demoOfficeMaker()(*db);
         tx.commit();

@@ -24,6 +24,16 @@ public:
     virtual EngineKind kind() const = 0;
     virtual bool isOpen() const = 0;
     virtual QString openError() const = 0;
+    // What a server keeps of a role's password (its SCRAM-SHA-256 verifier), made here so that
+    // the password itself never travels; empty on SQLite. Throws DbError.
+    virtual QString passwordVerifier(const QString& role, const QString& password)
+    {
+        Q_UNUSED(role);
+        Q_UNUSED(password);
+        return QString();
+    }
+    // Not open because the server refused the user's password (a server login, see ServerLogin).
+    virtual bool authenticationFailed() const { return false; }
     // The database can be read but not changed (a write-protected file).
     virtual bool isReadOnly() const { return false; }
     // A server reached over the network without encryption: its host; empty otherwise.
@@ -70,4 +80,15 @@ bool isServerLocation(const QString& location); // postgresql:// or postgres://
 // when it can.
 QString serverLocationProblem(const QString& location);
 std::unique_ptr<DbEngine> openSqliteEngine(const QString& path);
-std::unique_ptr<DbEngine> openPostgresEngine(const QString& uri);
+// Signing in to a server as an operator's own login role (see server_sign_in.h): the user and
+// password given here win over the location's; afterConnect runs on every new connection (the
+// first and one made again after a cut), beforeReconnect before the latter. Either may throw
+// DbError.
+struct ServerLogin
+{
+    QString user;
+    QString password;
+    std::function<void(DbEngine&)> afterConnect;
+    std::function<void()> beforeReconnect;
+};
+std::unique_ptr<DbEngine> openPostgresEngine(const QString& uri, const ServerLogin* login = nullptr);

@@ -79,18 +79,30 @@ void ignoreNotice(void*, const PGresult*) {}
 class PostgresEngine final : public DbEngine
 {
 public:
-    explicit PostgresEngine(const QString& location)
+    explicit PostgresEngine(const QString& location, const ServerLogin* login)
     {
         m_error = serverLocationProblem(location);
         if (!m_error.isEmpty())
             return;
+        if (login)
+            m_login = *login;
         const QByteArray uri = location.trimmed().toUtf8();
+        const QByteArray user = login ? login->user.toUtf8() : QByteArray();
+        const QByteArray password = login ? login->password.toUtf8() : QByteArray();
         // Earlier entries are defaults that the location may override; later ones win.
-        const char* keys[] = {"connect_timeout", "fallback_application_name", "dbname", "client_encoding", nullptr};
-        const char* values[] = {"10", "carrental", uri.constData(), "UTF8", nullptr};
-        m_conn = PQconnectdbParams(keys, values, 1);
+        std::vector<const char*> keys = {"connect_timeout", "fallback_application_name", "dbname", "client_encoding"};
+        std::vector<const char*> values = {"10", "carrental", uri.constData(), "UTF8"};
+        if (login) {
+            keys.insert(keys.end(), {"user", "password"});
+            values.insert(values.end(), {user.constData(), password.constData()});
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
         if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-            m_error = cannotConnectText(m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QString());
+            const QString why = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QString();
+            m_authenticationFailed = login && why.contains(QLatin1String("authentication failed"));
+            m_error = cannotConnectText(why);
             close();
             return;
         }
@@ -99,7 +111,30 @@ public:
         if (!setUpSession()) {
             m_error = lastFailure().message();
             close();
+            return;
         }
+        try {
+            if (m_login.afterConnect)
+                m_login.afterConnect(*this);
+        } catch (const DbError& e) {
+            m_error = e.message();
+            close();
+        }
+    }
+
+    bool authenticationFailed() const override { return m_authenticationFailed; }
+
+    QString passwordVerifier(const QString& role, const QString& password) override
+    {
+        requireOpen();
+        const QByteArray r = role.toUtf8();
+        const QByteArray p = password.toUtf8();
+        char* made = PQencryptPasswordConn(m_conn, p.constData(), r.constData(), "scram-sha-256");
+        if (!made)
+            throw lastFailure();
+        const QString verifier = QString::fromLatin1(made);
+        PQfreemem(made);
+        return verifier;
     }
     ~PostgresEngine() override { close(); }
 
@@ -213,15 +248,23 @@ private:
         if (PQstatus(m_conn) == CONNECTION_OK || m_inTransaction)
             return;
         m_prepared.clear();
+        // An operator's password is good only just after a counted attempt: the sign-in's check
+        // comes first.
+        if (m_login.beforeReconnect)
+            m_login.beforeReconnect();
         PQreset(m_conn);
         if (PQstatus(m_conn) != CONNECTION_OK)
             throw DbError(cannotConnectText(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
         if (!setUpSession())
             throw lastFailure();
-        const std::lock_guard<std::mutex> lock(m_cancelLock);
-        if (m_cancel)
-            PQfreeCancel(m_cancel);
-        m_cancel = PQgetCancel(m_conn);
+        {
+            const std::lock_guard<std::mutex> lock(m_cancelLock);
+            if (m_cancel)
+                PQfreeCancel(m_cancel);
+            m_cancel = PQgetCancel(m_conn);
+        }
+        if (m_login.afterConnect)
+            m_login.afterConnect(*this);
     }
 
     // Runs a step that changes nothing (a query outside a transaction, the start of one) once
@@ -415,6 +458,8 @@ private:
     }
 
     PGconn* m_conn = nullptr;
+    ServerLogin m_login;
+    bool m_authenticationFailed = false;
     // What interrupt sends from another thread (libpq's cancel request is thread-safe).
     std::mutex m_cancelLock;
     PGcancel* m_cancel = nullptr;
@@ -426,7 +471,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<DbEngine> openPostgresEngine(const QString& uri)
+std::unique_ptr<DbEngine> openPostgresEngine(const QString& uri, const ServerLogin* login)
 {
-    return std::make_unique<PostgresEngine>(uri);
+    return std::make_unique<PostgresEngine>(uri, login);
 }

@@ -120,7 +120,7 @@ QString dropStatement(const SchemaObject& o)
     case SchemaObjectType::Check:
         return QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT IF EXISTS %2").arg(sqlName(o.table), sqlName(o.name));
     case SchemaObjectType::Function:
-        return QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(sqlName(o.name));
+        return QStringLiteral("DROP FUNCTION IF EXISTS %1(%2) CASCADE").arg(sqlName(o.name), o.signature);
     case SchemaObjectType::Trigger:
         if (o.function.isEmpty())
             return QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(sqlName(o.name));

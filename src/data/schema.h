@@ -48,6 +48,7 @@ struct SchemaObject
     // A table's column definitions, as CREATE TABLE and ALTER TABLE ADD COLUMN take them.
     QStringList columnDefinitions;
     QString body;         // a PostgreSQL function's body, as the server keeps it
+    QString signature;    // a PostgreSQL function's argument types, as DROP FUNCTION names them
     QString function;     // a PostgreSQL trigger's function
     int triggerType = 0;  // a PostgreSQL trigger's pg_trigger.tgtype
     bool unique = false;  // an index

@@ -72,11 +72,12 @@ QStringList postgresNameDifferences(clsCurrentDb& db)
         }
     };
     const QString here = QStringLiteral("current_schema()::regnamespace");
+    // The catalogue itself, not information_schema, which shows only what the session may use:
+    // an operator who may not read the operators' tables sees them all the same.
     read(SchemaObjectType::Table,
-         QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema() and "
-                        "table_type = 'BASE TABLE'"));
+         QStringLiteral("select relname from pg_class where relnamespace = %1 and relkind in ('r', 'p')").arg(here));
     read(SchemaObjectType::View,
-         QStringLiteral("select table_name from information_schema.views where table_schema = current_schema()"));
+         QStringLiteral("select relname from pg_class where relnamespace = %1 and relkind = 'v'").arg(here));
     read(SchemaObjectType::Index,
          QStringLiteral("select c.relname, t.relname, case when i.indisunique then 'u' else '' end, case when "
                         "i.indpred is null then '' else 'p' end, case when i.indisvalid then 'v' else '' end from "
@@ -106,8 +107,10 @@ QStringList postgresNameDifferences(clsCurrentDb& db)
         switch (o.type) {
         case SchemaObjectType::Table:
             compareColumns(db, o,
-                           QStringLiteral("select column_name from information_schema.columns where table_name = ? "
-                                          "and table_schema = current_schema()"),
+                           QStringLiteral("select a.attname from pg_attribute a join pg_class c on c.oid = "
+                                          "a.attrelid where c.relname = ? and c.relnamespace = "
+                                          "current_schema()::regnamespace and a.attnum > 0 and not a.attisdropped "
+                                          "order by a.attnum"),
                            lines);
             break;
         case SchemaObjectType::View:

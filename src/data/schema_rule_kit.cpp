@@ -4,6 +4,10 @@
 
 namespace schemarules {
 
+// The schema is the public one, as `carrental-db create` makes it; pg_temp last, so that no
+// temporary object of the caller's stands in for one of the office's.
+const QString kDefiner = QStringLiteral("SECURITY DEFINER SET search_path = public, pg_temp");
+
 namespace {
 
 const QString kReadCommittedOnly = QStringLiteral(
@@ -142,13 +146,46 @@ void PostgresRules::add(const QString& name, const QString& moment, const QStrin
     f.body = QStringLiteral("\n%1BEGIN\n%2%3  RETURN %4;\nEND\n")
                  .arg(declare.isEmpty() ? QString() : QStringLiteral("DECLARE\n  ") + declare + QLatin1Char('\n'),
                       readCommittedOnly(), body, result);
-    f.create =
-        QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql AS $body$%2$body$").arg(name, f.body);
+    f.create = QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql %2 AS $body$%3$body$")
+                   .arg(name, kDefiner, f.body);
     list.push_back(f);
     SchemaObject t = trigger(
         name, table,
         QStringLiteral("CREATE TRIGGER \"%1\" %2 ON %3 FOR EACH ROW%4 EXECUTE FUNCTION \"%1\"()")
             .arg(name, moment, sqlName(table), when.isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(when)));
+    t.function = name;
+    t.triggerType = postgresTriggerType(moment, true);
+    list.push_back(t);
+}
+
+void PostgresRules::addFunction(const QString& name, const QString& arguments, const QString& signature,
+                                const QString& result, const QString& attributes, const QString& body)
+{
+    SchemaObject f;
+    f.type = SchemaObjectType::Function;
+    f.name = name;
+    f.signature = signature;
+    f.body = body;
+    f.create = QStringLiteral("CREATE FUNCTION \"%1\"(%2) RETURNS %3 LANGUAGE plpgsql %4 AS $body$%5$body$")
+                   .arg(name, arguments, result, attributes, body);
+    list.push_back(f);
+}
+
+void PostgresRules::addDefinerTrigger(const QString& name, const QString& moment, const QString& table,
+                                      const QString& declare, const QString& body)
+{
+    SchemaObject f;
+    f.type = SchemaObjectType::Function;
+    f.name = name;
+    f.table = table;
+    f.body = QStringLiteral("\n%1BEGIN\n%2END\n")
+                 .arg(declare.isEmpty() ? QString() : QStringLiteral("DECLARE\n") + declare, body);
+    f.create = QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql %2 AS $body$%3$body$")
+                   .arg(name, kDefiner, f.body);
+    list.push_back(f);
+    SchemaObject t = trigger(name, table,
+                             QStringLiteral("CREATE TRIGGER \"%1\" %2 ON %3 FOR EACH ROW EXECUTE FUNCTION \"%1\"()")
+                                 .arg(name, moment, sqlName(table)));
     t.function = name;
     t.triggerType = postgresTriggerType(moment, true);
     list.push_back(t);

@@ -62,8 +62,20 @@ struct PostgresRules
     // One function and its trigger, both named name.
     // when: the trigger's WHEN condition over NEW, so that rows it cannot concern (a returned
     // contract carried over to a renamed customer) do not call the function at all.
+    // The function runs with its owner's rights (the schema's owner), its search path pinned: a
+    // rule locks and writes rows the operator who set it off may not touch himself.
     void add(const QString& name, const QString& moment, const QString& table, const QString& body,
              const QString& result, const QString& declare = QString(), const QString& when = QString());
+    // A function called by name: arguments and result as CREATE FUNCTION takes them, the
+    // argument types alone for DROP FUNCTION (signature), the plpgsql body. attributes: what
+    // goes between the language and the body (SECURITY DEFINER and the pinned search path for
+    // one that acts with the owner's rights, STABLE).
+    void addFunction(const QString& name, const QString& arguments, const QString& signature, const QString& result,
+                     const QString& attributes, const QString& body);
+    // A trigger of its own function, which runs with the owner's rights: body as the whole
+    // plpgsql text between BEGIN and END (with its own RETURN).
+    void addDefinerTrigger(const QString& name, const QString& moment, const QString& table, const QString& declare,
+                           const QString& body);
     // A CHECK constraint kept by the server itself; the checks go before every other rule, the
     // one added last first.
     void addCheck(const QString& name, const QString& table, const QString& condition);
@@ -82,5 +94,12 @@ void addFitnessRules(SqliteRules& r);
 void addFitnessRules(PostgresRules& r);
 void addBookingRules(SqliteRules& r);
 void addBookingRules(PostgresRules& r);
+void addOperatorRules(SqliteRules& r);
+void addOperatorRules(PostgresRules& r);
+// The server's sign-in and who-is-signed-in functions (PostgreSQL only).
+void addSignInFunctions(PostgresRules& r);
+
+// What a function that acts with its owner's rights says between its language and its body.
+extern const QString kDefiner;
 
 } // namespace schemarules

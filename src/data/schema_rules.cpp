@@ -2,6 +2,8 @@
 
 #include "data/schema_rule_kit.h"
 
+#include <type_traits>
+
 // The rules guard the money: a contract names its vehicle by the plate text and its customer by
 // the customer text, and the settlement looks both up by that text. They are checked by the
 // database itself, so that a second workstation, an older copy of the program or a statement
@@ -22,8 +24,9 @@
 // schema_rules_contracts.cpp, schema_rules_vehicles.cpp (vehicles, garage places, insurers and
 // dealers), schema_rules_customers.cpp (customers, member types, modes),
 // schema_rules_action_log.cpp, schema_rules_fitness.cpp (who may drive and what may be driven)
-// and schema_rules_bookings.cpp; what they share is in schema_rule_kit.h. The order below is
-// the order the rules are made in.
+// schema_rules_bookings.cpp and schema_rules_operators.cpp (what each operator may do, and on a
+// server the operators' own login roles, with the sign-in in schema_server_sign_in.cpp); what they share is in
+// schema_rule_kit.h. The order below is the order the rules are made in.
 
 namespace {
 
@@ -37,6 +40,9 @@ template <typename Rules> std::vector<SchemaObject> allRules()
     addActionLogRules(r);
     addFitnessRules(r);
     addBookingRules(r);
+    addOperatorRules(r);
+    if constexpr (std::is_same_v<Rules, schemarules::PostgresRules>)
+        addSignInFunctions(r);
     return r.list;
 }
 

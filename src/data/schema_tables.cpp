@@ -234,6 +234,35 @@ const Table kTables[] = {
      R"(CHECK ("预约状态" IN ('预约','已取车','已取消','未到')),
   CHECK ("还车时间" > "取车时间"),
   CHECK ("预约状态" <> '已取车' OR "合同ID" IS NOT NULL))"},
+    // What each operator may do: 店员 rent out, settle, book and keep customers; 店长 also keep
+    // the master data and delete; 老板 also keep the operators and the office. 网点ID: the one
+    // branch the operator works for, empty for every branch.
+    {"操作员权限",
+     "operator_role",
+     {{"ID", Kind::Key},
+      {"管理员ID", Kind::Link, nullptr, true, "管理员信息"},
+      {"角色", Kind::Text, "'店员'", true},
+      {"网点ID", Kind::Integer}},
+     true,
+     8,
+     nullptr,
+     "没有这个管理员, 不能保存操作员权限!",
+     R"(CHECK ("角色" IN ('店员','店长','老板')))"},
+    // A server's sign-ins (PostgreSQL): the workstation an operator signed in from, kept by the
+    // server's sign-in functions, so that the log names it whatever a client says. 进程 and
+    // 进程开始 name the server connection the sign-in was completed on; 有效到: until when the
+    // operator's connection may complete it (seconds since 1970 by the server's clock).
+    {"登录会话",
+     "sign_in_session",
+     {{"ID", Kind::Key},
+      {"登录角色", Kind::Text, nullptr, true},
+      {"名称", Kind::Text, nullptr, true},
+      {"工作站", Kind::Text, nullptr, true},
+      {"有效到", Kind::Moment, "0", true},
+      {"进程", Kind::Integer},
+      {"进程开始", Kind::Moment}},
+     false,
+     8},
 };
 
 } // namespace

@@ -19,8 +19,9 @@ constexpr int kFirstVersion = 1;
 // database, the rules checked against the description, failed sign-ins per workstation; 7: the
 // rules hold at any isolation, a master's ID kept while rows name it, a picked-up booking names
 // its contract, what became of a booking's advance, bookings kept off late cars, the paper as
-// signed kept with the contract's terms.
-constexpr int kNewestVersion = 7;
+// signed kept with the contract's terms; 8: what each operator may do (操作员权限) and a server's
+// sign-ins (登录会话).
+constexpr int kNewestVersion = 8;
 
 void storeVersion(clsCurrentDb& db, int version)
 {
@@ -80,6 +81,14 @@ const std::vector<DataStep>& dataSteps()
          }},
         // Contracts an older program rented out keep the master data of the day as their terms.
         {6, [](clsCurrentDb& db) { fillTermsOfOpenContracts(db); }},
+        // Nobody loses what they could do: every operator there was may do everything.
+        {8,
+         [](clsCurrentDb& db) {
+             db.ExeSql(QStringLiteral("insert into \"操作员权限\" (\"管理员ID\", \"角色\") select a.\"ID\", ? from "
+                                      "\"管理员信息\" a where not exists (select 1 from \"操作员权限\" p where "
+                                      "p.\"管理员ID\" = a.\"ID\")"),
+                       {QStringLiteral("老板")});
+         }},
     };
     return list;
 }

@@ -4,6 +4,7 @@
 #include "data/integrity_check.h"
 #include "data/location.h"
 #include "data/schema_version.h"
+#include "data/server_sign_in.h"
 #include "data/sqlite_file_check.h"
 
 QString gUserName;
@@ -21,6 +22,18 @@ std::unique_ptr<clsCurrentDb>& sharedSession()
 // a file that fails it is left as it was.
 void probeOurDatabase(DbEngine& engine)
 {
+    // An operator of a server who may not read the operators' table finds the tables in the
+    // catalogue, and reads the others.
+    if (engine.kind() == EngineKind::Postgres &&
+        engine.query(QStringLiteral("select 1 from pg_class c where c.oid = to_regclass('\"管理员信息\"') and not "
+                                    "has_table_privilege(c.oid, 'SELECT')"),
+                     {})
+                .RecordCount() > 0) {
+        engine.query(QStringLiteral("select v.\"车牌号码\", c.\"客户名称\", r.\"合同编号\", r.\"合同状态\" from "
+                                    "\"车辆信息\" v, \"客户信息\" c, \"汽车租赁信息\" r where 1=0"),
+                     {});
+        return;
+    }
     engine.query(QStringLiteral("select a.\"ID\", a.\"名称\", a.\"密码\", v.\"车牌号码\", c.\"客户名称\", "
                                 "r.\"合同编号\", r.\"合同状态\" from \"管理员信息\" a, \"车辆信息\" v, "
                                 "\"客户信息\" c, \"汽车租赁信息\" r where 1=0"),
@@ -64,6 +77,11 @@ clsCurrentDb::clsCurrentDb(const QString& location, SchemaCheck check)
     open(location, check);
 }
 
+clsCurrentDb::clsCurrentDb(const QString& location, const ServerLogin& login, SchemaCheck check)
+{
+    open(location, check, &login);
+}
+
 clsCurrentDb::~clsCurrentDb()
 {
     if (m_engine) {
@@ -73,18 +91,32 @@ clsCurrentDb::~clsCurrentDb()
     }
 }
 
-void clsCurrentDb::open(const QString& location, SchemaCheck check)
+void clsCurrentDb::open(const QString& location, SchemaCheck check, const ServerLogin* login)
 {
     m_location = location;
     m_error.clear();
     m_foreign = false;
-    m_engine = isServerLocation(location) ? openPostgresEngine(location) : openSqliteEngine(location);
+    m_gate = false;
+    m_authenticationFailed = false;
+    if (isServerLocation(location)) {
+        // Once an operator has signed in, this program's every connection to the server is his.
+        const std::optional<ServerLogin> signedIn = login ? std::nullopt : operatorLoginFor(location);
+        m_engine = openPostgresEngine(location, login ? login : signedIn ? &*signedIn : nullptr);
+    } else {
+        m_engine = openSqliteEngine(location);
+    }
     if (!m_engine->isOpen()) {
         m_error = m_engine->openError();
+        m_authenticationFailed = m_engine->authenticationFailed();
         return;
     }
     bool probing = check != SchemaCheck::None;
     try {
+        m_gate = !login && isGateConnection(*m_engine);
+        if (m_gate) {
+            m_engine->startUsing();
+            return;
+        }
         if (probing)
             probeOurDatabase(*m_engine);
         probing = false;
@@ -178,6 +210,11 @@ std::unique_ptr<clsCurrentDb> clsCurrentDb::openReader(const QString& location)
     return reader;
 }
 
+QString clsCurrentDb::passwordVerifier(const QString& role, const QString& password)
+{
+    return engineOf(m_engine, m_error).passwordVerifier(role, password);
+}
+
 int clsCurrentDb::ExeSql(const QString& sSql, const QVariantList& params)
 {
     return engineOf(m_engine, m_error).execute(sSql, params);
@@ -244,6 +281,7 @@ void ClearSession()
 {
     gUserPassword.clear();
     gUserName.clear();
+    forgetOperatorLogin();
     sharedSession().reset();
 }
 

@@ -28,6 +28,8 @@ public:
         None
     };
     explicit clsCurrentDb(const QString& location, SchemaCheck check = SchemaCheck::Required);
+    // A server as an operator's own login role (see server_sign_in.h).
+    clsCurrentDb(const QString& location, const ServerLogin& login, SchemaCheck check);
     ~clsCurrentDb();
     clsCurrentDb(const clsCurrentDb&) = delete;
     clsCurrentDb& operator=(const clsCurrentDb&) = delete;
@@ -38,10 +40,17 @@ public:
     QString openError() const { return m_error; }
     // Not open because the location holds no database of this system.
     bool isForeign() const { return m_foreign; }
+    // Not open because the server refused the login's password.
+    bool authenticationFailed() const { return m_authenticationFailed; }
+    // Connected as a server's gate role: it may call the sign-in functions and read no table
+    // (the schema is not checked through it; the operator's own connection is).
+    bool isGate() const { return m_gate; }
     QString location() const { return m_location; }
     // See DbEngine::unencryptedRemoteHost.
     QString unencryptedRemoteHost() const { return m_engine ? m_engine->unencryptedRemoteHost() : QString(); }
     EngineKind engine() const;
+    // See DbEngine::passwordVerifier.
+    QString passwordVerifier(const QString& role, const QString& password);
     // See DbEngine::sqliteHandle.
     sqlite3* sqliteHandle() const { return m_engine ? m_engine->sqliteHandle() : nullptr; }
 
@@ -76,12 +85,14 @@ public:
     bool inTransaction() const { return m_depth > 0; }
 
 private:
-    void open(const QString& location, SchemaCheck check);
+    void open(const QString& location, SchemaCheck check, const ServerLogin* login = nullptr);
 
     std::unique_ptr<DbEngine> m_engine;
     QString m_location;
     QString m_error;
     bool m_foreign = false;
+    bool m_authenticationFailed = false;
+    bool m_gate = false;
     int m_depth = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "common/utilities.h"
 #include "data/action_log.h"
 #include "data/contract_terms_table.h"
+#include "data/record_delete.h"
 #include "data/schema.h"
 #include "data/schema_names.h"
 #include "data/session.h"
@@ -359,9 +360,7 @@ ActionResult deleteContract(clsCurrentDb& db, qint64 contractId)
             return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
         const RowTexts before = readRowTexts(db, kContracts, contractId);
         const ConditionDeletion handoverRow = readConditionForDeletion(db, contractId);
-        const int deleted = db.ExeSql(QStringLiteral("delete from \"汽车租赁信息\" where \"ID\"=? and "
-                                                     "COALESCE(\"合同状态\",'')=? and COALESCE(\"车牌ID\",'')=?"),
-                                      {contractId, stored.state, stored.plate});
+        const int deleted = deleteContractRow(db, contractId, stored.state, stored.plate);
         if (deleted == 0) {
             if (!readContract(db, contractId).found)
                 return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));

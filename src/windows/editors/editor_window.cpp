@@ -4,6 +4,7 @@
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/action_log.h"
+#include "data/record_delete.h"
 #include "data/session.h"
 #include "data/value_checks.h"
 #include "windows/controls/usr_combo.h"
@@ -265,7 +266,8 @@ std::optional<QString> EditorWindow::runLogged(clsCurrentDb& db, Action action, 
                                                const QVariantList& params)
 {
     const RowTexts before = readRowTexts(db, m_def.table, *recordId());
-    const int changed = db.ExeSql(sql, params);
+    const int changed =
+        action == Action::Delete ? ::deleteRecord(db, m_def.table, *recordId()) : db.ExeSql(sql, params);
     if (action == Action::Save && changed == 0)
         return QStringLiteral("该记录已不存在,可能已被删除,未能保存!");
     if (changed == 0)
