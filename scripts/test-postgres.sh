@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A throw-away PostgreSQL 15 server for the tests that run on both engines: a fresh cluster in
-# a temporary folder, trust authentication (but for the operators' login roles, which give
-# their passwords), listening on 127.0.0.1 (a free port) and on a socket
+# a temporary folder, trust authentication for its superuser (every other role gives a
+# password: PGPASSWORD's, or an operator's own), listening on 127.0.0.1 (a free port) and on a socket
 # in that folder, stopped and removed at the end.
 #
 # Sourced by scripts/test.sh: starts the server, exports CARRENTAL_TEST_PG (the admin URI the
@@ -55,14 +55,13 @@ carrental_pg_start() {
     cat "$carrental_pg_dir/initdb.log" >&2
     return 1
   }
-  # The operators' own login roles sign in with their passwords, checked by the server, as on
-  # an office's server: a test puts the groups of its office into cr_test_operators. Everyone
-  # else (the tests' own superuser, the roles of the tests) is trusted.
+  # Every role but the tests' own superuser gives a password, checked by the server, as on an
+  # office's server: the operators their own, every other role the tests make PGPASSWORD's.
   cat >"$carrental_pg_dir/data/pg_hba.conf" <<'HBA'
-local all +cr_test_operators scram-sha-256
-local all all trust
-host all +cr_test_operators 127.0.0.1/32 scram-sha-256
-host all all 127.0.0.1/32 trust
+local all postgres trust
+host all postgres 127.0.0.1/32 trust
+local all all scram-sha-256
+host all all 127.0.0.1/32 scram-sha-256
 HBA
   local port tries=0
   while :; do
@@ -79,8 +78,7 @@ HBA
       return 1
     fi
   done
-  carrental_pg_as_owner "$carrental_pg_bin/psql" -h "$carrental_pg_dir" -p "$port" -U postgres -d postgres -q \
-    -c 'CREATE ROLE cr_test_operators NOLOGIN' >/dev/null
+  export PGPASSWORD=carrental-test
   export CARRENTAL_TEST_PG="postgresql://postgres@127.0.0.1:$port/postgres"
   export CARRENTAL_TEST_PG_SOCKET_DIR="$carrental_pg_dir"
   echo "test-postgres: PostgreSQL on 127.0.0.1:$port (socket in $carrental_pg_dir)," \

@@ -101,7 +101,8 @@ public:
         m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
         if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
             const QString why = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QString();
-            m_authenticationFailed = login && why.contains(QLatin1String("authentication failed"));
+            m_authenticationFailed = login && (why.contains(QLatin1String("authentication failed")) ||
+                                               why.contains(QLatin1String("no password supplied")));
             m_error = cannotConnectText(why);
             close();
             return;

@@ -22,8 +22,10 @@ std::vector<SchemaDifference> schemaDifferences(clsCurrentDb& db)
     for (const SchemaObject& o : schemaObjects(EngineKind::Postgres)) {
         if (o.type != SchemaObjectType::Table)
             continue;
-        if (db.OpenRecordset(QStringLiteral("select count(*) from information_schema.tables where table_name = ? and "
-                                            "table_schema = current_schema()"),
+        // The catalogue itself: information_schema shows only what the session may use, and an
+        // operator may not read the operators' tables.
+        if (db.OpenRecordset(QStringLiteral("select count(*) from pg_class where relname = ? and relnamespace = "
+                                            "current_schema()::regnamespace and relkind in ('r', 'p')"),
                              {o.name})
                 .number(0, 0) == 0) {
             list.push_back({missing(o), QString()});
@@ -31,8 +33,9 @@ std::vector<SchemaDifference> schemaDifferences(clsCurrentDb& db)
         }
         QStringList columnLines;
         compareColumns(db, o,
-                       QStringLiteral("select column_name from information_schema.columns where table_name = ? and "
-                                      "table_schema = current_schema()"),
+                       QStringLiteral("select a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid "
+                                      "where c.relname = ? and c.relnamespace = current_schema()::regnamespace and "
+                                      "a.attnum > 0 and not a.attisdropped order by a.attnum"),
                        columnLines);
         for (const QString& line : columnLines)
             list.push_back({line, QString()});

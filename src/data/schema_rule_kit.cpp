@@ -4,10 +4,6 @@
 
 namespace schemarules {
 
-// The schema is the public one, as `carrental-db create` makes it; pg_temp last, so that no
-// temporary object of the caller's stands in for one of the office's.
-const QString kDefiner = QStringLiteral("SECURITY DEFINER SET search_path = public, pg_temp");
-
 namespace {
 
 const QString kReadCommittedOnly = QStringLiteral(

@@ -99,7 +99,9 @@ void addOperatorRules(PostgresRules& r);
 // The server's sign-in and who-is-signed-in functions (PostgreSQL only).
 void addSignInFunctions(PostgresRules& r);
 
-// What a function that acts with its owner's rights says between its language and its body.
-extern const QString kDefiner;
+// What a function that acts with its owner's rights says between its language and its body. The
+// schema is the public one, as `carrental-db create` makes it; pg_temp last, so that no
+// temporary object of the caller's stands in for one of the office's.
+inline const QString kDefiner = QStringLiteral("SECURITY DEFINER SET search_path = public, pg_temp");
 
 } // namespace schemarules

@@ -182,7 +182,6 @@ END
   NEW."管理员" := (SELECT a."名称" FROM "管理员信息" a WHERE a."ID" = v_id);
   NEW."时间" := "cr_office_now"();
   SELECT s."工作站" INTO v_ws FROM "登录会话" s WHERE s."进程" = pg_backend_pid() AND s."登录角色" = session_user::text
-    AND s."进程开始" = (SELECT extract(epoch FROM a.backend_start) FROM pg_stat_activity a WHERE a.pid = pg_backend_pid())
     ORDER BY s."ID" DESC LIMIT 1;
   NEW."工作站" := COALESCE(v_ws, '(未经登录窗口)');
   RETURN NEW;

@@ -13,7 +13,10 @@
 namespace schemarules {
 
 namespace {
-const QString kStable = QStringLiteral("STABLE ") + kDefiner;
+QString stable()
+{
+    return QStringLiteral("STABLE ") + kDefiner;
+}
 
 // The typed name and workstation as the count keeps them (as the program did before).
 const QString kCountedNames = QStringLiteral(R"(  v_ws := left(COALESCE(p_workstation, ''), 64);
@@ -29,7 +32,7 @@ void addSignInFunctions(PostgresRules& r)
 {
     // The office's roles are named after the database's owner: "<owner>_店员" and the like.
     r.addFunction(QStringLiteral("cr_office_role"), QStringLiteral("p_suffix text"), QStringLiteral("text"),
-                  QStringLiteral("text"), kStable, QStringLiteral(R"(
+                  QStringLiteral("text"), stable(), QStringLiteral(R"(
 BEGIN
   RETURN (SELECT pg_get_userbyid(d.datdba) FROM pg_database d WHERE d.datname = current_database()) || '_' || p_suffix;
 END
@@ -37,14 +40,14 @@ END
     // An operator's login role: from a hash of his name, so that no typed text ever becomes (a
     // part of) a role's name, and a name that names nobody gets a name all the same.
     r.addFunction(QStringLiteral("cr_login_role"), QStringLiteral("p_name text"), QStringLiteral("text"),
-                  QStringLiteral("text"), kStable, QStringLiteral(R"(
+                  QStringLiteral("text"), stable(), QStringLiteral(R"(
 BEGIN
   RETURN "cr_office_role"(left(encode(sha256(convert_to(COALESCE(p_name, ''), 'UTF8')), 'hex'), 24));
 END
 )"));
     // The operator this connection signed in as; null for any other session (the owner, a
     // superuser, the gate).
-    r.addFunction(QStringLiteral("cr_operator_id"), QString(), QString(), QStringLiteral("integer"), kStable,
+    r.addFunction(QStringLiteral("cr_operator_id"), QString(), QString(), QStringLiteral("integer"), stable(),
                   QStringLiteral(R"(
 DECLARE
   v_id integer;
@@ -56,13 +59,13 @@ BEGIN
   RETURN v_id;
 END
 )"));
-    r.addFunction(QStringLiteral("cr_operator_role"), QString(), QString(), QStringLiteral("text"), kStable,
+    r.addFunction(QStringLiteral("cr_operator_role"), QString(), QString(), QStringLiteral("text"), stable(),
                   QStringLiteral(R"(
 BEGIN
   RETURN (SELECT p."角色" FROM "操作员权限" p WHERE p."管理员ID" = "cr_operator_id"());
 END
 )"));
-    r.addFunction(QStringLiteral("cr_operator_branch"), QString(), QString(), QStringLiteral("integer"), kStable,
+    r.addFunction(QStringLiteral("cr_operator_branch"), QString(), QString(), QStringLiteral("integer"), stable(),
                   QStringLiteral(R"(
 BEGIN
   RETURN (SELECT p."网点ID" FROM "操作员权限" p WHERE p."管理员ID" = "cr_operator_id"());
@@ -71,7 +74,7 @@ END
     // Whether the session may do what the role p_role may: an operator by his role (老板 above
     // 店长 above 店员), any other session only as the owner or a superuser.
     r.addFunction(QStringLiteral("cr_may"), QStringLiteral("p_role text"), QStringLiteral("text"),
-                  QStringLiteral("boolean"), kStable, QStringLiteral(R"(
+                  QStringLiteral("boolean"), stable(), QStringLiteral(R"(
 DECLARE
   v_rank integer;
 BEGIN
@@ -223,9 +226,9 @@ BEGIN
   IF NOT FOUND THEN
     RAISE EXCEPTION '这次登录没有经过登录检查, 请重新登录' USING ERRCODE = 'insufficient_privilege';
   END IF;
-  UPDATE "登录会话" SET "进程" = pg_backend_pid(),
-    "进程开始" = (SELECT extract(epoch FROM a.backend_start) FROM pg_stat_activity a WHERE a.pid = pg_backend_pid())
-    WHERE "ID" = s."ID";
+  -- A connection number the server gave before belongs to a connection that has ended.
+  DELETE FROM "登录会话" WHERE "进程" = pg_backend_pid();
+  UPDATE "登录会话" SET "进程" = pg_backend_pid() WHERE "ID" = s."ID";
   DELETE FROM "登录失败" WHERE "名称" = s."名称" AND "工作站" IN (s."工作站", '*');
   IF p_log THEN
     INSERT INTO "操作日志" ("表名", "记录ID", "操作", "修改内容") VALUES ('管理员信息', v_id, '登录成功', '');

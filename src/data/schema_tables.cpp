@@ -249,9 +249,9 @@ const Table kTables[] = {
      "没有这个管理员, 不能保存操作员权限!",
      R"(CHECK ("角色" IN ('店员','店长','老板')))"},
     // A server's sign-ins (PostgreSQL): the workstation an operator signed in from, kept by the
-    // server's sign-in functions, so that the log names it whatever a client says. 进程 and
-    // 进程开始 name the server connection the sign-in was completed on; 有效到: until when the
-    // operator's connection may complete it (seconds since 1970 by the server's clock).
+    // server's sign-in functions, so that the log names it whatever a client says. 进程: the
+    // server connection the sign-in was completed on; 有效到: until when the operator's
+    // connection may complete it (seconds since 1970 by the server's clock).
     {"登录会话",
      "sign_in_session",
      {{"ID", Kind::Key},
@@ -259,8 +259,7 @@ const Table kTables[] = {
       {"名称", Kind::Text, nullptr, true},
       {"工作站", Kind::Text, nullptr, true},
       {"有效到", Kind::Moment, "0", true},
-      {"进程", Kind::Integer},
-      {"进程开始", Kind::Moment}},
+      {"进程", Kind::Integer}},
      false,
      8},
 };

@@ -84,21 +84,23 @@ void makeVersionOne(clsCurrentDb& db)
         const RecordSet rs = db.OpenRecordset(QStringLiteral("select name from sqlite_master where type='trigger'"));
         for (int r = 0; r < rs.RecordCount(); ++r)
             db.executeScript(QStringLiteral("DROP TRIGGER \"%1\"").arg(rs.text(r, 0)));
-        db.executeScript(QStringLiteral("DROP INDEX \"ux汽车租赁信息_出租车辆\"; DROP TABLE \"登录失败\"; DROP TABLE "
-                                        "\"公司信息\"; DROP TABLE \"操作日志\"; DROP TABLE \"合同条款\"; DROP TABLE "
-                                        "\"预约信息\"; DROP TABLE \"客户资质\"; DROP TABLE "
-                                        "\"车辆证件\"; PRAGMA user_version = 0"));
+        db.executeScript(QStringLiteral(
+            "DROP INDEX \"ux汽车租赁信息_出租车辆\"; DROP TABLE \"登录失败\"; DROP TABLE "
+            "\"公司信息\"; DROP TABLE \"操作日志\"; DROP TABLE \"合同条款\"; DROP TABLE "
+            "\"预约信息\"; DROP TABLE \"客户资质\"; DROP TABLE "
+            "\"车辆证件\"; DROP TABLE \"操作员权限\"; DROP TABLE \"登录会话\"; PRAGMA user_version = 0"));
         return;
     }
     const RecordSet rs =
-        db.OpenRecordset(QStringLiteral("select proname from pg_proc where proname like 'cr\\_%' and pronamespace = "
-                                        "current_schema()::regnamespace"));
+        db.OpenRecordset(QStringLiteral("select oid::regprocedure from pg_proc where proname like 'cr\\_%' and "
+                                        "pronamespace = current_schema()::regnamespace"));
     for (int r = 0; r < rs.RecordCount(); ++r)
-        db.executeScript(QStringLiteral("DROP FUNCTION \"%1\"() CASCADE").arg(rs.text(r, 0)));
-    db.executeScript(QStringLiteral("DROP INDEX \"ux汽车租赁信息_出租车辆\"; DROP TABLE \"登录失败\"; DROP TABLE "
-                                    "\"公司信息\"; DROP TABLE \"操作日志\"; DROP TABLE \"合同条款\"; DROP TABLE "
-                                    "\"预约信息\"; DROP TABLE \"客户资质\"; DROP TABLE "
-                                    "\"车辆证件\"; DROP TABLE \"数据库版本\""));
+        db.executeScript(QStringLiteral("DROP FUNCTION IF EXISTS %1 CASCADE").arg(rs.text(r, 0)));
+    db.executeScript(
+        QStringLiteral("DROP INDEX \"ux汽车租赁信息_出租车辆\"; DROP TABLE \"登录失败\"; DROP TABLE "
+                       "\"公司信息\"; DROP TABLE \"操作日志\"; DROP TABLE \"合同条款\"; DROP TABLE "
+                       "\"预约信息\"; DROP TABLE \"客户资质\"; DROP TABLE "
+                       "\"车辆证件\"; DROP TABLE \"操作员权限\"; DROP TABLE \"登录会话\"; DROP TABLE \"数据库版本\""));
 }
 
 const char* kInsertOpen = "insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"合同状态\") "

@@ -7,6 +7,7 @@
 #include "data/database_builder.h"
 #include "data/integrity_check.h"
 #include "data/reservation_table.h"
+#include "data/schema.h"
 #include "data/schema_version.h"
 #include "data/session.h"
 #include "rental/core/reservation_actions.h"
@@ -373,7 +374,7 @@ private Q_SLOTS:
                                   : QStringLiteral("UPDATE \"数据库版本\" SET \"版本\" = 6"));
             QCOMPARE(schemaVersion(old), 6);
             QVERIFY(!findSchemaDifferences(old).isEmpty());
-            QCOMPARE(upgradeSchema(old), 7);
+            QCOMPARE(upgradeSchema(old), newestSchemaVersion());
             QCOMPARE(findSchemaDifferences(old), QStringList());
             QCOMPARE(
                 old.OpenRecordset(QStringLiteral("select \"预约编号\", COALESCE(\"定金处理\", '-') from \"预约信息\""))
@@ -396,7 +397,9 @@ private Q_SLOTS:
         const QString database = QStringLiteral("t_clerk_") + id;
         {
             clsCurrentDb server(admin, clsCurrentDb::SchemaCheck::None);
-            server.executeScript(QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(role));
+            // The password the tests' connections offer (the test server asks one of every role).
+            server.executeScript(QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD %2")
+                                     .arg(role, sqlText(qEnvironmentVariable("PGPASSWORD"))));
             server.executeScript(QStringLiteral("CREATE DATABASE \"%1\"").arg(database));
         }
         QUrl url(admin);

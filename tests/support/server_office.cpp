@@ -1,6 +1,7 @@
 #include "support/server_office.h"
 
 #include "data/operator_roles.h"
+#include "data/schema.h"
 #include "data/server_roles.h"
 #include "data/server_sign_in.h"
 
@@ -27,7 +28,11 @@ void ServerOffice::setUpRoles()
 {
     auto db = superuser();
     setUpServerRoles(*db, m_owner, m_gate);
-    db->executeScript(QStringLiteral("GRANT cr_test_operators TO \"%1_店员\"").arg(m_owner));
+    // The test server asks a password of every role but its superuser: these two give the one
+    // the tests' connections offer (PGPASSWORD).
+    const QString password = qEnvironmentVariable("PGPASSWORD");
+    for (const QString& role : {m_owner, m_gate})
+        db->executeScript(QStringLiteral("ALTER ROLE \"%1\" PASSWORD %2").arg(role, sqlText(password)));
 }
 
 ServerOffice::~ServerOffice()
@@ -82,6 +87,9 @@ QString ServerOffice::loginRole(const QString& name) const
 SignInResult ServerOffice::signIn(const QString& name, const QString& password, std::unique_ptr<clsCurrentDb>* session,
                                   const QString& workstation) const
 {
+    // Each sign-in is a workstation of its own: the program's later connections are the last
+    // operator's, not this one's gate.
+    forgetOperatorLogin();
     clsCurrentDb gate(gateLocation());
     if (!gate.isOpen() || !gate.isGate())
         throw DbError(QStringLiteral("not the gate: ") + gate.openError());
@@ -90,6 +98,7 @@ SignInResult ServerOffice::signIn(const QString& name, const QString& password, 
 
 void ServerOffice::openWindow(const QString& name, const QString& workstation) const
 {
+    forgetOperatorLogin();
     clsCurrentDb gate(gateLocation());
     gate.OpenRecordset(QStringLiteral("select * from cr_sign_in_begin(?, ?, ?)"),
                        {name, unknownSignInName(name), workstation});
@@ -100,7 +109,6 @@ ServerOffice::Psql ServerOffice::psql(const QString& role, const QString& passwo
     const QUrl url(m_database->location());
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("PGPASSWORD"));
     if (!password.isEmpty())
         env.insert(QStringLiteral("PGPASSWORD"), password);
     p.setProcessEnvironment(env);

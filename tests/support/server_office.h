@@ -1,8 +1,7 @@
 #pragma once
 // An office on the test server set up as `carrental-db roles` sets one up: an owner, a gate and
 // the three groups, with operators who sign in as themselves (the server checks their
-// passwords: the test server asks them of every member of cr_test_operators). The roles go
-// with the fixture.
+// passwords). The roles go with the fixture.
 #include "data/engine.h"
 #include "data/session.h"
 #include "data/sign_in.h"
@@ -44,7 +43,8 @@ public:
         int exitCode = -1;
         QString output; // standard output and error
     };
-    // A script run by psql as that role with that password (ON_ERROR_STOP).
+    // A script run by psql as that role with that password (ON_ERROR_STOP); an empty password:
+    // the one every other role of the tests gives (PGPASSWORD).
     Psql psql(const QString& role, const QString& password, const QString& script) const;
 
 private:
