@@ -11,6 +11,7 @@
 #include "data/schema_version.h"
 #include "data/session.h"
 #include "paper_command.h"
+#include "password_command.h"
 #include "rental/core/demo_office.h"
 #include "report_command.h"
 #include "roles_command.h"
@@ -46,9 +47,13 @@ const DbCommand kCommands[] = {
      "在各工作站照常工作时把数据库复制到新文件 DEST (PostgreSQL 用 pg_dump 的自定义格式)", backup},
     {"restore", "BACKUP LOCATION", "[--replace]", "检查备份后放到 LOCATION; 只有加 --replace 才替换已有的数据库",
      restore},
-    {"roles", "URI OWNER WORKSTATION", "",
-     "在 PostgreSQL 数据库上设好所有者角色和工作站角色 (工作站只能读写记录); 以超级用户在 create 之后运行",
+    {"roles", "URI OWNER GATE", "",
+     "在 PostgreSQL 数据库上设好所有者、登录入口 (工作站只存它, 它只能调用登录函数)、店员/店长/老板三个组和每个操作员的"
+     "登录角色; 以超级用户在 create 之后 (及每次 upgrade 之后) 运行",
      runRolesCommand},
+    {"password", "URI NAME", "",
+     "从标准输入读一行作为操作员 NAME 在服务器上的新密码 (服务器只存它的 SCRAM 校验值); 以所有者或超级用户运行",
+     runPasswordCommand},
     {"report", "daily|revenue|utilisation|customers|holdings LOCATION",
      "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by day|week|month] [--clerk NAME] [--at \"YYYY-MM-DD HH:MM\"]",
      "以制表符分隔的文本打印老板报表 (日结、营业额、车辆利用率、客户排行、在押与待收); --from 和 --to "

@@ -1,5 +1,5 @@
 #pragma once
 #include <QStringList>
 
-// carrental-db roles URI OWNER WORKSTATION; args: what follows "roles".
+// carrental-db roles URI OWNER GATE; args: what follows "roles".
 int runRolesCommand(const QStringList& args);
