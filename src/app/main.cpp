@@ -48,6 +48,7 @@ int main(int argc, char** argv)
         // Once the sign-in window has gone and the main window is up: the reminder of the built-in
         // password, then the day's backup and the due list.
         QTimer::singleShot(0, mainWindow, [w = mainWindow, id = login.adminId()] {
+            w->showWhatTheRoleMayDo(id);
             w->remindOfBuiltInPassword(id);
             w->afterSignIn();
         });

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/menu_roles.h"
+
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/backup.h"
@@ -161,6 +163,18 @@ void MainWindow::buildMenus()
     QAction* about = menuBar()->addAction(QStringLiteral("关于"));
     about->setObjectName(QStringLiteral("mnu_About"));
     connect(about, &QAction::triggered, this, &MainWindow::mnu_About_Click);
+}
+
+void MainWindow::showWhatTheRoleMayDo(std::optional<qint64> adminId)
+{
+    OperatorRole role = OperatorRole::Clerk;
+    try {
+        if (hasCurrentDb() && gCurrentDb().isOpen())
+            role = operatorRole(gCurrentDb(), adminId.value_or(0));
+    } catch (const DbError&) {
+        // A role that cannot be read shows the 店员's menus; the database decides anyway.
+    }
+    ::showWhatTheRoleMayDo(menuBar(), role);
 }
 
 void MainWindow::rebuildWindowMenu()

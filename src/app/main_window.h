@@ -25,6 +25,8 @@ public:
     // After a sign-in with the built-in password: offers to change it now, in the administrator
     // editor on that administrator. Nothing is forced.
     void remindOfBuiltInPassword(std::optional<qint64> adminId);
+    // The menus show what the signed-in operator's role (操作员权限) may do.
+    void showWhatTheRoleMayDo(std::optional<qint64> adminId);
     // Right after sign-in: the day's backup of a file database, and the due list when any
     // contract is due back today or late. Neither holds the window up: the backup and the
     // reading of the due rows run on threads of their own (the rows on a connection of their

@@ -7,6 +7,8 @@
 #include "data/engine.h"
 #include "data/safe_file.h"
 #include "data/schema.h"
+#include "data/server_sign_in.h"
+#include "data/session.h"
 #include "data/sqlite_file_check.h"
 #include "data/storage_failure.h"
 
@@ -18,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <libpq-fe.h>
 
 namespace copying {
 
@@ -152,9 +155,16 @@ QString clientProgram(const char* name)
     return found;
 }
 
-QByteArray runClient(const char* name, const QStringList& arguments, const QString& advice)
+QByteArray runClient(const char* name, const QStringList& arguments, const QString& advice,
+                     const QString& password)
 {
     QProcess process;
+    // A signed-in operator's password reaches the client through its environment only.
+    if (!password.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), password);
+        process.setProcessEnvironment(env);
+    }
     process.start(clientProgram(name), arguments);
     if (!process.waitForStarted())
         throw DbError(QStringLiteral("无法启动 %1").arg(QString::fromLatin1(name)));
@@ -181,18 +191,49 @@ QString checkServerLocation(const QString& location)
     return location;
 }
 
+// The location in libpq's key=value form, as another user.
+QString locationAs(const QString& location, const QString& user)
+{
+    const QByteArray text = location.trimmed().toUtf8();
+    PQconninfoOption* options = PQconninfoParse(text.constData(), nullptr);
+    if (!options)
+        throw DbError(serverLocationProblem(location));
+    QStringList parts;
+    const auto quoted = [](QString value) {
+        value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        value.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        return QLatin1Char('\'') + value + QLatin1Char('\'');
+    };
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        const QString key = QString::fromUtf8(o->keyword);
+        if (key == QLatin1String("user") || key == QLatin1String("password") || !o->val)
+            continue;
+        parts << key + QLatin1Char('=') + quoted(QString::fromUtf8(o->val));
+    }
+    PQconninfoFree(options);
+    parts << QStringLiteral("user=") + quoted(user);
+    return parts.join(QLatin1Char(' '));
+}
+
 void backupPostgres(const QString& location, const QString& destination)
 {
     checkServerLocation(location);
     const QString part = partName(destination);
     QFile::remove(part);
+    // An operator signed in through the server's gate takes the copy as himself (a 老板 reads
+    // everything); the server's check is asked first, and his next connection clears its count.
+    const std::optional<ServerLogin> login = operatorLoginFor(location);
     try {
         // One snapshot of the whole database, taken while others keep working.
         runClient("pg_dump",
                   {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                   QStringLiteral("--file=") + asOperand(part), QStringLiteral("--dbname=") + location},
+                   QStringLiteral("--file=") + asOperand(part),
+                   QStringLiteral("--dbname=") + (login ? locationAs(location, login->user) : location)},
                   QStringLiteral("备份没有完成。请检查数据库服务器是否可用、本用户能否连接 (~/.pgpass) 和备份文件夹的"
-                                 "写权限, 然后再试一次。"));
+                                 "写权限, 然后再试一次。"),
+                  login ? login->password : QString());
+        if (login)
+            clsCurrentDb clearsTheCount(location, clsCurrentDb::SchemaCheck::None);
         const QString problem = checkBackupFile(part, true);
         if (!problem.isEmpty())
             throw DbError(problem);

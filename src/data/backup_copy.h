@@ -71,7 +71,9 @@ void writeSqliteCopy(const SqliteFile& from, const QString& target);
 
 // Runs a client program; a failure says what happened and what to do first (advice), then the
 // program's own error output.
-QByteArray runClient(const char* name, const QStringList& arguments, const QString& advice);
+// password: given to the client through its environment (a signed-in operator's), if any.
+QByteArray runClient(const char* name, const QStringList& arguments, const QString& advice,
+                     const QString& password = QString());
 // A file name as a client program's operand: never read as an option, whatever it begins with.
 QString asOperand(const QString& path);
 // Throws when location is not a usable server location; returns it otherwise.

@@ -61,6 +61,9 @@ struct LinkedGroup
     QString table;
     QString linkColumn;
     QList<EditorField> fields;
+    // The database makes the row with the record (an operator's role, by its rule): a new
+    // record's row is found there and changed, not added.
+    bool madeWithRecord = false;
 };
 
 struct EditorDefinition

@@ -238,6 +238,8 @@ bool EditorWindow::write(Action action, const QString& failurePrefix)
                 else
                     refusal = linked->write(db, *written);
             }
+            if (!refusal && written)
+                refusal = afterWrite(action, db, *written);
             if (!refusal)
                 tx.commit();
         });

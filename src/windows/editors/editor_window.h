@@ -73,6 +73,15 @@ protected:
     // drop-down lists are checked; nothing by default. beforeWrite still decides in the
     // transaction.
     virtual std::optional<QString> refusalBeforeAdd() { return std::nullopt; }
+    // Runs inside the action's transaction after the record's own statements and its groups'
+    // (recordId: the record written); a returned text refuses the action as beforeWrite's does.
+    virtual std::optional<QString> afterWrite(Action action, clsCurrentDb& db, qint64 recordId)
+    {
+        Q_UNUSED(action);
+        Q_UNUSED(db);
+        Q_UNUSED(recordId);
+        return std::nullopt;
+    }
     // The value written for a field; by default its field variable.
     virtual QVariant boundValue(const EditorField& field, Action action);
     // Whether a save writes the field; by default only when the operator changed it.

@@ -113,6 +113,13 @@ std::optional<QString> LinkedFields::write(clsCurrentDb& db, qint64 recordId)
                              .arg(columns.join(QLatin1Char(',')), table, quotedName(m_group.linkColumn), lock),
                          {recordId});
     const bool found = rs.RecordCount() > 0;
+    if (found && !m_rowId && m_group.madeWithRecord) {
+        m_rowId = static_cast<qint64>(rs.number(0, 0));
+        for (int c = 0; c < m_group.fields.size(); ++c) {
+            const EditorField& f = m_group.fields[c];
+            m_loaded.insert(f.column, shownText(f, rs.isNull(0, c + 1) ? QString() : rs.text(0, c + 1).trimmed()));
+        }
+    }
     const QString changedElsewhere =
         QStringLiteral("%1在您打开之后已被修改 (%2), 未能保存! 请关闭窗口, 重新打开后再修改。");
     if (found != m_rowId.has_value())

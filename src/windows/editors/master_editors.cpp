@@ -145,6 +145,15 @@ EditorDefinition administratorEditor()
                {line("Text2", "名称(*)", "名称", kRequired), line("Text3", "密码(*)", "密码", kRequired)});
     // Administrators are never deleted from here.
     d.deleteVisible = false;
+    // What he may do; the database makes a new operator a 店员.
+    LinkedGroup role{QStringLiteral("fraRole"),
+                     QStringLiteral("操作员权限"),
+                     QStringLiteral("操作员权限"),
+                     QStringLiteral("管理员ID"),
+                     {fixedList("Text4", "角色", "角色", kOptional,
+                                {QStringLiteral("店员"), QStringLiteral("店长"), QStringLiteral("老板")})}};
+    role.madeWithRecord = true;
+    d.linked = {role};
     return d;
 }
 

@@ -54,8 +54,9 @@ std::vector<ListWindowEntry> buildCatalogue()
     // A password is stored as its hash, which is for no one's eyes: the list (and what it
     // prints) only says whether one is set.
     ListWindowEntry administrators = tableList("frm管理员Manage", "管理员信息管理", "管理员信息", "frm管理员Edit");
-    administrators.sql = QStringLiteral("select \"ID\",\"名称\",case when \"密码\" is null or \"密码\"='' then '' "
-                                        "else '(已设置)' end as \"密码\" from \"管理员信息\"");
+    administrators.sql = QStringLiteral("select a.\"ID\",a.\"名称\",case when a.\"密码\" is null or a.\"密码\"='' then "
+                                        "'' else '(已设置)' end as \"密码\",p.\"角色\" from \"管理员信息\" a left join "
+                                        "\"操作员权限\" p on p.\"管理员ID\" = a.\"ID\"");
     all.push_back(administrators);
     all.push_back(tableList("frm会员类型Manage", "会员类型信息管理", "会员类型信息", "frm会员类型Edit"));
     all.push_back(tableList("frm客户信息Manage", "客户信息管理", "客户信息", "frm客户信息Edit"));
