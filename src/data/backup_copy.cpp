@@ -155,8 +155,7 @@ QString clientProgram(const char* name)
     return found;
 }
 
-QByteArray runClient(const char* name, const QStringList& arguments, const QString& advice,
-                     const QString& password)
+QByteArray runClient(const char* name, const QStringList& arguments, const QString& advice, const QString& password)
 {
     QProcess process;
     // A signed-in operator's password reaches the client through its environment only.
