@@ -6,7 +6,10 @@
 # with SIGKILL. In the same run a bare libpq loop (one insert every 100 ms through the same
 # hosts) measures how long the engine itself could not write.
 #
-#   bash scripts/test-failover.sh CARRENTAL-BENCH CARRENTAL-DB
+#   bash scripts/test-failover.sh CARRENTAL-BENCH CARRENTAL-DB [TST-FAILOVER-WINDOW]
+#
+# With the test program of the contract editor, the same run also fills the editor in before
+# the kill and presses 添加 during the failover (tests/rental/tst_failover_window.cpp).
 #
 # Passes when the drill lost and doubled nothing, check found nothing afterwards, and the
 # drill's longest gap is within 2 s of the bare loop's. Exits 77 (skipped) when the packages
@@ -15,6 +18,7 @@ set -euo pipefail
 
 bench=${1:?usage: test-failover.sh CARRENTAL-BENCH CARRENTAL-DB}
 tool=${2:?usage: test-failover.sh CARRENTAL-BENCH CARRENTAL-DB}
+window_test=${3:-}
 pg_bin=${PG_BIN:-/usr/lib/postgresql/15/bin}
 autoctl=$(command -v pg_autoctl || true)
 drill_seconds=${FAILOVER_DRILL_SECONDS:-32}
@@ -198,7 +202,21 @@ drill=$!
 "$bench" --bare-loop "$drill_seconds" --location "$beats" >"$dir/bare.out" 2>"$dir/bare.err" &
 bare=$!
 
+window=""
+if [ -n "$window_test" ]; then
+  mkdir -p "$dir/signals"
+  QT_QPA_PLATFORM=offscreen CARRENTAL_TEST_PG="$location" CARRENTAL_FAILOVER_LOCATION="$location" \
+    CARRENTAL_FAILOVER_SIGNALS="$dir/signals" "$window_test" throughFailover:postgres >"$dir/window.out" 2>&1 &
+  window=$!
+fi
+
 sleep "$kill_after"
+if [ -n "$window" ]; then
+  for _ in $(seq 1 100); do
+    if [ -e "$dir/signals/ready" ]; then break; fi
+    sleep 0.1
+  done
+fi
 # The machine dies: the keeper, the postmaster and every backend at the same instant. Killing
 # the postmaster alone would only make its keeper start it again in place.
 primary_run=$(eval "echo \$run_$primary")
@@ -208,10 +226,16 @@ if [ -n "$postmaster" ]; then mapfile -t -O "${#doomed[@]}" doomed < <(tree_of "
 kill -KILL "${doomed[@]}" 2>/dev/null || true
 killed_at=$(date +%s)
 echo "test-failover: killed $primary (${#doomed[@]} processes) after $kill_after s"
+if [ -n "$window" ]; then touch "$dir/signals/killed"; fi
 
 status=0
 wait "$drill" || status=$?
 wait "$bare" || true
+window_status=0
+if [ -n "$window" ]; then
+  wait "$window" || window_status=$?
+  grep -E "PASS|FAIL|QINFO|Loc:|Actual|Expected|Totals" "$dir/window.out" || cat "$dir/window.out"
+fi
 cat "$dir/drill.err" >&2
 cat "$dir/drill.out" "$dir/bare.out"
 new_primary=$(monitor_sql "select nodename from pgautofailover.node where reportedstate in ('primary','wait_primary')
@@ -241,6 +265,10 @@ if [ "${bare_lost:-1}" != 0 ]; then
 fi
 if [ -z "$gap" ] || [ -z "$bare_gap" ] || ! awk -v g="$gap" -v b="$bare_gap" 'BEGIN { exit !(g <= b + 2) }'; then
   echo "test-failover: FAILED: the drill could not store for ${gap:-?} s, the engine for ${bare_gap:-?} s" >&2
+  failed=1
+fi
+if [ "$window_status" -ne 0 ]; then
+  echo "test-failover: FAILED: the contract editor through the failover" >&2
   failed=1
 fi
 if [ -z "$new_primary" ]; then
