@@ -76,6 +76,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench: %s\n", qUtf8Printable(serverLocationProblem(options.location)));
         return 2;
     }
+    // The failover drill and its bare loop need no office of the benchmark's, only a location.
+    for (const char* timed : {"--drill", "--bare-loop"}) {
+        const QString seconds = argument(args, timed);
+        if (seconds.isEmpty())
+            continue;
+        if (seconds.toInt() < 1 || argument(args, "--location").isEmpty()) {
+            std::fprintf(stderr, "bench: %s wants a whole number of seconds above 0 and --location URI\n", timed);
+            return 2;
+        }
+        if (QLatin1String(timed) == QLatin1String("--drill"))
+            return runDrill(options.location, seconds.toInt(),
+                            findDatabaseTool(QCoreApplication::applicationDirPath()));
+        return runBareLoop(options.location, seconds.toInt());
+    }
     const QString out = QDir(options.folder).filePath(QStringLiteral("print-out"));
     QDir().mkpath(out);
     // The office stands at its own moment, whenever its database was made; every question is
@@ -90,10 +104,6 @@ int main(int argc, char** argv)
     setPromptHandlers(answers);
     if (args.contains(QStringLiteral("--peak-child")))
         return peakChild(options, out);
-    if (const QString drill = argument(args, "--drill"); !drill.isEmpty())
-        return runDrill(options.location, drill.toInt(), findDatabaseTool(QCoreApplication::applicationDirPath()));
-    if (const QString bare = argument(args, "--bare-loop"); !bare.isEmpty())
-        return runBareLoop(options.location, bare.toInt());
 
     // The tool is looked for first: a benchmark copied away from it says so before it works.
     const QString tool = findDatabaseTool(QCoreApplication::applicationDirPath());

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QUrl>
 
 using namespace rental_edit;
 
@@ -179,6 +180,66 @@ private Q_SLOTS:
         QVERIFY2(result.ok(), qPrintable(result.message));
         QCOMPARE(runs, stored ? 1 : 2);
         QCOMPARE(modes(), before + 1);
+    }
+
+    // The server stays away for the whole round of reconnecting (a minute; shortened here): the
+    // box of 重试, 退出 and 另选数据库位置. 重试 tries another round, which finds the server back;
+    // 退出 ends the program.
+    void serverAwayAfterTheRound_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("retry") << vbRetry;
+        QTest::newRow("quit") << vbQuit;
+    }
+    void serverAwayAfterTheRound()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(int, answer);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("a server's case");
+        TestDatabase t(engine);
+        WaitWatch watch;
+        const ReconnectTiming minute = reconnectTiming();
+        setReconnectTiming({300, 50, 100});
+        // From the server's own database: a database cannot shut out the connection that asks.
+        const auto admin =
+            std::make_unique<clsCurrentDb>(qEnvironmentVariable("CARRENTAL_TEST_PG"), clsCurrentDb::SchemaCheck::None);
+        const QString name = QUrl(t.location()).path().mid(1);
+        const auto allow = [&](bool allowed) {
+            admin->ExeSql(QStringLiteral("alter database %1 allow_connections %2")
+                              .arg(name, allowed ? QStringLiteral("true") : QStringLiteral("false")));
+        };
+        allow(false);
+        const QString pid = gCurrentDb().OpenRecordset(QStringLiteral("select pg_backend_pid()")).text(0, 0);
+        admin->OpenRecordset(QStringLiteral("select pg_terminate_backend(?)"), {pid.toInt()});
+        PromptScript prompts;
+        prompts.answer(answer);
+        // The server is back by the time the clerk presses 重试.
+        const PromptHandlers script = setPromptHandlers({});
+        PromptHandlers backFirst;
+        backFirst.message = [&](const QString& prompt, int buttons) {
+            allow(true);
+            return script.message(prompt, buttons);
+        };
+        setPromptHandlers(backFirst);
+        std::optional<double> modes;
+        try {
+            modes = gCurrentDb().OpenRecordset(QStringLiteral("select count(*) from \"租赁模式\"")).number(0, 0);
+        } catch (const ProgramEnded&) {
+        }
+        setPromptHandlers(script);
+        setReconnectTiming(minute);
+        QCOMPARE(prompts.count(), 1);
+        QCOMPARE(prompts.messages().first().buttons, vbRetryQuitElsewhere + vbExclamation);
+        QVERIFY(prompts.last().contains(QStringLiteral("一分钟内没能重新连上")));
+        QVERIFY(prompts.last().contains(QStringLiteral("正在填写的内容都还在")));
+        QCOMPARE(prompts.endings(), answer == vbQuit ? 1 : 0);
+        QCOMPARE(modes.has_value(), answer == vbRetry);
+        if (modes)
+            QCOMPARE(*modes, 3.0);
+        QCOMPARE(watch.notices, QStringList{QString::fromUtf8(kReconnectingNotice)});
+        if (answer == vbQuit)
+            setCurrentDb(nullptr);
     }
 
     // With a real monitor and two nodes (scripts/test-failover.sh): the window filled in, the
