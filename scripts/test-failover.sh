@@ -196,6 +196,15 @@ QT_QPA_PLATFORM=offscreen "$tool" create "$location" >"$dir/create.out" 2>&1 || 
   exit 1
 }
 
+# A backup taken from the standby, as the office's nightly copy is, leaving the primary alone.
+standby="postgresql://postgres@127.0.0.1:$port1,127.0.0.1:$port2/office?target_session_attrs=standby"
+QT_QPA_PLATFORM=offscreen "$tool" backup "$standby" "$dir/from-standby.dump" >"$dir/backup.out" 2>&1 || {
+  echo "test-failover: FAILED: no backup from the standby" >&2
+  cat "$dir/backup.out" >&2
+  exit 1
+}
+echo "test-failover: backup from the standby: $(stat -c %s "$dir/from-standby.dump") bytes"
+
 QT_QPA_PLATFORM=offscreen "$bench" --drill "$drill_seconds" --location "$location" \
   >"$dir/drill.out" 2>"$dir/drill.err" &
 drill=$!
