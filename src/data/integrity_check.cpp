@@ -14,6 +14,9 @@ struct Probe
 {
     QString what; // the line's text, %1.. the query's columns
     QString sql;
+    // The table and column it reads where an older version may not have them yet.
+    QString table = {};
+    QString column = {};
 };
 
 // Values of one column that more than one row holds (an empty text names nothing).
@@ -149,7 +152,8 @@ QList<Probe> wholeNumberProbes()
             list.append({table + QStringLiteral(" (%1): ") + column + QStringLiteral(" 是 \"%2\", 不是整数"),
                          QStringLiteral("select %1, %2 from %3 where typeof(%2) not in ('integer', 'null') order by %4")
                              .arg(key.join(QStringLiteral(" || ")), sqlName(column), sqlName(table),
-                                  order.join(QStringLiteral(", ")))});
+                                  order.join(QStringLiteral(", "))),
+                         table, column});
         }
     }
     return list;
@@ -174,6 +178,11 @@ QStringList findBrokenRecords(clsCurrentDb& db)
     if (db.engine() == EngineKind::Sqlite)
         all += wholeNumberProbes();
     for (const Probe& probe : all) {
+        if (!probe.column.isEmpty() &&
+            db.OpenRecordset(QStringLiteral("select count(*) from pragma_table_info(?) where name = ?"),
+                             {probe.table, probe.column})
+                    .number(0, 0) == 0)
+            continue;
         const RecordSet rs = db.OpenRecordset(probe.sql);
         for (int row = 0; row < rs.RecordCount(); ++row) {
             QStringList values;

@@ -85,6 +85,7 @@ QString postgresColumn(const Column& c)
                        .arg(sqlName(QString::fromUtf8(c.references)));
     case Kind::YesNo:
         return n + QStringLiteral(" VARCHAR NOT NULL DEFAULT '否' CHECK (%1 IN ('是', '否'))").arg(n);
+    // Whole eighths: an INTEGER would take 7.5 as 8.
     case Kind::Fuel:
         return n + QStringLiteral(" %1 CHECK (%2 BETWEEN 0 AND 8 AND %2 = trunc(%2))")
                        .arg(serverWholeNumberType(c.kind), n);
@@ -104,8 +105,8 @@ QString postgresColumn(const Column& c)
     case Kind::Date:
         def = n + QStringLiteral(" TIMESTAMP(0) WITHOUT TIME ZONE CHECK (isfinite(%1))").arg(n);
         break;
-    // The server keeps the link itself where the row is named, and refuses a fraction bound to
-    // it; a literal fraction it rounds, as it does into every INTEGER column.
+    // An ID stays INTEGER like the keys it names and their foreign keys: the server refuses a
+    // fraction bound to it, and rounds one typed as a literal, as into every INTEGER column.
     case Kind::Integer:
         def = n + QStringLiteral(" INTEGER");
         break;
