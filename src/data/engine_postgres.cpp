@@ -11,10 +11,10 @@
 #include "data/postgres_connect.h"
 #include "data/postgres_errors.h"
 #include "data/postgres_text.h"
+#include "data/server_wait.h"
 #include "data/storage_failure.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSysInfo>
 #include <cstring>
 #include <libpq-fe.h>
@@ -22,37 +22,6 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-
-bool isServerLocation(const QString& location)
-{
-    const QString t = location.trimmed();
-    if (t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-        t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
-        return true;
-    // libpq's other form, "host=server dbname=carrental": a word and "=" at the start. A file
-    // name never starts so in practice, and taking such a text for a file would make a new
-    // database named after a connection string.
-    static const QRegularExpression keyValue(QStringLiteral("^[A-Za-z_]+\\s*="));
-    return keyValue.match(t).hasMatch();
-}
-
-QString serverLocationProblem(const QString& location)
-{
-    const QByteArray uri = location.trimmed().toUtf8();
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(uri.constData(), &error);
-    if (!options) {
-        const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
-        PQfreemem(error);
-        return QStringLiteral("数据库位置 %1 无效: %2").arg(locationForDisplay(location.trimmed()), reason);
-    }
-    PQconninfoFree(options);
-    const bool password = locationHoldsSecret(location);
-    if (password)
-        return QStringLiteral("数据库位置里不能写密码 (它会被存进设置文件)。请只写服务器和数据库, "
-                              "例如 postgresql://服务器/数据库, 把密码写进 ~/.pgpass。");
-    return QString();
-}
 
 namespace {
 
@@ -148,8 +117,9 @@ public:
             try {
                 return run(sql, params);
             } catch (const DbError& e) {
-                // A statement of its own commits as it runs: cut off on the way, it may have.
-                if (alone && e.cause() == DbError::Cause::ServerGone && !connected())
+                // A statement of its own commits as it runs: cut off on the way, it may have (a
+                // server that refused it for going read-only did not run it).
+                if (alone && e.cause() == DbError::Cause::ServerGone && !linked())
                     throw inDoubt(e);
                 throw;
             }
@@ -182,7 +152,7 @@ public:
             committed.emplace(simple("COMMIT"));
         } catch (const DbError& e) {
             m_inTransaction = false;
-            if (!connected())
+            if (!linked())
                 throw inDoubt(e);
             throw;
         }
@@ -237,8 +207,14 @@ private:
             throw DbError(m_error.isEmpty() ? QStringLiteral("数据库没有连接") : m_error);
         if (connected() || m_inTransaction)
             return;
+        // Another access while this one waits for the server (a timer of a window, run by the
+        // waiting): it fails at once instead of waiting inside the wait.
+        if (m_reconnecting)
+            throw DbError(QString::fromUtf8(kReconnectingNotice), DbError::Cause::ServerGone);
         QString why;
+        m_reconnecting = true;
         PGconn* fresh = reconnect(m_location, m_shownLocation, &why);
+        m_reconnecting = false;
         if (!fresh)
             throw DbError(cannotConnectText(why));
         m_prepared.clear();
@@ -257,7 +233,9 @@ private:
     }
 
     // The connection can take the next statement: open, and its server still takes writes.
-    bool connected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK && !m_leaveServer; }
+    bool connected() const { return linked() && !m_leaveServer; }
+    // The connection itself is open (the server may have refused a statement on it).
+    bool linked() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
 
     DbError inDoubt(const DbError& e) const
     {
@@ -474,6 +452,7 @@ private:
     QString m_shownLocation;
     // Set when the server said it takes no more writes; the next step connects elsewhere.
     mutable bool m_leaveServer = false;
+    bool m_reconnecting = false;
     bool m_inTransaction = false;
     QHash<QByteArray, Prepared> m_prepared;
     int m_statements = 0;

@@ -1,13 +1,47 @@
 #include "data/postgres_connect.h"
 
+#include "data/engine.h"
+#include "data/location.h"
 #include "data/server_wait.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
 #include <vector>
+
+bool isServerLocation(const QString& location)
+{
+    const QString t = location.trimmed();
+    if (t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+        t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        return true;
+    // libpq's other form, "host=server dbname=carrental": a word and "=" at the start. A file
+    // name never starts so in practice, and taking such a text for a file would make a new
+    // database named after a connection string.
+    static const QRegularExpression keyValue(QStringLiteral("^[A-Za-z_]+\\s*="));
+    return keyValue.match(t).hasMatch();
+}
+
+QString serverLocationProblem(const QString& location)
+{
+    const QByteArray uri = location.trimmed().toUtf8();
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(uri.constData(), &error);
+    if (!options) {
+        const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
+        PQfreemem(error);
+        return QStringLiteral("数据库位置 %1 无效: %2").arg(locationForDisplay(location.trimmed()), reason);
+    }
+    PQconninfoFree(options);
+    const bool password = locationHoldsSecret(location);
+    if (password)
+        return QStringLiteral("数据库位置里不能写密码 (它会被存进设置文件)。请只写服务器和数据库, "
+                              "例如 postgresql://服务器/数据库, 把密码写进 ~/.pgpass。");
+    return QString();
+}
 
 namespace pg {
 

@@ -1,6 +1,7 @@
 #pragma once
-// Making the connection to a PostgreSQL server: the program's defaults around the location, and
-// connecting again through the location's hosts after the server went away.
+// Making the connection to a PostgreSQL server: what a server location is (engine.h), the
+// program's defaults around it, and connecting again through the location's hosts after the
+// server went away.
 #include <QByteArray>
 #include <QString>
 #include <libpq-fe.h>
