@@ -19,8 +19,9 @@ constexpr int kFirstVersion = 1;
 // database, the rules checked against the description, failed sign-ins per workstation; 7: the
 // rules hold at any isolation, a master's ID kept while rows name it, a picked-up booking names
 // its contract, what became of a booking's advance, bookings kept off late cars, the paper as
-// signed kept with the contract's terms; 8: what each operator may do (操作员权限) and a server's
-// sign-ins (登录会话).
+// signed kept with the contract's terms; 8: a whole number takes no fraction on either engine,
+// the overlap check finds a car's last contract by the plate's index alone, what each operator
+// may do (操作员权限) and a server's sign-ins (登录会话).
 constexpr int kNewestVersion = 8;
 
 void storeVersion(clsCurrentDb& db, int version)
