@@ -51,13 +51,15 @@ QString refusalOf(clsCurrentDb& db, const QString& sql, const QVariantList& valu
     return QString();
 }
 
-// The rows the demo office lacks: a booking and a count of failed sign-ins.
+// The rows the demo office lacks: a booking, a count of failed sign-ins and a server's sign-in.
 void addMissingRows(clsCurrentDb& db)
 {
     db.ExeSql(u("insert into \"预约信息\" (\"预约编号\",\"车牌ID\",\"客户ID\",\"取车时间\",\"还车时间\") select 'Y1', "
                 "v.\"车牌号码\", c.\"客户信息\", '2030-06-10 10:00:00', '2030-06-12 10:00:00' from \"车辆信息\" v, "
                 "\"viw客户信息\" c where v.\"车牌号码\" = '京C33445' and c.\"客户信息\" like '%#9'"));
     db.ExeSql(u("insert into \"登录失败\" (\"名称\",\"失败次数\",\"等待到\") values ('admin', 2, 0)"));
+    db.ExeSql(u("insert into \"登录会话\" (\"登录角色\",\"名称\",\"工作站\",\"有效到\",\"进程\") values ('r', "
+                "'admin', 'counter', 0, 1)"));
 }
 
 } // namespace

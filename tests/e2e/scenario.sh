@@ -63,8 +63,11 @@ sign_in() {
 
 # Opens a menu item with the keyboard: Alt+F opens the first menu, Right moves to the menu
 # numbered TOP (0 = 系统设置), the first item is highlighted, Down moves DOWN items further.
+# HIDDEN_TOP_MENU: the number of a top menu the signed-in role is not shown (the ones after it
+# move one to the left).
 menu_item() {
     local top=$1 down=$2 i
+    if [ -n "${HIDDEN_TOP_MENU:-}" ] && [ "$top" -gt "$HIDDEN_TOP_MENU" ]; then top=$((top - 1)); fi
     focus "$MAIN_WINDOW"
     keys alt+f
     for ((i = 0; i < top; i++)); do keys Right; done

@@ -51,7 +51,8 @@ private Q_SLOTS:
         };
         const Row rows[] = {
             {"mnuclxxManage", "frm汽车Manage", "车辆信息管理", "车辆信息", {}},
-            {"mnuglyxxManage", "frm管理员Manage", "管理员信息管理", "管理员信息", {}},
+            // Each operator's role beside him.
+            {"mnuglyxxManage", "frm管理员Manage", "管理员信息管理", "管理员信息", {"ID", "名称", "密码", "角色"}},
             {"mnuhylxxxManage", "frm会员类型Manage", "会员类型信息管理", "会员类型信息", {}},
             {"mnukhxxManage", "frm客户信息Manage", "客户信息管理", "客户信息", {}},
             {"mnubar", "frm租车Manage", "租车信息管理", "汽车租赁信息", rental},

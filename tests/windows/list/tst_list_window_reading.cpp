@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(prompts.count(), 1);
         QVERIFY(prompts.last().startsWith(QStringLiteral("查询失败")));
         QCOMPARE(o.rows(), before);
-        QCOMPARE(o.combo()->count(), 3);
+        QCOMPARE(o.combo()->count(), 4);
     }
 
     // A query that fails part way through its rows says why; the old rows, let go of only when
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QTest::mouseClick(o.button("cmdBack"), Qt::LeftButton);
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(o.rows(), 1);
-        QCOMPARE(o.combo()->count(), 3);
+        QCOMPARE(o.combo()->count(), 4);
         QCOMPARE(o.combo()->currentText(), QString());
     }
 
