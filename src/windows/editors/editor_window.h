@@ -73,6 +73,9 @@ protected:
     // drop-down lists are checked; nothing by default. beforeWrite still decides in the
     // transaction.
     virtual std::optional<QString> refusalBeforeAdd() { return std::nullopt; }
+    // Runs inside the add's transaction once the record is in, with its new key: what else a
+    // new record needs (where a new car stands). Nothing by default; throws DbError to refuse.
+    virtual void afterAdd(clsCurrentDb& db, qint64 id) {}
     // The value written for a field; by default its field variable.
     virtual QVariant boundValue(const EditorField& field, Action action);
     // Whether a save writes the field; by default only when the operator changed it.

@@ -1,6 +1,7 @@
 #include "windows/editors/vehicle_editor.h"
 
 #include "data/session.h"
+#include "data/workstation_branch.h"
 #include "windows/editors/master_editors.h"
 #include "windows/support/window_utils.h"
 
@@ -78,4 +79,13 @@ std::optional<QString> VehicleEditor::beforeWrite(Action action, clsCurrentDb& d
         break;
     }
     return std::nullopt;
+}
+
+void VehicleEditor::afterAdd(clsCurrentDb& db, qint64 id)
+{
+    const WorkstationBranch& here = workstationBranch();
+    if (!here.chain || here.id <= 0)
+        return;
+    db.ExeSql(QStringLiteral("update \"车辆网点\" set \"所属网点ID\"=?, \"当前网点ID\"=? where \"车辆ID\"=?"),
+              {here.id, here.id, id});
 }
