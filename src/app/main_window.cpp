@@ -17,12 +17,14 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QStatusBar>
 #include <mutex>
 
 namespace {
@@ -99,6 +101,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_area->setBackground(QColor(128, 128, 128));
     setCentralWidget(m_area);
     buildMenus();
+    // A chain's counter always sees which branch it works for.
+    if (workstationBranch().chain) {
+        auto* branch = new QLabel(QStringLiteral("网点: ") + workstationBranch().name, this);
+        branch->setObjectName(QStringLiteral("lblBranch"));
+        statusBar()->addPermanentWidget(branch);
+    }
     // The design client area, 11685 x 7665 twips, below the menu bar.
     resize(twips(11685), twips(7665) + menuBar()->sizeHint().height());
 }
