@@ -1,6 +1,7 @@
 #include "data/workstation_branch.h"
 
 #include "common/prompts.h"
+#include "data/branch_table.h"
 #include "data/session.h"
 #include "data/settings.h"
 
@@ -22,16 +23,6 @@ WorkstationBranch& current()
     return branch;
 }
 
-bool hasBranchTable(clsCurrentDb& db)
-{
-    const QString sql = db.engine() == EngineKind::Sqlite
-                            ? QStringLiteral("select count(*) from sqlite_master where type='table' and name=?")
-                            : QStringLiteral("select count(*) from information_schema.tables where table_name=? "
-                                             "and table_schema=current_schema()");
-    const RecordSet rs = db.OpenRecordset(sql, {QStringLiteral("网点信息")});
-    return rs.RecordCount() > 0 && rs.number(0, 0) > 0;
-}
-
 QStringList namesOf(const QList<BranchRow>& branches)
 {
     QStringList names;
@@ -49,17 +40,13 @@ std::optional<BranchRow> named(const QList<BranchRow>& branches, const QString& 
     return std::nullopt;
 }
 
-// The branches, in the order they were made; none where the database has no branch table.
+// The branches, in the order they were made.
 QList<BranchRow> branchRows(clsCurrentDb& db)
 {
-    if (!hasBranchTable(db))
-        return {};
-    const RecordSet rs =
-        db.OpenRecordset(QStringLiteral("select \"ID\",\"网点名称\" from \"网点信息\" order by \"ID\""));
-    QList<BranchRow> branches;
-    for (int r = 0; r < rs.RecordCount(); ++r)
-        branches << BranchRow{static_cast<qint64>(rs.number(r, 0)), rs.text(r, 1).trimmed()};
-    return branches;
+    QList<BranchRow> rows;
+    for (const Branch& b : readBranches(db))
+        rows << BranchRow{b.id, b.name.trimmed()};
+    return rows;
 }
 
 } // namespace
@@ -90,6 +77,7 @@ bool settleWorkstationBranch(clsCurrentDb& db, const QString& settingsFile)
         // One office: its one branch, never asked, never shown.
         setWorkstationBranch(branches.isEmpty() ? WorkstationBranch{}
                                                 : WorkstationBranch{branches[0].id, branches[0].name, false});
+        setWorkstationBranchName(QString());
         return true;
     }
     QString chosen = setting;
@@ -112,5 +100,7 @@ bool settleWorkstationBranch(clsCurrentDb& db, const QString& settingsFile)
     }
     const BranchRow branch = *named(branches, chosen);
     setWorkstationBranch(WorkstationBranch{branch.id, branch.name, true});
+    // What the rental actions take as this workstation's branch.
+    setWorkstationBranchName(branch.name);
     return true;
 }

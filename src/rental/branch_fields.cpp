@@ -3,8 +3,10 @@
 #include "common/amounts.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
+#include "data/branch_table.h"
 #include "data/session.h"
 #include "data/workstation_branch.h"
+#include "rental/core/one_way_fee.h"
 #include "windows/controls/usr_combo.h"
 
 #include <QGridLayout>
@@ -101,8 +103,9 @@ void BranchFields::startHere()
         showFee();
 }
 
-void BranchFields::show(qint64 pickup, qint64 agreedReturn)
+void BranchFields::show(qint64 contractId, qint64 pickup, qint64 agreedReturn)
 {
+    m_contract = contractId;
     m_pickup = pickup;
     m_agreedReturn = agreedReturn;
     m_fields.setText(kPickup, nameOf(pickup));
@@ -143,31 +146,41 @@ std::optional<double> BranchFields::showFee()
     const QString column = m_side == Side::Out ? kReturn : kActual;
     const QString name = m_fields.trimmedText(column);
     m_feeNote->clear();
+    m_line.clear();
+    m_fields.setText(kFee, QString());
     if (name.isEmpty())
         return std::nullopt;
     try {
-        const RecordSet to =
-            gCurrentDb().OpenRecordset(QStringLiteral("select \"ID\" from \"网点信息\" where \"网点名称\"=?"), {name});
-        if (to.RecordCount() == 0)
+        const std::optional<qint64> back = branchIdNamed(gCurrentDb(), name);
+        if (!back) {
+            m_feeNote->setText(QStringLiteral("没有网点“%1”。").arg(name));
             return std::nullopt;
-        const qint64 back = qint64(to.number(0, 0));
+        }
         double fee = 0;
-        if (back != m_pickup) {
-            const RecordSet rs = gCurrentDb().OpenRecordset(
-                QStringLiteral("select \"费用\" from \"异地还车费\" where \"取车网点ID\"=? and \"还车网点ID\"=?"),
-                {m_pickup, back});
-            if (rs.RecordCount() == 0 || rs.isNull(0, 0)) {
-                m_fields.setText(kFee, QString());
-                m_feeNote->setText(QStringLiteral("%1 到 %2 没有定异地还车费, 请先定好再在%2还车。")
+        if (m_side == Side::Out) {
+            // Agreed now, at the fee table's price for the pair.
+            const std::optional<double> agreed = rental::oneWayFeeOf(gCurrentDb(), m_pickup, *back);
+            if (!agreed) {
+                m_feeNote->setText(QStringLiteral("%1 到 %2 没有定异地还车费, 请先定好再约定在%2还车。")
                                        .arg(m_fields.trimmedText(kPickup), name));
                 return std::nullopt;
             }
-            fee = rs.number(0, 0);
+            fee = *agreed;
+            if (*back != m_pickup)
+                m_line = QStringLiteral("异地还车: %1 到 %2, 异地还车费 %3 元")
+                             .arg(m_fields.trimmedText(kPickup), name, plainNumber(fee));
+        } else {
+            // The agreed fee at the agreed branch, the fee table's elsewhere.
+            const std::optional<rental::OneWayCharge> charge = rental::oneWayCharge(gCurrentDb(), m_contract, *back);
+            if (!charge) {
+                m_feeNote->setText(QStringLiteral("异地还车费读取失败: 该合同已不存在。"));
+                return std::nullopt;
+            }
+            fee = charge->fee;
+            m_line = charge->line;
         }
         m_fields.setText(kFee, plainNumber(fee));
-        m_feeNote->setText(back == m_pickup ? QStringLiteral("原网点还车, 没有异地还车费。")
-                                            : QStringLiteral("异地还车: %1 到 %2, 异地还车费 %3 元")
-                                                  .arg(m_fields.trimmedText(kPickup), name, plainNumber(fee)));
+        m_feeNote->setText(m_line.isEmpty() ? QStringLiteral("原网点还车, 没有异地还车费。") : m_line);
         return fee;
     } catch (const DbError& e) {
         m_feeNote->setText(QStringLiteral("异地还车费读取失败: ") + e.message());

@@ -29,7 +29,7 @@ public:
     // A new contract: picked up here, to come back here unless changed.
     void startHere();
     // The contract's branches as stored (keys; 0 for none), and, coming back, this branch.
-    void show(qint64 pickup, qint64 agreedReturn);
+    void show(qint64 contractId, qint64 pickup, qint64 agreedReturn);
 
     // The branch of the chosen return, by name; nothing when none is chosen or it is unknown
     // (told, and the field focused). Throws nothing.
@@ -39,6 +39,8 @@ public:
     // The one-way fee for the pair on show (0 for a return where it went out), shown beside it;
     // nothing when it cannot be read (told).
     std::optional<double> showFee();
+    // The settlement's line naming the branches and the fee; empty where it went out.
+    QString line() const { return m_line; }
     // The same before storing: a pair without a fee is told, and the branch field focused.
     std::optional<double> checkFee();
 
@@ -51,4 +53,6 @@ private:
     QLabel* m_feeNote;
     qint64 m_pickup = 0;
     qint64 m_agreedReturn = 0;
+    qint64 m_contract = 0;
+    QString m_line;
 };

@@ -6,6 +6,7 @@
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "data/settings.h"
+#include "data/workstation_branch.h"
 #include "rental/branch_fields.h"
 #include "rental/contract_fields.h"
 #include "rental/core/contract_branches.h"
@@ -297,7 +298,7 @@ void RentalEditWindow::loadContract()
     if (m_branches->inUse()) {
         try {
             const ContractBranches b = readContractBranches(gCurrentDb(), *recordId());
-            m_branches->show(b.pickup, b.agreedReturn);
+            m_branches->show(*recordId(), b.pickup, b.agreedReturn);
         } catch (const DbError& e) {
             ShowMsg(QStringLiteral("读取网点失败: ") + e.message(), vbInformation);
         }
@@ -356,6 +357,8 @@ bool RentalEditWindow::isChkValuse()
         m_returnBranch = m_branches->chosenReturn();
         if (!m_returnBranch || !m_branches->checkFee())
             return false;
+        m_values.pickupBranch = workstationBranch().id;
+        m_values.returnBranch = m_returnBranch;
     }
     if (!isEditMode()) {
         m_values.mileageOut = out.mileageOut;

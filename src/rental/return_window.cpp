@@ -165,7 +165,7 @@ void ReturnWindow::loadContract()
     if (m_branches->inUse()) {
         try {
             const ContractBranches b = readContractBranches(gCurrentDb(), *recordId());
-            m_branches->show(b.pickup, b.agreedReturn);
+            m_branches->show(*recordId(), b.pickup, b.agreedReturn);
         } catch (const DbError& e) {
             ShowMsg(QStringLiteral("读取网点失败: ") + e.message(), vbInformation);
         }
@@ -202,13 +202,13 @@ bool ReturnWindow::isChkValuse()
     input.repair = fields().amount(QStringLiteral("维修费用"));
     input.overtimeHours = fields().amount(QStringLiteral("超时时间"));
     input.other = fields().amount(QStringLiteral("其它费用"));
-    m_oneWayFee = 0;
     if (m_branches->inUse()) {
         m_returnBranch = m_branches->chosenReturn();
         const std::optional<double> fee = m_returnBranch ? m_branches->checkFee() : std::nullopt;
         if (!fee)
             return false;
-        m_oneWayFee = *fee;
+        input.oneWayFee = *fee;
+        input.oneWayLine = m_branches->line();
     }
 
     const std::optional<SettlementResult> computed =
@@ -246,7 +246,9 @@ bool ReturnWindow::isChkValuse()
                                 .overtimeFee = s.overtimeFee,
 
                                 .mileageIn = condition.mileageIn,
-                                .fuelIn = condition.fuelIn};
+                                .fuelIn = condition.fuelIn,
+                                .returnBranch = m_branches->inUse() ? m_returnBranch : std::nullopt,
+                                .oneWayFee = s.oneWayFee};
     return true;
 }
 

@@ -2,9 +2,10 @@
 
 #include "common/prompts.h"
 #include "common/utilities.h"
+#include "data/branch_table.h"
 #include "data/session.h"
 #include "data/workstation_branch.h"
-#include "rental/core/transfer_moves.h"
+#include "rental/core/transfer_actions.h"
 #include "windows/controls/usr_combo.h"
 #include "windows/list/list_row_actions.h"
 #include "windows/list/list_window.h"
@@ -80,7 +81,7 @@ void endTransfer(QWidget* parent, const RecordSet& rs, int record, bool arrived)
     if (id == 0 || ShowMsg(question, vbYesNo + vbQuestion) != vbYes)
         return;
     const ActionResult result =
-        arrived ? receiveCar(gCurrentDb(), id, currentDateTime()) : callOffTransfer(gCurrentDb(), id);
+        arrived ? transferArrive(gCurrentDb(), id, currentDateTime()) : cancelTransfer(gCurrentDb(), id);
     if (!result.ok())
         ShowMsg(result.message, vbInformation);
     if (auto* list = qobject_cast<ListWindow*>(parent))
@@ -134,21 +135,30 @@ void TransferWindow::sendOut()
         return;
     const QString plate = fields().trimmedText(kCar);
     const QString name = fields().trimmedText(kDestination);
-    qint64 to = 0;
+    TransferValues transfer;
     try {
-        const RecordSet rs =
-            gCurrentDb().OpenRecordset(QStringLiteral("select \"ID\" from \"网点信息\" where \"网点名称\"=?"), {name});
-        if (rs.RecordCount() == 0) {
-            ShowMsg(QStringLiteral("没有网点“%1”!").arg(name), vbInformation);
+        const std::optional<qint64> to = branchIdNamed(gCurrentDb(), name);
+        const RecordSet car = gCurrentDb().OpenRecordset(
+            QStringLiteral("select \"ID\" from \"车辆信息\" where \"车牌号码\"=? order by \"ID\" limit 1"), {plate});
+        if (!to || car.RecordCount() == 0) {
+            ShowMsg(!to ? QStringLiteral("没有网点“%1”!").arg(name) : QStringLiteral("没有这辆车!"), vbInformation);
             return;
         }
-        to = qint64(rs.number(0, 0));
+        transfer.to = *to;
+        transfer.vehicleId = qint64(car.number(0, 0));
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("读取网点失败: ") + e.message(), vbInformation);
         return;
     }
-    const ActionResult result =
-        sendCar(gCurrentDb(), plate, workstationBranch().id, to, fields().dateTime(kArrival), currentDateTime());
+    const QDateTime now = currentDateTime();
+    transfer.from = workstationBranch().id;
+    transfer.departure = now;
+    transfer.expectedArrival = fields().dateTime(kArrival);
+    if (transfer.expectedArrival.isValid() && transfer.expectedArrival < now) {
+        ShowMsg(QStringLiteral("预计到达时间不能早于现在!"), vbInformation);
+        return;
+    }
+    const ActionResult result = transferOut(gCurrentDb(), transfer);
     if (!result.ok()) {
         ShowMsg(result.message, vbInformation);
         return;

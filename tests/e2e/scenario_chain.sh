@@ -12,6 +12,28 @@ workstation() {
     [ -z "$branch" ] || printf '网点=%s\n' "$branch" >>"$OUT/ws-$name/UserDefault.ini"
 }
 
+# The text of the focused field, or nothing when it has none to copy; never fails.
+peek_field() {
+    local i
+    clip_clear
+    keys ctrl+a ctrl+c
+    for ((i = 0; i < 10; i++)); do
+        clip_has_text && break
+        sleep 0.1
+    done
+    "$CLIPBOARD_TOOL" 2>/dev/null | tr -d '\r'
+}
+
+# Tab until the focused field holds TEXT (at most MAX times); fails when none does.
+tab_to_text() {
+    local text=$1 max=$2 i
+    for ((i = 0; i < max; i++)); do
+        [ "$(peek_field)" = "$text" ] && return 0
+        keys Tab
+    done
+    return 1
+}
+
 setting_of() { sed -n "s/^$2=//p" "$OUT/ws-$1/UserDefault.ini"; }
 
 # What the run works with, read from the demo chain: A's branch is the first (the first choice
@@ -27,7 +49,7 @@ choose_chain_data() {
     ONE_WAY_FEE=$(amount "$ONE_WAY_FEE")
     CHAIN_PLATE=$(sql "select v.\"车牌号码\" from \"车辆信息\" v join \"车辆网点\" n on n.\"车辆ID\"=v.\"ID\" where n.\"当前网点ID\"=$BRANCH_A_ID and v.\"汽车状态\"='正常' and not exists (select 1 from \"预约信息\" b where b.\"车牌ID\"=v.\"车牌号码\") and not exists (select 1 from \"调车记录\" t where t.\"车辆ID\"=v.\"ID\" and t.\"调车状态\"='在途') and coalesce((select f.\"保险到期\" from \"车辆证件\" f where f.\"车辆ID\"=v.\"ID\"),'9999') > date('now','+60 days') and coalesce((select f.\"年检到期\" from \"车辆证件\" f where f.\"车辆ID\"=v.\"ID\"),'9999') > date('now','+60 days') order by v.\"ID\" limit 1")
     [ -n "$CHAIN_PLATE" ] || fail "the demo chain has no free car at $BRANCH_A"
-    CHAIN_CUSTOMER=$(sql "select \"客户名称\" from \"客户信息\" c where not exists (select 1 from \"客户资质\" q where q.\"客户ID\"=c.\"ID\" and (q.\"禁止租车\"='是' or q.\"驾驶证到期\" < date('now','+60 days'))) and (select count(*) from \"客户信息\" d where d.\"客户名称\"=c.\"客户名称\")=1 order by c.\"ID\" limit 1")
+    CHAIN_CUSTOMER=$(sql "select \"客户名称\" from \"客户信息\" c where not exists (select 1 from \"客户资质\" q where q.\"客户ID\"=c.\"ID\" and (q.\"禁止租车\"='是' or q.\"驾驶证到期\" < date('now','+60 days'))) and (select count(*) from \"客户信息\" d where d.\"客户名称\" like c.\"客户名称\" || '%')=1 order by c.\"ID\" limit 1")
     [ -n "$CHAIN_CUSTOMER" ] || fail "the demo chain has no customer who may rent"
     CHAIN_CUSTOMER_TEXT=$(sql "select \"客户信息\" from \"viw客户信息\" where \"客户信息\" like '$CHAIN_CUSTOMER %'")
     # Everything typed that data.sh does not hold, for the key map.
@@ -50,12 +72,9 @@ chain_sign_in() {
     expect_message "$(printf '您用的是初始密码,人人都知道它,为了安全请尽快修改。\n现在就修改吗?')" n
     focus "$MAIN_WINDOW"
     wait_title "$MAIN_WINDOW" "Code-${CAPTION_TAG}"
-    # The due list may open by itself (contracts due, cars arriving): it shows this branch.
-    local t
-    for t in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-        [ -n "$(xdotool search --onlyvisible --name '^到期提醒' 2>/dev/null | head -n 1)" ] && break
-        sleep 0.1
-    done
+    # The due list may open by itself inside the main window (contracts due, cars arriving):
+    # let it come before the menus are used, so that it does not come in front of them later.
+    sleep 2
     focus "$MAIN_WINDOW"
 }
 
@@ -108,8 +127,8 @@ sign_in_at_a() {
 
 one_way_rent_at_a() {
     step "workstation A: rent $CHAIN_PLATE out at $BRANCH_A, to come back at $BRANCH_B"
-    CHAIN_START="$(date -d '+10 minutes' '+%F %H:%M'):00"
-    CHAIN_END="$(date -d '+1 day +10 minutes' '+%F %H:%M'):00"
+    CHAIN_START="$(date -d '-1 hour' '+%F %H:%M'):00"
+    CHAIN_END="$(date -d '+1 day' '+%F %H:%M'):00"
     menu_item 4 0
     local editor
     editor=$(open_editor '^汽车租赁信息编辑')
@@ -148,7 +167,6 @@ one_way_rent_at_a() {
     check_eq 'the contract'"'"'s branches and fee (取车网点ID|还车网点ID|异地还车费)' \
         "$(sql "select \"取车网点ID\",\"还车网点ID\",\"异地还车费\" from \"合同条款\" where \"合同ID\"=$CHAIN_CONTRACT_ID")" \
         "$BRANCH_A_ID|$BRANCH_B_ID|$ONE_WAY_FEE"
-    CHAIN_RENT=$(sql "select \"租车费用\" from \"汽车租赁信息\" where \"ID\"=$CHAIN_CONTRACT_ID")
     step 'workstation A signs out'
     quit_program
 }
@@ -172,15 +190,23 @@ one_way_return_at_b() {
     local settle
     settle=$(wait_window '^当前编辑记录')
     focus "$settle"
-    # The focus starts in 归还日期: back now. Past the charges, the note and the figures in to
-    # the branches.
-    keys Tab Tab Tab Tab Tab Tab Tab Tab Tab
-    check_eq 'actual return branch preset: this one (实际还车网点)' "$(field_text)" "$BRANCH_B"
+    # Back now. The double-click's last press may have put the focus in the field under the
+    # pointer: Tab on to the actual return branch, preset to this one.
+    tab_to_text "$BRANCH_B" 20 || fail "no field of the settlement holds $BRANCH_B (实际还车网点)"
+    log "ok: actual return branch preset: this one (实际还车网点) = $BRANCH_B"
     keys Tab
     check_eq 'one-way fee (异地还车费)' "$(field_text)" "$ONE_WAY_FEE"
     # On past 实际租车费用, the summary, 关闭(&C) and 确定还车(&S) to 合计费用; Space presses it.
-    keys Tab Tab Tab Tab space
+    keys Tab Tab Tab Tab Tab space
     no_message_box
+    # Back past 确定还车(&S) and 关闭(&C) to the summary: the one-way fee has its line.
+    keys shift+Tab shift+Tab shift+Tab
+    local summary
+    summary=$(field_text)
+    case "$summary" in
+    *"$BRANCH_A → $BRANCH_B"*"$ONE_WAY_FEE"*) log "ok: the summary names the one-way fee" ;;
+    *) fail "the settlement summary has no one-way line: '$summary'" ;;
+    esac
     screenshot chain-return-settlement "$settle"
     keys alt+s
     expect_message '还车结算已保存, 是否打印还车结算单?' n
@@ -192,9 +218,11 @@ one_way_return_at_b() {
     check_eq 'the car now stands at B (当前网点ID)' \
         "$(sql "select n.\"当前网点ID\" from \"车辆网点\" n join \"车辆信息\" v on v.\"ID\"=n.\"车辆ID\" where v.\"车牌号码\"='$CHAIN_PLATE'")" \
         "$BRANCH_B_ID"
-    local actual
+    # Back early, nothing else charged: the rent over the time out and the one-way fee.
+    local actual rent
     actual=$(sql "select \"实际租车费用\" from \"汽车租赁信息\" where \"ID\"=$CHAIN_CONTRACT_ID")
-    check_eq 'the actual fee holds the one-way fee' "$(amount "$actual - $CHAIN_RENT")" "$ONE_WAY_FEE"
+    rent=$(sql "select \"结算租金\" from \"合同条款\" where \"合同ID\"=$CHAIN_CONTRACT_ID")
+    check_eq 'the actual fee holds the one-way fee' "$(amount "$actual - $rent")" "$ONE_WAY_FEE"
     step 'workstation B signs out'
     quit_program
 }

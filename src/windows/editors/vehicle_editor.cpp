@@ -1,5 +1,6 @@
 #include "windows/editors/vehicle_editor.h"
 
+#include "data/branch_table.h"
 #include "data/session.h"
 #include "data/workstation_branch.h"
 #include "windows/editors/master_editors.h"
@@ -86,6 +87,5 @@ void VehicleEditor::afterAdd(clsCurrentDb& db, qint64 id)
     const WorkstationBranch& here = workstationBranch();
     if (!here.chain || here.id <= 0)
         return;
-    db.ExeSql(QStringLiteral("update \"车辆网点\" set \"所属网点ID\"=?, \"当前网点ID\"=? where \"车辆ID\"=?"),
-              {here.id, here.id, id});
+    placeNewVehicle(db, id, here.id);
 }
