@@ -69,13 +69,13 @@ protected:
     // Runs inside the action's transaction before the record's own statement. A returned text
     // refuses the action: the transaction is rolled back and the text shown.
     virtual std::optional<QString> beforeWrite(Action action, clsCurrentDb& db);
+    // Runs inside the adding transaction once the new record (key id) is stored. A returned text
+    // refuses the action as beforeWrite's does.
+    virtual std::optional<QString> afterAdd(clsCurrentDb& db, qint64 id) { return std::nullopt; }
     // A refusal of "添加" the window makes once the fields pass their checks and before the
     // drop-down lists are checked; nothing by default. beforeWrite still decides in the
     // transaction.
     virtual std::optional<QString> refusalBeforeAdd() { return std::nullopt; }
-    // Runs inside the add's transaction once the record is in, with its new key: what else a
-    // new record needs (where a new car stands). Nothing by default; throws DbError to refuse.
-    virtual void afterAdd(clsCurrentDb& db, qint64 id) {}
     // The value written for a field; by default its field variable.
     virtual QVariant boundValue(const EditorField& field, Action action);
     // Whether a save writes the field; by default only when the operator changed it.

@@ -2,7 +2,6 @@
 
 #include "data/branch_table.h"
 #include "data/session.h"
-#include "data/workstation_branch.h"
 #include "windows/editors/master_editors.h"
 #include "windows/support/window_utils.h"
 
@@ -55,6 +54,15 @@ std::optional<QString> VehicleEditor::refusalBeforeAdd()
     return std::nullopt;
 }
 
+std::optional<QString> VehicleEditor::afterAdd(clsCurrentDb& db, qint64 id)
+{
+    const std::optional<qint64> branch = workstationBranchId(db);
+    if (!branch)
+        return workstationBranchProblem(db);
+    placeNewVehicle(db, id, *branch);
+    return std::nullopt;
+}
+
 std::optional<QString> VehicleEditor::beforeWrite(Action action, clsCurrentDb& db)
 {
     const QString refusal = kPlateTaken;
@@ -80,12 +88,4 @@ std::optional<QString> VehicleEditor::beforeWrite(Action action, clsCurrentDb& d
         break;
     }
     return std::nullopt;
-}
-
-void VehicleEditor::afterAdd(clsCurrentDb& db, qint64 id)
-{
-    const WorkstationBranch& here = workstationBranch();
-    if (!here.chain || here.id <= 0)
-        return;
-    placeNewVehicle(db, id, here.id);
 }
