@@ -223,7 +223,52 @@ one_way_return_at_b() {
     actual=$(sql "select \"实际租车费用\" from \"汽车租赁信息\" where \"ID\"=$CHAIN_CONTRACT_ID")
     rent=$(sql "select \"结算租金\" from \"合同条款\" where \"合同ID\"=$CHAIN_CONTRACT_ID")
     check_eq 'the actual fee holds the one-way fee' "$(amount "$actual - $rent")" "$ONE_WAY_FEE"
+}
+
+transfer_id_of_car() {
+    sql "select t.\"ID\" from \"调车记录\" t join \"车辆信息\" v on v.\"ID\"=t.\"车辆ID\" where v.\"车牌号码\"='$CHAIN_PLATE' order by t.\"ID\" desc limit 1"
+}
+
+# B sends the car back to A (日常业务 > 调车); A, signed in again, takes it in from its transfer
+# list (日常业务 > 调车记录管理).
+transfer_back_to_a() {
+    step "workstation B: send $CHAIN_PLATE to $BRANCH_A (调车)"
+    menu_item 4 7
+    local editor
+    editor=$(open_editor '^调车')
+    enter "$CHAIN_PLATE"
+    keys Tab
+    enter "$BRANCH_A"
+    keys Tab
+    screenshot chain-transfer "$editor"
+    keys alt+t
+    expect_message "车辆 $CHAIN_PLATE 已从 $BRANCH_B 调往 $BRANCH_A, 是否继续调车?" n
+    wait_window_gone "$editor" '^调车'
+    local id
+    id=$(transfer_id_of_car)
+    check_eq 'the transfer under way (调出网点ID|调入网点ID|调车状态|经办人)' \
+        "$(sql "select \"调出网点ID\",\"调入网点ID\",\"调车状态\",\"经办人\" from \"调车记录\" where \"ID\"=$id")" \
+        "$BRANCH_B_ID|$BRANCH_A_ID|在途|admin"
     step 'workstation B signs out'
+    quit_program
+
+    step "workstation A: $CHAIN_PLATE arrives (调车记录管理 > 调车到达)"
+    start_program "$OUT/ws-a/carrental"
+    chain_sign_in
+    menu_item 4 8
+    # The latest transfer first.
+    grid_select_row "$LIST_ROW1_Y"
+    check_eq 'transfer list, first row: 车牌号码' "$(grid_cell 1)" "$CHAIN_PLATE"
+    check_eq 'transfer list, first row: 调车状态' "$(grid_cell 7)" '在途'
+    keys alt+r
+    expect_message "车辆 $CHAIN_PLATE ($BRANCH_B → $BRANCH_A) 已到达吗?"
+    check_eq 'the transfer arrived' "$(sql "select \"调车状态\" from \"调车记录\" where \"ID\"=$id")" '已到达'
+    check_eq 'the car stands at A again (当前网点ID)' \
+        "$(sql "select n.\"当前网点ID\" from \"车辆网点\" n join \"车辆信息\" v on v.\"ID\"=n.\"车辆ID\" where v.\"车牌号码\"='$CHAIN_PLATE'")" \
+        "$BRANCH_A_ID"
+    grid_select_row "$LIST_ROW1_Y"
+    check_eq 'transfer list read again: 调车状态' "$(grid_cell 7)" '已到达'
+    step 'workstation A signs out'
     quit_program
 }
 
@@ -232,4 +277,5 @@ run_chain_scenario() {
     sign_in_at_a
     one_way_rent_at_a
     one_way_return_at_b
+    transfer_back_to_a
 }

@@ -51,7 +51,8 @@ std::unique_ptr<ListWindow> openList(const QString& name)
 {
     ListWindow::setWholeReadWait(60000);
     auto w = std::make_unique<ListWindow>(*findListWindowEntry(name));
-    QTest::qWaitFor([&] { return !w->isReading(); }, 60000);
+    if (!QTest::qWaitFor([&] { return !w->isReading(); }, 60000))
+        qWarning("the list was still reading after a minute");
     return w;
 }
 

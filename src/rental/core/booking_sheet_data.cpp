@@ -63,7 +63,7 @@ std::vector<SheetVehicle> sheetVehicles(clsCurrentDb& db, const QString& type)
     std::vector<SheetVehicle> vehicles;
     vehicles.reserve(rs.RecordCount());
     for (int r = 0; r < rs.RecordCount(); ++r)
-        vehicles.push_back({rs.text(r, 0), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3)});
+        vehicles.push_back({rs.text(r, 0), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3), QString()});
     return vehicles;
 }
 
