@@ -74,6 +74,9 @@ private:
     // The read's handlers: the first rows replace those on show; later ones are added.
     void takeRows(RecordSet rows, int firstRow);
     void readFinished(const QString& error, const QString& marksError);
+    // The end of a read of the page before: its caption, or the page on show kept when nothing
+    // older came (complete: the read was not refused or cut off).
+    void olderReadFinished(bool complete);
     void stopReading();
     void showReading();
     // While rows are coming in, an action on all of them (filter, sort, print) waits for them,
@@ -122,6 +125,13 @@ private:
     QStringList m_waitingWhat;
     struct BusyCursor;
     std::unique_ptr<BusyCursor> m_busy;
+    // While the page before is read: what read the page on show, kept for when nothing older comes.
+    struct OlderFrom
+    {
+        QString query;
+        QVariantList params;
+    };
+    std::optional<OlderFrom> m_olderFrom;
     QWidget* m_reading = nullptr; // the reading line: its count and progress
     QLabel* m_readCount = nullptr;
     QProgressBar* m_readProgress = nullptr;
