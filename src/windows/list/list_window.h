@@ -67,9 +67,14 @@ public Q_SLOTS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A list read before the session lost its server and connected again (a failover) is read
+    // again when it is next shown or its window next becomes active.
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
+    void readAgainAfterReconnection();
     void buildReadingLine();
     // The read's handlers: the first rows replace those on show; later ones are added.
     void takeRows(RecordSet rows, int firstRow);
@@ -97,7 +102,8 @@ private:
     void setColumnText(const QString& name);
 
     ListWindowEntry m_entry;
-    QString m_listQuery; // set by the first refresh
+    int m_readAtReconnection = -1; // reconnectionCount() at the last refresh
+    QString m_listQuery;           // set by the first refresh
     QVariantList m_listParams;
     QString m_caption; // the caption on show, without its tag; what 打印 heads its pages with
     RecordSetModel* m_model = nullptr;

@@ -1,5 +1,7 @@
 #include "windows/list/list_window.h"
 
+#include "data/server_wait.h"
+
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/background_read.h"
@@ -93,6 +95,7 @@ void ListWindow::DataRefresh()
 {
     if (m_listQuery.isEmpty())
         m_listQuery = m_entry.sql;
+    m_readAtReconnection = reconnectionCount();
     stopReading();
     // The widths are the ones the operator saw.
     m_widthsBefore = columnWidths();
