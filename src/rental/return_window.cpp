@@ -218,7 +218,9 @@ bool ReturnWindow::isChkValuse()
                                 .overtimeFee = s.overtimeFee,
 
                                 .mileageIn = condition.mileageIn,
-                                .fuelIn = condition.fuelIn};
+                                .fuelIn = condition.fuelIn,
+                                .returnBranch = std::nullopt,
+                                .oneWayFee = 0};
     return true;
 }
 
