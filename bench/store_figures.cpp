@@ -96,10 +96,14 @@ bool contractFigures(MainWindow& main)
            [&] { return openModal(main, QStringLiteral("frm还车"), QStringLiteral(" ID=%1").arg(open)); });
 
     // Rent-outs on free cars, then their settlements: the office is as it was, with more contracts.
+    // The office's clock stands still: a car an earlier run rented out and settled three days
+    // on is taken until then, so each run takes cars with no contract past now.
     const RecordSet free = gCurrentDb().OpenRecordset(
-        QStringLiteral("select \"车牌号码\" from \"车辆信息\" where \"汽车状态\"=? order by \"ID\" limit %1")
+        QStringLiteral("select \"车牌号码\" from \"车辆信息\" v where \"汽车状态\"=? and not exists (select 1 from "
+                       "\"汽车租赁信息\" k where k.\"车牌ID\" = v.\"车牌号码\" and k.\"归还日期\" > ?) order by "
+                       "\"ID\" limit %1")
             .arg(kRuns),
-        {status::vehicleAvailable});
+        {status::vehicleAvailable, currentDateTime()});
     if (free.RecordCount() < kRuns) {
         std::fprintf(stderr, "bench: fewer than %d free vehicles\n", kRuns);
         return false;
