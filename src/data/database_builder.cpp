@@ -19,11 +19,21 @@ DemoOfficeMaker& demoOfficeMaker()
     static DemoOfficeMaker maker = nullptr;
     return maker;
 }
+DemoOfficeMaker& demoChainMaker()
+{
+    static DemoOfficeMaker maker = nullptr;
+    return maker;
+}
 } // namespace
 
 DemoOfficeMaker setDemoOfficeMaker(DemoOfficeMaker maker)
 {
     return std::exchange(demoOfficeMaker(), maker);
+}
+
+DemoOfficeMaker setDemoChainMaker(DemoOfficeMaker maker)
+{
+    return std::exchange(demoChainMaker(), maker);
 }
 
 namespace {
@@ -46,7 +56,8 @@ QString temporaryBeside(const QString& location)
 
 void createDatabase(const QString& location, const CreateOptions& options)
 {
-    if (options.demo && !demoOfficeMaker())
+    const DemoOfficeMaker demo = options.chain ? demoChainMaker() : demoOfficeMaker();
+    if (options.demo && !demo)
         throw DbError(QStringLiteral("本程序不能建立演示数据"));
     const bool server = isServerLocation(location);
     // A file is written under a temporary name and renamed into place once complete, so that a
@@ -82,7 +93,7 @@ void createDatabase(const QString& location, const CreateOptions& options)
         // The office's first operator may do everything, the keeping of the others included.
         db->ExeSql(QStringLiteral("update \"操作员权限\" set \"角色\"=?"), {QStringLiteral("老板")});
         if (options.demo)
-            demoOfficeMaker()(*db);
+            demo(*db);
         tx.commit();
         // The planner's statistics from the start (a demo office has rows to count).
         db->executeScript(QStringLiteral("ANALYZE"));

@@ -94,6 +94,10 @@ void addFitnessRules(SqliteRules& r);
 void addFitnessRules(PostgresRules& r);
 void addBookingRules(SqliteRules& r);
 void addBookingRules(PostgresRules& r);
+void addBranchRules(SqliteRules& r);
+void addBranchRules(PostgresRules& r);
+void addTransferRules(SqliteRules& r);
+void addTransferRules(PostgresRules& r);
 void addOperatorRules(SqliteRules& r);
 void addOperatorRules(PostgresRules& r);
 // The server's sign-in and who-is-signed-in functions (PostgreSQL only).
