@@ -123,6 +123,8 @@ QString dropStatement(const SchemaObject& o)
         return QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT IF EXISTS %2").arg(sqlName(o.table), sqlName(o.name));
     case SchemaObjectType::Function:
         return QStringLiteral("DROP FUNCTION IF EXISTS %1(%2) CASCADE").arg(sqlName(o.name), o.signature);
+    case SchemaObjectType::Policy:
+        return QStringLiteral("DROP POLICY IF EXISTS %1 ON %2").arg(sqlName(o.name), sqlName(o.table));
     case SchemaObjectType::Trigger:
         if (o.function.isEmpty())
             return QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(sqlName(o.name));

@@ -34,7 +34,8 @@ enum class SchemaObjectType
     Index,
     Check,    // PostgreSQL only
     Function, // PostgreSQL only
-    Trigger
+    Trigger,
+    Policy // PostgreSQL only: a row-level security policy (its create turns the table's on)
 };
 
 struct SchemaObject

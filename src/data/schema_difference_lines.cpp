@@ -19,6 +19,8 @@ QString typeName(SchemaObjectType type)
         return QStringLiteral("函数");
     case SchemaObjectType::Trigger:
         return QStringLiteral("触发器");
+    case SchemaObjectType::Policy:
+        return QStringLiteral("策略");
     }
     return QString();
 }

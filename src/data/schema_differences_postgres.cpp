@@ -118,6 +118,10 @@ QStringList postgresNameDifferences(clsCurrentDb& db)
                         "t on t.oid = g.tgrelid join pg_proc p on p.oid = g.tgfoid where not g.tgisinternal and "
                         "t.relnamespace = %1")
              .arg(here));
+    read(SchemaObjectType::Policy,
+         QStringLiteral("select p.polname, t.relname from pg_policy p join pg_class t on t.oid = p.polrelid where "
+                        "t.relnamespace = %1")
+             .arg(here));
     QStringList lines = missingExclusions(db);
     for (const SchemaObject& o : schemaObjects(EngineKind::Postgres)) {
         const auto found = catalog.constFind(keyOf(o.type, o.name));
@@ -149,6 +153,10 @@ QStringList postgresNameDifferences(clsCurrentDb& db)
             break;
         case SchemaObjectType::Function:
             if (v.value(0) != o.body)
+                lines << altered(o);
+            break;
+        case SchemaObjectType::Policy:
+            if (v.value(0) != o.table)
                 lines << altered(o);
             break;
         case SchemaObjectType::Trigger:
@@ -237,22 +245,6 @@ std::vector<SchemaDifference> postgresDefinitionDifferences(clsCurrentDb& db)
         list.push_back(
             {QStringLiteral("多余的规则 \"%1\" (表 \"%2\", 描述中没有)").arg(rules.text(r, 0), rules.text(r, 1)),
              QStringLiteral("DROP RULE IF EXISTS %1 ON %2").arg(sqlName(rules.text(r, 0)), sqlName(rules.text(r, 1)))});
-    const RecordSet policies = db.OpenRecordset(
-        QStringLiteral("select p.polname, t.relname from pg_policy p join pg_class t on t.oid = p.polrelid where %1")
-            .arg(ours));
-    for (int r = 0; r < policies.RecordCount(); ++r)
-        list.push_back(
-            {QStringLiteral("多余的策略 \"%1\" (表 \"%2\", 描述中没有)").arg(policies.text(r, 0), policies.text(r, 1)),
-             QStringLiteral("DROP POLICY IF EXISTS %1 ON %2")
-                 .arg(sqlName(policies.text(r, 0)), sqlName(policies.text(r, 1)))});
-    const RecordSet secured = db.OpenRecordset(
-        QStringLiteral("select t.relname from pg_class t where (t.relrowsecurity or t.relforcerowsecurity) and %1")
-            .arg(ours));
-    for (int r = 0; r < secured.RecordCount(); ++r)
-        list.push_back(
-            {QStringLiteral("表 \"%1\" 开启了行级安全 (描述中没有)").arg(secured.text(r, 0)),
-             QStringLiteral("ALTER TABLE %1 NO FORCE ROW LEVEL SECURITY;\nALTER TABLE %1 DISABLE ROW LEVEL SECURITY")
-                 .arg(sqlName(secured.text(r, 0)))});
     return list;
 }
 

@@ -187,6 +187,22 @@ void PostgresRules::addDefinerTrigger(const QString& name, const QString& moment
     list.push_back(t);
 }
 
+void PostgresRules::addPolicy(const QString& name, const QString& table, const QString& command,
+                              const QString& usingCondition, const QString& checkCondition)
+{
+    SchemaObject p;
+    p.type = SchemaObjectType::Policy;
+    p.name = name;
+    p.table = table;
+    p.create = QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY;\nCREATE POLICY %2 ON %1 FOR %3")
+                   .arg(sqlName(table), sqlName(name), command);
+    if (!usingCondition.isEmpty())
+        p.create += QStringLiteral(" USING (%1)").arg(usingCondition);
+    if (!checkCondition.isEmpty())
+        p.create += QStringLiteral(" WITH CHECK (%1)").arg(checkCondition);
+    list.push_back(p);
+}
+
 void PostgresRules::addCheck(const QString& name, const QString& table, const QString& condition)
 {
     SchemaObject c;

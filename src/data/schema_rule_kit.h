@@ -79,6 +79,10 @@ struct PostgresRules
     // A CHECK constraint kept by the server itself; the checks go before every other rule, the
     // one added last first.
     void addCheck(const QString& name, const QString& table, const QString& condition);
+    // A row-level security policy on table (made with the table's row-level security turned
+    // on): command ALL, SELECT, INSERT, UPDATE or DELETE; either condition may be empty.
+    void addPolicy(const QString& name, const QString& table, const QString& command, const QString& usingCondition,
+                   const QString& checkCondition);
 };
 
 // The families, each with both engines' rules, in the order schema_rules.cpp makes them.

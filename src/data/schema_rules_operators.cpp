@@ -136,7 +136,8 @@ BEGIN
     WHEN '管理员信息' THEN '老板' WHEN '公司信息' THEN '老板'
     WHEN '车辆信息' THEN '店长' WHEN '车辆证件' THEN '店长' WHEN '会员类型信息' THEN '店长' WHEN '租赁模式' THEN '店长'
     WHEN '车库信息' THEN '店长' WHEN '保险公司信息' THEN '店长' WHEN '销售商信息' THEN '店长' WHEN '客户信息' THEN '店长'
-    WHEN '客户资质' THEN '店长' WHEN '预约信息' THEN '店长' WHEN '汽车租赁信息' THEN '店长' END;
+    WHEN '客户资质' THEN '店长' WHEN '预约信息' THEN '店长' WHEN '汽车租赁信息' THEN '店长'
+    WHEN '异地还车费' THEN '店长' WHEN '网点信息' THEN '老板' END;
   IF v_need IS NULL THEN
     RAISE EXCEPTION '表 % 的记录不能这样删除', p_table USING ERRCODE = 'insufficient_privilege';
   END IF;
@@ -170,6 +171,44 @@ BEGIN
   RETURN v_count;
 END
 )"));
+
+    // An operator limited to one branch (操作员权限.网点ID) writes only his branch's rows: rent-outs
+    // from it and returns to it, its bookings, transfers from or to it, its cars. Every operator
+    // reads the whole chain (a car rented out at one branch comes back at another).
+    r.addFunction(QStringLiteral("cr_may_branch"), QStringLiteral("p_branch integer"), QStringLiteral("integer"),
+                  QStringLiteral("boolean"), QStringLiteral("STABLE ") + kDefiner, QStringLiteral(R"(
+DECLARE
+  v_mine integer;
+BEGIN
+  v_mine := "cr_operator_branch"();
+  RETURN v_mine IS NULL OR p_branch IS NULL OR p_branch = v_mine;
+END
+)"));
+    struct BranchRows
+    {
+        const char* table;
+        const char* alias;
+        const char* condition;
+    };
+    const BranchRows branchRows[] = {
+        {"合同条款", "contract_terms", R"("cr_may_branch"("取车网点ID") OR "cr_may_branch"("实际还车网点ID"))"},
+        {"预约信息", "reservation", R"("cr_may_branch"("取车网点ID"))"},
+        {"调车记录", "transfer", R"("cr_may_branch"("调出网点ID") OR "cr_may_branch"("调入网点ID"))"},
+        {"车辆网点", "vehicle_branch", R"("cr_may_branch"("所属网点ID") OR "cr_may_branch"("当前网点ID"))"},
+    };
+    for (const BranchRows& b : branchRows) {
+        const QString table = QString::fromUtf8(b.table);
+        const QString alias = QString::fromUtf8(b.alias);
+        const QString condition = QString::fromUtf8(b.condition);
+        r.addPolicy(QStringLiteral("cr_%1_read_all").arg(alias), table, QStringLiteral("SELECT"),
+                    QStringLiteral("true"), QString());
+        r.addPolicy(QStringLiteral("cr_%1_own_branch_insert").arg(alias), table, QStringLiteral("INSERT"), QString(),
+                    condition);
+        r.addPolicy(QStringLiteral("cr_%1_own_branch_update").arg(alias), table, QStringLiteral("UPDATE"),
+                    QStringLiteral("true"), condition);
+        r.addPolicy(QStringLiteral("cr_%1_delete_all").arg(alias), table, QStringLiteral("DELETE"),
+                    QStringLiteral("true"), QString());
+    }
 
     // The log's who, when and where, for an operator's session: his name, the server's clock in
     // the office's time zone and the workstation his sign-in named.

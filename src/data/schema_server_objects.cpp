@@ -102,6 +102,33 @@ ServerObjects readServerObjects(clsCurrentDb& db, const QString& schema)
          });
     // An extension's views (pg_stat_statements, which a failover manager installs) are the
     // extension's, not the office's.
+    // Row-level security: each policy whole, and which tables have it on.
+    read(QStringLiteral("select t.relname, p.polname, p.polcmd, p.polpermissive, coalesce(pg_get_expr(p.polqual, "
+                        "p.polrelid), ''), coalesce(pg_get_expr(p.polwithcheck, p.polrelid), ''), "
+                        "cardinality(p.polroles) from pg_policy p join pg_class t on t.oid = p.polrelid where "
+                        "t.relnamespace = %1 and %2")
+             .arg(schema, ours),
+         [&](const RecordSet& rs, int r) {
+             const QString key = QStringLiteral("策略|%1|%2").arg(rs.text(r, 0), rs.text(r, 1));
+             s.definitions.insert(key, QStringLiteral("%1 %2 using %3 check %4 roles %5")
+                                           .arg(rs.text(r, 2), rs.text(r, 3), plain(rs.text(r, 4)),
+                                                plain(rs.text(r, 5)), rs.text(r, 6)));
+             s.drops.insert(
+                 key,
+                 QStringLiteral("DROP POLICY IF EXISTS %1 ON %2").arg(sqlName(rs.text(r, 1)), sqlName(rs.text(r, 0))));
+         });
+    read(QStringLiteral("select t.relname, t.relforcerowsecurity from pg_class t where (t.relrowsecurity or "
+                        "t.relforcerowsecurity) and t.relnamespace = %1 and %2")
+             .arg(schema, ours),
+         [&](const RecordSet& rs, int r) {
+             const QString key = QStringLiteral("行级安全||%1").arg(rs.text(r, 0));
+             s.definitions.insert(key, rs.text(r, 1) == QLatin1String("t") ? QStringLiteral("强制")
+                                                                           : QStringLiteral("开启"));
+             s.drops.insert(key,
+                            QStringLiteral("ALTER TABLE %1 NO FORCE ROW LEVEL SECURITY;\nALTER TABLE %1 DISABLE ROW "
+                                           "LEVEL SECURITY")
+                                .arg(sqlName(rs.text(r, 0))));
+         });
     read(QStringLiteral("select c.relname, pg_get_viewdef(c.oid) from pg_class c where c.relkind in ('v', 'm') and "
                         "c.relnamespace = %1 and not exists (select 1 from pg_depend d where d.classid = "
                         "'pg_class'::regclass and d.objid = c.oid and d.deptype = 'e')")

@@ -65,6 +65,12 @@ const std::vector<Keeping>& keepings()
         {"保险公司信息", "店长", true, {}},
         {"销售商信息", "店长", true, {}},
         {"DataString", "店长", true, {}},
+        // The chain's: moving cars between branches and their one-way fees are the 店长's; the
+        // branches themselves the 老板's.
+        {"调车记录", "店长", true, {}},
+        {"车辆网点", "店长", true, {}},
+        {"异地还车费", "店长", true, {}},
+        {"网点信息", "老板", true, {}},
         {"管理员信息", "老板", true, {}},
         {"操作员权限", "老板", true, {}},
         {"公司信息", "老板", true, {}},

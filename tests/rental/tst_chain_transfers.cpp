@@ -263,7 +263,8 @@ private Q_SLOTS:
                                    "FUNCTION IF EXISTS \"cr_contract_terms_returned\"() CASCADE; DROP "
                                    "FUNCTION IF EXISTS \"cr_contract_terms_branch\"() CASCADE; DROP "
                                    "FUNCTION IF EXISTS \"cr_reservation_branch\"() CASCADE; DROP FUNCTION "
-                                   "IF EXISTS \"cr_reservation_pickup_branch\"() CASCADE"));
+                                   "IF EXISTS \"cr_reservation_pickup_branch\"() CASCADE; DROP FUNCTION IF EXISTS "
+                                   "\"cr_may_branch\"(integer) CASCADE"));
             old.executeScript(QStringLiteral("DROP INDEX IF EXISTS \"ix合同条款_取车网点ID\"; DROP INDEX IF EXISTS "
                                              "\"ix预约信息_取车网点ID\""));
             for (const char* column : {"取车网点ID", "还车网点ID", "实际还车网点ID", "异地还车费"})

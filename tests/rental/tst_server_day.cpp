@@ -143,6 +143,81 @@ private Q_SLOTS:
         QCOMPARE(log.number(0, 1), log.number(0, 0));
     }
 
+    // An operator limited to one branch writes that branch's rows only; the whole chain he reads.
+    void atAnotherBranch_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("branch"); // the operator's: 总店, 东站店 or every branch
+        QTest::addColumn<QString>("sql");    // %1: the car, %2: 总店, %3: 东站店, %4: 西站店
+        QTest::addColumn<bool>("allowed");
+        const QString book = QStringLiteral(
+            "insert into \"预约信息\" (\"预约编号\", \"车牌ID\", \"客户ID\", \"取车时间\", \"还车时间\", "
+            "\"取车网点ID\", \"还车网点ID\") select 'b9', '京A12345', c.\"客户信息\", '2030-01-01 09:00:00', "
+            "'2030-01-02 09:00:00', %2, %2 from \"viw客户信息\" c limit 1");
+        const QString move = QStringLiteral("insert into \"调车记录\" (\"车辆ID\", \"调出网点ID\", \"调入网点ID\", "
+                                            "\"出发时间\") values (%1, %2, %5, '2030-01-01 09:00:00')");
+        const QString read = QStringLiteral("select count(*) from \"预约信息\" where \"取车网点ID\" = %2");
+        QTest::newRow("店员 of 总店 books at 总店") << "店员"
+                                                    << "总店" << book << true;
+        QTest::newRow("店员 of 东站店 books at 总店") << "店员"
+                                                      << "东站店" << book << false;
+        QTest::newRow("店员 of every branch books at 总店") << "店员" << QString() << book << true;
+        QTest::newRow("店员 of 东站店 reads 总店's bookings") << "店员"
+                                                              << "东站店" << read << true;
+        QTest::newRow("店长 of 东站店 moves a car from 总店 to 东站店")
+            << "店长"
+            << "东站店" << QString(move).replace(QStringLiteral("%5"), QStringLiteral("%3")) << true;
+        QTest::newRow("店长 of 东站店 moves a car from 总店 to 西站店")
+            << "店长"
+            << "东站店" << QString(move).replace(QStringLiteral("%5"), QStringLiteral("%4")) << false;
+        QTest::newRow("店员 of 总店 moves a car")
+            << "店员"
+            << "总店" << QString(move).replace(QStringLiteral("%5"), QStringLiteral("%3")) << false;
+    }
+    void atAnotherBranch()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, branch);
+        QFETCH(QString, sql);
+        QFETCH(bool, allowed);
+        ServerOffice office;
+        const qint64 id = office.addOperator(QStringLiteral("小王"), role, kPassword);
+        const auto branchId = [&](const QString& name) {
+            return office.superuser()
+                ->OpenRecordset(QStringLiteral("select \"ID\" from \"网点信息\" where \"网点名称\"=?"), {name})
+                .text(0, 0);
+        };
+        {
+            auto db = office.superuser();
+            addOffice(*db);
+            db->executeScript(QStringLiteral("update \"网点信息\" set \"网点名称\" = '总店';"
+                                             "insert into \"网点信息\" (\"网点名称\") values ('东站店'), ('西站店')"));
+            if (!branch.isEmpty())
+                db->ExeSql(QStringLiteral("update \"操作员权限\" set \"网点ID\"=? where \"管理员ID\"=?"),
+                           {branchId(branch).toLongLong(), id});
+        }
+        const QString car =
+            office.superuser()
+                ->OpenRecordset(QStringLiteral("select \"ID\" from \"车辆信息\" where \"车牌号码\"='京A12345'"))
+                .text(0, 0);
+        sql.replace(QStringLiteral("%1"), car);
+        sql.replace(QStringLiteral("%2"), branchId(QStringLiteral("总店")));
+        sql.replace(QStringLiteral("%3"), branchId(QStringLiteral("东站店")));
+        sql.replace(QStringLiteral("%4"), branchId(QStringLiteral("西站店")));
+        signInAs(office, QStringLiteral("小王"));
+        WriteTransaction tx(gCurrentDb());
+        QString why;
+        try {
+            gCurrentDb().OpenRecordset(sql);
+        } catch (const DbError& e) {
+            why = e.message();
+        }
+        QVERIFY2(why.isEmpty() == allowed, qPrintable(why));
+        if (!allowed)
+            QVERIFY2(why.contains(QStringLiteral("row-level security")) || why.contains(QStringLiteral("permission")),
+                     qPrintable(why));
+    }
+
     void aManagersAndABossesDay()
     {
         ServerOffice office;
