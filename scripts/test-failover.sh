@@ -95,6 +95,7 @@ as_owner "$autoctl" create monitor --pgdata "$dir/monitor" --pgport "$monitor_po
 }
 as_owner "$autoctl" run --pgdata "$dir/monitor" >>"$dir/monitor.log" 2>&1 &
 runs+=($!)
+disown
 
 monitor_sql() {
   as_owner "$pg_bin/psql" -X -q -A -t -h 127.0.0.1 -p "$monitor_port" -U autoctl_node -d pg_auto_failover -c "$1"
@@ -135,6 +136,7 @@ make_node() {
   as_owner "$autoctl" config set --pgdata "$dir/$name" timeout.network_partition_timeout 2 >/dev/null
   as_owner "$autoctl" run --pgdata "$dir/$name" >>"$dir/$name.log" 2>&1 &
   runs+=($!)
+disown
   eval "run_$name=\$!"
 }
 
