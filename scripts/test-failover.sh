@@ -216,7 +216,10 @@ bare=$!
 window=""
 if [ -n "$window_test" ]; then
   mkdir -p "$dir/signals"
-  QT_QPA_PLATFORM=offscreen CARRENTAL_TEST_PG="$location" CARRENTAL_FAILOVER_LOCATION="$location" \
+  # On a real X server where there is one (the same paint path as at the counter).
+  display=(env QT_QPA_PLATFORM=offscreen)
+  if command -v xvfb-run >/dev/null; then display=(xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb); fi
+  "${display[@]}" CARRENTAL_TEST_PG="$location" CARRENTAL_FAILOVER_LOCATION="$location" \
     CARRENTAL_FAILOVER_SIGNALS="$dir/signals" "$window_test" throughFailover:postgres >"$dir/window.out" 2>&1 &
   window=$!
 fi
