@@ -55,6 +55,20 @@ private Q_SLOTS:
         for (const Branch& b : readBranches(gCurrentDb()))
             QVERIFY2(t.scalar(QStringLiteral("select count(*) from \"车辆网点\" where \"所属网点ID\" = ?"), {b.id}) > 0,
                      qPrintable(b.name));
+        // Written past the rules: a car at no branch, and the car on its way rented out.
+        writeWithoutRules(gCurrentDb(), [] {
+            gCurrentDb().ExeSql(
+                QStringLiteral("insert into \"车辆信息\" (\"车牌号码\", \"汽车状态\") values ('京Z1', '正常')"));
+            gCurrentDb().ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\", \"车牌ID\", \"合同状态\") "
+                                               "values ('X-1', '京D55667', '出租')"));
+        });
+        const QStringList broken = findBrokenRecords(gCurrentDb());
+        QVERIFY2(broken.contains(
+                     QStringLiteral("车辆 \"京Z1\" (ID %1) 没有所在网点")
+                         .arg(t.text(QStringLiteral("select \"ID\" from \"车辆信息\" where \"车牌号码\" = '京Z1'")))),
+                 qPrintable(broken.join(QLatin1Char('\n'))));
+        QVERIFY2(broken.filter(QStringLiteral("车辆 \"京D55667\" 正在调车途中")).size() == 1,
+                 qPrintable(broken.join(QLatin1Char('\n'))));
     }
 
     void branchesAddUp_data()
