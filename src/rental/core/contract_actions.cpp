@@ -6,6 +6,7 @@
 #include "data/schema.h"
 #include "data/schema_names.h"
 #include "data/session.h"
+#include "rental/core/branch_checks.h"
 #include "rental/core/contract_condition.h"
 #include "rental/core/fitness.h"
 #include "rental/core/paper_documents.h"
@@ -213,6 +214,8 @@ ContractTerms termsFor(clsCurrentDb& db, qint64 id, const StoredContract& stored
         copyVehicleTerms(*kept, t);
     if (!customerChanged)
         copyCustomerTerms(*kept, t);
+    // Where the car went out and was to come back is part of the agreement whoever drives.
+    copyBranchTerms(*kept, t);
     t.contractId = id;
     return t;
 }
@@ -287,6 +290,9 @@ ActionResult storeNewContract(clsCurrentDb& db, const ContractValues& c)
         ActionResult available = vehicleAvailable(db, c.plate);
         if (!available.ok())
             return available;
+        RentOutPlaces places;
+        if (ActionResult there = rentOutPlaces(db, c, places); !there.ok())
+            return there;
         if (ActionResult fit = fitToGo(db, c.customer, c.plate, c.plannedReturn); !fit.ok())
             return fit;
         const ContractCondition out{c.mileageOut, c.fuelOut, std::nullopt, std::nullopt};
@@ -307,6 +313,9 @@ ActionResult storeNewContract(clsCurrentDb& db, const ContractValues& c)
         const auto id = static_cast<qint64>(added.number(0, 0));
         ContractTerms terms = currentTerms(db, c.plate, c.customer);
         terms.contractId = id;
+        terms.pickupBranch = places.pickup;
+        terms.agreedReturnBranch = places.agreedReturn;
+        terms.oneWayFee = places.fee;
         keepAgreement(db, c, terms, true);
         writeContractTerms(db, terms);
         logRecordChange(db, kContracts, id, actionlog::rentedOut, {}, readRowTexts(db, kContracts, id));
@@ -420,13 +429,15 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
                             const LoadedContract& loaded)
 {
     const ContractCondition in{std::nullopt, std::nullopt, s.mileageIn, s.fuelIn};
+    std::optional<OneWayCharge> charge;
     const auto conditionFits = [&](const StoredContract&) -> ActionResult {
         ContractCondition both = readContractCondition(db, contractId);
         both.mileageIn = s.mileageIn;
         both.fuelIn = s.fuelIn;
         if (const QString problem = conditionProblem(both); !problem.isEmpty())
             return failure(ActionError::ConditionInvalid, problem);
-        return {};
+        // Where the car came back, and what that adds: the settlement must have counted it.
+        return returnCharge(db, contractId, s, charge);
     };
     const auto recordCondition = [&](const StoredContract& stored) {
         recordReturnCondition(db, contractId, stored.plate, in);
@@ -453,6 +464,8 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
             // The licence and papers of the day of settlement, for the car that has the
             // contract's plate now.
             terms.settledPapers = currentPapers(db, stored.plate, s.customer);
+            // The database puts the car where it came back.
+            keepReturnPlaces(*charge, terms);
             writeContractTerms(db, terms);
             recordCondition(stored);
         },
