@@ -15,6 +15,7 @@
 #include "data/storage_failure.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <cstring>
 #include <libpq-fe.h>
@@ -241,11 +242,12 @@ private:
             throw DbError(QString::fromUtf8(kReconnectingNotice), DbError::Cause::ServerGone);
         QString why;
         m_reconnecting = true;
+        // The box after a minute may end the program (a test's end throws).
+        const auto waited = qScopeGuard([this] { m_reconnecting = false; });
         // An operator's password is good only just after a counted attempt: each attempt asks the
         // server's sign-in check first.
         PGconn* fresh = reconnect(m_location, m_shownLocation, &why, m_login.user.toUtf8(), m_login.password.toUtf8(),
                                   m_login.beforeReconnect);
-        m_reconnecting = false;
         if (!fresh)
             throw DbError(cannotConnectText(why));
         m_prepared.clear();
