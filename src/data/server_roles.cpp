@@ -280,16 +280,18 @@ QStringList connectionWarnings(clsCurrentDb& db)
                 "r.rolname = current_user"),
             {QStringLiteral("\"") + actionlog::table + QLatin1Char('"')});
         if (rs.RecordCount() > 0 && rs.number(0, 0) != 0)
-            warnings << QStringLiteral("本工作站以角色 %1 连接数据库, 它是数据库的所有者或超级用户, 可以修改表结构、"
-                                       "删除表和改写操作日志。请让工作站使用只能读写数据的工作站角色 "
-                                       "(见 docs/shared-database.md 与 carrental-db roles)。")
+            warnings << QStringLiteral(
+                            "本工作站以角色 %1 连接数据库, 它是数据库的所有者或超级用户, 可以修改表结构、"
+                            "删除表和改写操作日志。请让工作站只存登录入口角色, 每个操作员以自己的登录角色登录 "
+                            "(见 docs/shared-database.md 与 carrental-db roles)。")
                             .arg(rs.text(0, 1));
     } catch (const DbError&) {
     }
     const QString host = db.unencryptedRemoteHost();
     if (!host.isEmpty())
-        warnings << QStringLiteral("与数据库服务器 %1 的连接没有加密: 登录时的密码校验值和所有数据都以明文经过网络。"
-                                   "请在数据库位置中加上 sslmode=verify-full (见 docs/shared-database.md)。")
+        warnings << QStringLiteral(
+                        "与数据库服务器 %1 的连接没有加密: 所有数据都以明文经过网络, 冒充服务器的机器能收集登录名。"
+                        "请在数据库位置中加上 sslmode=verify-full (见 docs/shared-database.md)。")
                         .arg(host);
     return warnings;
 }
