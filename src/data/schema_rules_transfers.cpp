@@ -67,11 +67,14 @@ const QString kLaterBookingElsewhere = QStringLiteral(
     "'预约' WHERE k.\"ID\" = NEW.\"合同ID\" AND k.\"合同状态\" = '出租' AND p.\"取车时间\" >= k.\"还车时间\" AND "
     "p.\"取车网点ID\" IS NOT NULL AND p.\"取车网点ID\" <> NEW.\"还车网点ID\")");
 
-// The settled car goes to where it came back, unless it is out or on its way again.
+// The settled car goes to where it came back, unless it is out or on its way again, or this is
+// not its latest contract (the terms of an older one written again move nothing).
 const QString kMoveReturnedCar = QStringLiteral(
     "UPDATE \"车辆网点\" SET \"当前网点ID\" = NEW.\"实际还车网点ID\" WHERE \"车辆ID\" IN (SELECT w.\"ID\" FROM "
     "\"车辆信息\" w JOIN \"汽车租赁信息\" k ON k.\"车牌ID\" = w.\"车牌号码\" WHERE k.\"ID\" = NEW.\"合同ID\" AND "
-    "k.\"合同状态\" = '归还') AND \"当前网点ID\" IS DISTINCT FROM NEW.\"实际还车网点ID\" AND NOT EXISTS (SELECT 1 "
+    "k.\"合同状态\" = '归还' AND NOT EXISTS (SELECT 1 FROM \"汽车租赁信息\" k2 WHERE k2.\"车牌ID\" = k.\"车牌ID\" AND "
+    "k2.\"租车时间\" > k.\"租车时间\")) AND \"当前网点ID\" IS DISTINCT FROM NEW.\"实际还车网点ID\" AND NOT EXISTS "
+    "(SELECT 1 "
     "FROM \"车辆信息\" w JOIN \"汽车租赁信息\" k ON k.\"车牌ID\" = w.\"车牌号码\" AND k.\"合同状态\" = '出租' WHERE "
     "w.\"ID\" = \"车辆网点\".\"车辆ID\") AND NOT EXISTS (SELECT 1 FROM \"调车记录\" t WHERE t.\"车辆ID\" = "
     "\"车辆网点\".\"车辆ID\" AND t.\"调车状态\" = '在途');\n");
