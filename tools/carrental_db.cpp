@@ -11,6 +11,7 @@
 #include "data/schema_version.h"
 #include "data/session.h"
 #include "paper_command.h"
+#include "rental/core/demo_chain.h"
 #include "rental/core/demo_office.h"
 #include "report_command.h"
 #include "roles_command.h"
@@ -38,8 +39,10 @@ struct DbCommand
 };
 
 const DbCommand kCommands[] = {
-    {"create", "PATH|URI", "[--demo]",
-     "新建数据库 (表、视图、三种租车方式和管理员 admin/kelpo); --demo 加入演示数据; 已有的文件从不覆盖", create},
+    {"create", "PATH|URI", "[--demo] [--demo-chain]",
+     "新建数据库 (表、视图、三种租车方式和管理员 admin/kelpo); --demo 加入演示数据; --demo-chain "
+     "加入三个网点的演示连锁数据; 已有的文件从不覆盖",
+     create},
     {"upgrade", "PATH|URI", "", "把旧版程序建的数据库升级到当前版本 (每一步一个事务); 请先备份", upgrade},
     {"check", "PATH|URI", "", "列出违反合同规则的每条记录, 每条一行; 有则退出状态为 1", check},
     {"backup", "LOCATION DEST", "",
@@ -50,9 +53,10 @@ const DbCommand kCommands[] = {
      "在 PostgreSQL 数据库上设好所有者角色和工作站角色 (工作站只能读写记录); 以超级用户在 create 之后运行",
      runRolesCommand},
     {"report", "daily|revenue|utilisation|customers|holdings LOCATION",
-     "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by day|week|month] [--clerk NAME] [--at \"YYYY-MM-DD HH:MM\"]",
+     "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by day|week|month] [--clerk NAME] [--at \"YYYY-MM-DD HH:MM\"] "
+     "[--branch NAME]",
      "以制表符分隔的文本打印老板报表 (日结、营业额、车辆利用率、客户排行、在押与待收); --from 和 --to "
-     "含首尾两天, holdings 看 --at 那一刻 (默认现在)",
+     "含首尾两天, holdings 看 --at 那一刻 (默认现在); --branch 只看一个网点 (合同算在取车网点)",
      runReportCommand},
     {"paper", "agreement|receipt LOCATION CONTRACT-ID OUT.pdf", "[--force]",
      "把一份合同的租车合同或还车结算单按程序打印的样子写成 PDF (补打); 已有的文件只有加 --force 才替换, 数据库从不替换",
@@ -129,13 +133,19 @@ void printLines(const QStringList& lines, std::FILE* to)
 
 int create(const QStringList& args)
 {
-    const ParsedCommandLine line = parsed(args, "[--demo]");
+    const ParsedCommandLine line = parsed(args, "[--demo] [--demo-chain]");
     const QString location = line.positional[0];
     CreateOptions options;
-    options.demo = line.has(QStringLiteral("--demo"));
+    options.chain = line.has(QStringLiteral("--demo-chain"));
+    options.demo = options.chain || line.has(QStringLiteral("--demo"));
+    if (options.chain && line.has(QStringLiteral("--demo"))) {
+        std::fprintf(stderr, "carrental-db: --demo 和 --demo-chain 只能选一个\n");
+        return 2;
+    }
     createDatabase(location, options);
-    say(options.demo ? QStringLiteral("已创建 %1 (含演示数据)").arg(locationForDisplay(location))
-                     : QStringLiteral("已创建 %1").arg(locationForDisplay(location)));
+    say(options.chain ? QStringLiteral("已创建 %1 (含三个网点的演示连锁数据)").arg(locationForDisplay(location))
+        : options.demo ? QStringLiteral("已创建 %1 (含演示数据)").arg(locationForDisplay(location))
+                       : QStringLiteral("已创建 %1").arg(locationForDisplay(location)));
     return 0;
 }
 
@@ -232,6 +242,7 @@ int main(int argc, char** argv)
 {
     keepQtNoticesOffErrorStream();
     setDemoOfficeMaker(rental::fillDemoOffice);
+    setDemoChainMaker(rental::fillDemoChain);
     // The papers are laid out with the fonts of a screen, which the command needs none of.
     const bool papers = argc > 1 && qstrcmp(argv[1], "paper") == 0;
     if (papers && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -100,8 +100,11 @@ ServerObjects readServerObjects(clsCurrentDb& db, const QString& schema)
              s.definitions.insert(key, plain(rs.text(r, 1)));
              s.drops.insert(key, QStringLiteral("DROP FUNCTION IF EXISTS %1 CASCADE").arg(rs.text(r, 2)));
          });
+    // An extension's views (pg_stat_statements, which a failover manager installs) are the
+    // extension's, not the office's.
     read(QStringLiteral("select c.relname, pg_get_viewdef(c.oid) from pg_class c where c.relkind in ('v', 'm') and "
-                        "c.relnamespace = %1")
+                        "c.relnamespace = %1 and not exists (select 1 from pg_depend d where d.classid = "
+                        "'pg_class'::regclass and d.objid = c.oid and d.deptype = 'e')")
              .arg(schema),
          [&](const RecordSet& rs, int r) {
              const QString key = QStringLiteral("视图||%1").arg(rs.text(r, 0));

@@ -1,5 +1,6 @@
 #include "data/schema_version.h"
 
+#include "data/branch_table.h"
 #include "data/contract_overlap.h"
 #include "data/contract_terms_table.h"
 #include "data/integrity_check.h"
@@ -20,7 +21,8 @@ constexpr int kFirstVersion = 1;
 // rules hold at any isolation, a master's ID kept while rows name it, a picked-up booking names
 // its contract, what became of a booking's advance, bookings kept off late cars, the paper as
 // signed kept with the contract's terms; 8: a whole number takes no fraction on either engine,
-// the overlap check finds a car's last contract by the plate's index alone.
+// the overlap check finds a car's last contract by the plate's index alone; the chain of
+// branches, where each car is, transfers between branches and one-way fees.
 constexpr int kNewestVersion = 8;
 
 void storeVersion(clsCurrentDb& db, int version)
@@ -67,6 +69,8 @@ struct DataStep
 {
     int to;
     std::function<void(clsCurrentDb&)> run;
+    // Run once the columns that version added are there (below), not before.
+    bool afterColumns = false;
 };
 
 const std::vector<DataStep>& dataSteps()
@@ -81,6 +85,8 @@ const std::vector<DataStep>& dataSteps()
          }},
         // Contracts an older program rented out keep the master data of the day as their terms.
         {6, [](clsCurrentDb& db) { fillTermsOfOpenContracts(db); }},
+        // The office becomes the one branch of its chain: every car, contract and booking at it.
+        {8, [](clsCurrentDb& db) { placeOfficeInFirstBranch(db); }, true},
     };
     return list;
 }
@@ -96,7 +102,7 @@ void applyDescription(clsCurrentDb& db, int from)
             db.executeScript(o.create);
     }
     for (const DataStep& step : dataSteps()) {
-        if (from < step.to)
+        if (from < step.to && !step.afterColumns)
             step.run(db);
     }
     // A column a later version added to a table that was there, and that no data step made:
@@ -109,6 +115,10 @@ void applyDescription(clsCurrentDb& db, int from)
                 db.executeScript(
                     QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(sqlName(o.name), o.columnDefinitions[i]));
         }
+    }
+    for (const DataStep& step : dataSteps()) {
+        if (from < step.to && step.afterColumns)
+            step.run(db);
     }
     // Objects the description does not have go, and a table's constraint changed by hand is made
     // again; the rules follow below.
@@ -180,6 +190,8 @@ void makeNewestSchema(clsCurrentDb& db)
         db.executeScript(o.create);
     addReservationExclusion(db);
     addContractExclusion(db);
+    // Every office is a chain of at least one branch.
+    ensureFirstBranch(db);
     storeVersion(db, kNewestVersion);
 }
 

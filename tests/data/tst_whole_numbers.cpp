@@ -51,12 +51,24 @@ QString refusalOf(clsCurrentDb& db, const QString& sql, const QVariantList& valu
     return QString();
 }
 
-// The rows the demo office lacks: a booking and a count of failed sign-ins.
+// The rows the demo office lacks: a booking, a count of failed sign-ins, a second branch with
+// the one-way fees to and from it, and a transfer called off.
 void addMissingRows(clsCurrentDb& db)
 {
+    db.ExeSql(u("insert into \"网点信息\" (\"网点名称\") values ('东站店')"));
+    db.ExeSql(
+        u("insert into \"异地还车费\" (\"取车网点ID\",\"还车网点ID\",\"费用\") select a.\"ID\", b.\"ID\", 100 from "
+          "\"网点信息\" a, \"网点信息\" b where a.\"ID\" <> b.\"ID\""));
+    db.ExeSql(
+        u("insert into \"调车记录\" (\"车辆ID\",\"调出网点ID\",\"调入网点ID\",\"出发时间\") select v.\"ID\", "
+          "vb.\"当前网点ID\", b.\"ID\", '2030-06-01 10:00:00' from \"车辆信息\" v join \"车辆网点\" vb on "
+          "vb.\"车辆ID\" = v.\"ID\", \"网点信息\" b where v.\"车牌号码\" = '京C44556' and b.\"网点名称\" = '东站店'"));
+    db.ExeSql(u("update \"调车记录\" set \"调车状态\" = '已取消'"));
     db.ExeSql(u("insert into \"预约信息\" (\"预约编号\",\"车牌ID\",\"客户ID\",\"取车时间\",\"还车时间\") select 'Y1', "
                 "v.\"车牌号码\", c.\"客户信息\", '2030-06-10 10:00:00', '2030-06-12 10:00:00' from \"车辆信息\" v, "
                 "\"viw客户信息\" c where v.\"车牌号码\" = '京C33445' and c.\"客户信息\" like '%#9'"));
+    db.ExeSql(u("update \"预约信息\" set \"取车网点ID\" = (select min(\"ID\") from \"网点信息\"), \"还车网点ID\" = "
+                "(select min(\"ID\") from \"网点信息\")"));
     db.ExeSql(u("insert into \"登录失败\" (\"名称\",\"失败次数\",\"等待到\") values ('admin', 2, 0)"));
 }
 

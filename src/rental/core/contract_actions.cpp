@@ -6,6 +6,7 @@
 #include "data/schema.h"
 #include "data/schema_names.h"
 #include "data/session.h"
+#include "rental/core/branch_checks.h"
 #include "rental/core/contract_condition.h"
 #include "rental/core/fitness.h"
 #include "rental/core/paper_documents.h"
@@ -22,13 +23,30 @@ ActionResult failure(ActionError error, const QString& message)
 
 ActionResult inTransaction(clsCurrentDb& db, const std::function<ActionResult()>& action)
 {
+    return inTransaction(db, action, {});
+}
+
+ActionResult inTransaction(clsCurrentDb& db, const std::function<ActionResult()>& action,
+                           const std::function<bool()>& stored)
+{
     try {
         return onceMoreOnConflict(db, [&] {
-            WriteTransaction tx(db);
-            ActionResult result = action();
-            if (result.ok())
-                tx.commit();
-            return result;
+            try {
+                WriteTransaction tx(db);
+                ActionResult result = action();
+                if (result.ok())
+                    tx.commit();
+                return result;
+            } catch (const DbError& e) {
+                if (e.cause() != DbError::Cause::CommitInDoubt || !stored || db.inTransaction())
+                    throw;
+                // Asked of the server that takes writes now (the question connects again):
+                // found, the commit went through before the cut; not found, nothing of it
+                // stayed and it is made once more.
+                if (stored())
+                    return ActionResult{};
+                throw DbError(e.message(), DbError::Cause::ServerGone);
+            }
         });
     } catch (const DbError& e) {
         return failure(ActionError::Database, QStringLiteral("数据库操作失败: ") + e.message());
@@ -111,33 +129,40 @@ ActionResult changedFailure(const QString& column)
 ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QString& logAction, const LoadedContract& loaded,
                                 const QString& notOpenMessage, const QString& assignments, QVariantList values,
                                 const std::function<ActionResult(const StoredContract&)>& check = {},
-                                const std::function<void(const StoredContract&)>& after = {})
+                                const std::function<void(const StoredContract&)>& after = {},
+                                const std::function<bool()>& stored = {})
 {
-    return inTransaction(db, [&]() -> ActionResult {
-        const StoredContract stored = readContract(db, id);
-        if (!stored.found)
-            return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
-        if (stored.state != status::contractOpen)
-            return failure(ActionError::ContractNotOpen, notOpenMessage);
-        if (const QString changed = changedSince(db, id, loaded); !changed.isEmpty())
-            return changedFailure(changed);
-        if (check) {
-            if (ActionResult refused = check(stored); !refused.ok())
-                return refused;
-        }
-        const RowTexts before = readRowTexts(db, kContracts, id);
-        values << id << status::contractOpen << stored.plate;
-        const int changed = db.ExeSql(QStringLiteral("update \"汽车租赁信息\" set %1 where \"ID\"=? and \"合同状态\"=? "
-                                                     "and COALESCE(\"车牌ID\",'')=?")
-                                          .arg(assignments),
-                                      values);
-        if (changed == 0)
-            return contractProblem(db, id, notOpenMessage);
-        logRecordChange(db, kContracts, id, logAction, before, readRowTexts(db, kContracts, id));
-        if (after)
-            after(stored);
-        return {};
-    });
+    return inTransaction(
+        db,
+        [&]() -> ActionResult {
+            const StoredContract stored = readContract(db, id);
+            if (!stored.found)
+                return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
+            if (stored.state != status::contractOpen)
+                return failure(ActionError::ContractNotOpen, notOpenMessage);
+            if (const QString changed = changedSince(db, id, loaded); !changed.isEmpty())
+                return changedFailure(changed);
+            if (check) {
+                if (ActionResult refused = check(stored); !refused.ok())
+                    return refused;
+            }
+            const RowTexts before = readRowTexts(db, kContracts, id);
+            // A copy per attempt: a repeated attempt binds the same values again.
+            QVariantList bound = values;
+            bound << id << status::contractOpen << stored.plate;
+            const int changed =
+                db.ExeSql(QStringLiteral("update \"汽车租赁信息\" set %1 where \"ID\"=? and \"合同状态\"=? "
+                                         "and COALESCE(\"车牌ID\",'')=?")
+                              .arg(assignments),
+                          bound);
+            if (changed == 0)
+                return contractProblem(db, id, notOpenMessage);
+            logRecordChange(db, kContracts, id, logAction, before, readRowTexts(db, kContracts, id));
+            if (after)
+                after(stored);
+            return {};
+        },
+        stored);
 }
 
 // Who may drive and what may be driven until the planned return, with the dates; the database
@@ -189,6 +214,8 @@ ContractTerms termsFor(clsCurrentDb& db, qint64 id, const StoredContract& stored
         copyVehicleTerms(*kept, t);
     if (!customerChanged)
         copyCustomerTerms(*kept, t);
+    // Where the car went out and was to come back is part of the agreement whoever drives.
+    copyBranchTerms(*kept, t);
     t.contractId = id;
     return t;
 }
@@ -246,6 +273,16 @@ bool numberTaken(clsCurrentDb& db, const QString& number)
                .RecordCount() > 0;
 }
 
+// The rent-out whose commit went unanswered is on the server: its number, for its car, from
+// its moment.
+bool contractStored(clsCurrentDb& db, const ContractValues& c)
+{
+    return db.OpenRecordset(QStringLiteral("select \"ID\" from \"汽车租赁信息\" where \"合同编号\"=? and \"车牌ID\"=? "
+                                           "and \"租车时间\"=?"),
+                            {c.number, c.plate, c.start})
+               .RecordCount() > 0;
+}
+
 // Inside the renting transaction.
 ActionResult storeNewContract(clsCurrentDb& db, const ContractValues& c)
 {
@@ -253,6 +290,9 @@ ActionResult storeNewContract(clsCurrentDb& db, const ContractValues& c)
         ActionResult available = vehicleAvailable(db, c.plate);
         if (!available.ok())
             return available;
+        RentOutPlaces places;
+        if (ActionResult there = rentOutPlaces(db, c, places); !there.ok())
+            return there;
         if (ActionResult fit = fitToGo(db, c.customer, c.plate, c.plannedReturn); !fit.ok())
             return fit;
         const ContractCondition out{c.mileageOut, c.fuelOut, std::nullopt, std::nullopt};
@@ -273,6 +313,9 @@ ActionResult storeNewContract(clsCurrentDb& db, const ContractValues& c)
         const auto id = static_cast<qint64>(added.number(0, 0));
         ContractTerms terms = currentTerms(db, c.plate, c.customer);
         terms.contractId = id;
+        terms.pickupBranch = places.pickup;
+        terms.agreedReturnBranch = places.agreedReturn;
+        terms.oneWayFee = places.fee;
         keepAgreement(db, c, terms, true);
         writeContractTerms(db, terms);
         logRecordChange(db, kContracts, id, actionlog::rentedOut, {}, readRowTexts(db, kContracts, id));
@@ -285,29 +328,36 @@ ActionResult storeNewContract(clsCurrentDb& db, const ContractValues& c)
 
 ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
 {
-    return inTransaction(db, [&]() -> ActionResult {
-        if (numberTaken(db, c.number))
-            return failure(ActionError::NumberTaken, QStringLiteral("合同编号 %1 已经存在, 请重新添加!").arg(c.number));
-        return storeNewContract(db, c);
-    });
+    return inTransaction(
+        db,
+        [&]() -> ActionResult {
+            if (numberTaken(db, c.number))
+                return failure(ActionError::NumberTaken,
+                               QStringLiteral("合同编号 %1 已经存在, 请重新添加!").arg(c.number));
+            return storeNewContract(db, c);
+        },
+        [&] { return contractStored(db, c); });
 }
 
 ActionResult rentOutNumbered(clsCurrentDb& db, ContractValues& c, const QDateTime& at)
 {
-    return inTransaction(db, [&]() -> ActionResult {
-        // Read inside the transaction, which the other workstations' writes wait for: the
-        // number found free stays free until this contract holds it.
-        QDateTime moment = at;
-        c.number = GetTimeStampNo(moment);
-        for (int tries = 0; numberTaken(db, c.number); ++tries) {
-            if (tries == 3600)
-                return failure(ActionError::NumberTaken,
-                               QStringLiteral("合同编号 %1 已经存在, 请重新添加!").arg(c.number));
-            moment = moment.addSecs(1);
+    return inTransaction(
+        db,
+        [&]() -> ActionResult {
+            // Read inside the transaction, which the other workstations' writes wait for: the
+            // number found free stays free until this contract holds it.
+            QDateTime moment = at;
             c.number = GetTimeStampNo(moment);
-        }
-        return storeNewContract(db, c);
-    });
+            for (int tries = 0; numberTaken(db, c.number); ++tries) {
+                if (tries == 3600)
+                    return failure(ActionError::NumberTaken,
+                                   QStringLiteral("合同编号 %1 已经存在, 请重新添加!").arg(c.number));
+                moment = moment.addSecs(1);
+                c.number = GetTimeStampNo(moment);
+            }
+            return storeNewContract(db, c);
+        },
+        [&] { return contractStored(db, c); });
 }
 
 QString contractChangedMessage(clsCurrentDb& db, qint64 contractId, const LoadedContract& loaded)
@@ -379,13 +429,15 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
                             const LoadedContract& loaded)
 {
     const ContractCondition in{std::nullopt, std::nullopt, s.mileageIn, s.fuelIn};
+    std::optional<OneWayCharge> charge;
     const auto conditionFits = [&](const StoredContract&) -> ActionResult {
         ContractCondition both = readContractCondition(db, contractId);
         both.mileageIn = s.mileageIn;
         both.fuelIn = s.fuelIn;
         if (const QString problem = conditionProblem(both); !problem.isEmpty())
             return failure(ActionError::ConditionInvalid, problem);
-        return {};
+        // Where the car came back, and what that adds: the settlement must have counted it.
+        return returnCharge(db, contractId, s, charge);
     };
     const auto recordCondition = [&](const StoredContract& stored) {
         recordReturnCondition(db, contractId, stored.plate, in);
@@ -398,7 +450,8 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
                        "\"其它费用\"=?,\"备注\"=?"),
         {s.actualFee, status::contractReturned, orNull(s.customer), orNull(s.mode), s.start, s.plannedReturn,
          orNull(s.papers), s.returnDate, s.fuel, s.fine, s.repair, s.overtimeHours, s.other, orNull(s.note)},
-        conditionFits, [&](const StoredContract& stored) {
+        conditionFits,
+        [&](const StoredContract& stored) {
             ContractTerms terms = termsFor(db, contractId, stored, stored.plate, s.customer);
             terms.settledAt = currentDateTime();
             terms.settledBy = gUserName;
@@ -411,8 +464,17 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
             // The licence and papers of the day of settlement, for the car that has the
             // contract's plate now.
             terms.settledPapers = currentPapers(db, stored.plate, s.customer);
+            // The database puts the car where it came back.
+            keepReturnPlaces(*charge, terms);
             writeContractTerms(db, terms);
             recordCondition(stored);
+        },
+        [&] {
+            // The settlement whose commit went unanswered: the contract returned on its date.
+            return db.OpenRecordset(QStringLiteral("select \"ID\" from \"汽车租赁信息\" where \"ID\"=? and "
+                                                   "\"合同状态\"=? and \"归还日期\"=?"),
+                                    {contractId, status::contractReturned, s.returnDate})
+                       .RecordCount() > 0;
         });
 }
 
