@@ -13,6 +13,7 @@
 #include "app/register_windows.h"
 #include "bench_database.h"
 #include "bench_options.h"
+#include "chain_check.h"
 #include "clerk_figures.h"
 #include "common/command_line.h"
 #include "common/prompts.h"
@@ -34,10 +35,11 @@ namespace {
 
 const char kUsage[] =
     "用法: carrental-bench [--rows N] [--data DIR] [--location URI] [--shape SHAPE] [--check-timeout S] "
-    "[--make-only] [--verify-office] [--clerk-only]\n"
+    "[--branches B] [--make-only] [--verify-office] [--clerk-only]\n"
     "       carrental-bench --help | --version\n"
     "  在 N 份合同 (默认 100000) 的数据库上测量店员等待的每一步, 每项一行: 名称、数值、单位、下限、比值、最长无响应。\n"
     "  --shape real|stress: 真实的营业所 (默认) 或全部合同未还的压力形状\n"
+    "  --branches B: B 个网点的连锁 (同一车队, 异地还车与调车), 测量第一个网点自己的窗口\n"
     "  --check-timeout S: carrental-db check 最多等 S 秒 (默认 600)\n"
     "  --clerk-only: 只测量店员的各项\n"
     "  --data DIR: 数据库文件和打印的表格所在的文件夹 (默认 $BENCH_DATA, 否则源代码树的 bench-data/)\n"
@@ -65,7 +67,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const Options options(args);
     if (options.rows < 1) {
-        std::fprintf(stderr, "bench: --rows wants a whole number above 0, --shape real or stress\n");
+        std::fprintf(stderr, "bench: --rows wants a whole number above 0, --shape real or stress, --branches 1 to 500 (real shape only)\n");
         return 2;
     }
     const bool server = isServerLocation(options.location);
@@ -100,12 +102,14 @@ int main(int argc, char** argv)
     try {
         QDir().mkpath(options.folder);
         made =
-            ensureBenchDatabase(options.location, BenchSize::forContracts(options.rows, options.shape), options.folder);
+            ensureBenchDatabase(options.location, BenchSize::forContracts(options.rows, options.shape, options.branches), options.folder);
         if (args.contains(QStringLiteral("--verify-office"))) {
             clsCurrentDb db(options.location);
             if (!db.isOpen())
                 throw DbError(db.openError());
-            const QStringList broken = impossibleContracts(db);
+            QStringList broken = impossibleContracts(db);
+            if (options.branches > 0)
+                broken += impossibleChain(db);
             for (const QString& line : broken)
                 std::fprintf(stderr, "bench: the office cannot exist: %s\n", qUtf8Printable(line));
             if (!broken.isEmpty())
