@@ -13,11 +13,13 @@
 #include "app/register_windows.h"
 #include "bench_database.h"
 #include "bench_options.h"
+#include "branch_lists.h"
 #include "chain_check.h"
 #include "clerk_figures.h"
 #include "common/command_line.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
+#include "data/branch_table.h"
 #include "data/session.h"
 #include "office_check.h"
 #include "rental_list_figures.h"
@@ -137,6 +139,15 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     registerAllWindows();
+    // On a chain the clerk works at the first branch, and its lists are that branch's.
+    qint64 branch = 0;
+    if (options.branches > 0) {
+        branch = firstBranchId(gCurrentDb()).value_or(0);
+        setWorkstationBranchName(branchNameOf(gCurrentDb(), branch));
+        openBranchLists(branch);
+        std::printf("# branch\t%s (1 of %d)\n", qUtf8Printable(branchNameOf(gCurrentDb(), branch)), options.branches);
+        std::fflush(stdout);
+    }
     setPrintFolder(out);
     setPrintOpener([](const QString&) { return true; });
     countGridPaints();
@@ -157,12 +168,16 @@ int main(int argc, char** argv)
         clerk.made = made;
         clerk.tool = tool;
         clerk.checkTimeoutSeconds = options.checkTimeout;
+        clerk.branch = branch;
+        // A chain's copy is left out: pg_dump of the whole chain is not a branch's wait.
+        clerk.backup = branch == 0;
         const bool ok = runClerkFigures(main, clerk);
         PQfinish(clerk.rawServer);
         if (!ok)
             return 1;
     }
-    if (args.contains(QStringLiteral("--clerk-only")))
+    // The rental list's own figures (filter, sort, print, peak memory) are the office's.
+    if (args.contains(QStringLiteral("--clerk-only")) || branch > 0)
         return 0;
     return rentalListFigures(main, options, out) ? 0 : 1;
 }
