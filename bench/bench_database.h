@@ -25,8 +25,8 @@ struct BenchSize
     int contracts = 100000;
     int vehicles = 200;
     int customers = 20000;
-    int open = 120; // contracts still out
-    int due = 36;   // of them, due back today or late
+    int open = 120;   // contracts still out
+    int due = 36;     // of them, due back today or late
     int branches = 0; // a chain of this many branches on one fleet; 0: a single office as before
 
     static BenchSize forContracts(int contracts, OfficeShape shape = OfficeShape::Real, int branches = 0);

@@ -15,8 +15,7 @@ QString contractColumns(bool withDeposit)
         .arg(withDeposit ? QStringLiteral("c.\"实收押金费用\",") : QString());
 }
 
-const QString kContractTerms =
-    QStringLiteral(" from \"汽车租赁信息\" c join \"合同条款\" t on t.\"合同ID\"=c.\"ID\"");
+const QString kContractTerms = QStringLiteral(" from \"汽车租赁信息\" c join \"合同条款\" t on t.\"合同ID\"=c.\"ID\"");
 
 } // namespace
 
@@ -30,9 +29,10 @@ BranchQuery dueQuery(qint64 branch)
         status::contractOpen,
         QDateTime(currentDateTime().date().addDays(1), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};
     if (branch <= 0)
-        return {QStringLiteral("select %1 from \"vFind\" f where f.\"合同状态\"=? and f.\"还车时间\" < ?").arg(columns) +
-                    order,
-                params};
+        return {
+            QStringLiteral("select %1 from \"vFind\" f where f.\"合同状态\"=? and f.\"还车时间\" < ?").arg(columns) +
+                order,
+            params};
     // The cars to come back here.
     return {QStringLiteral("select %1 from \"vFind\" f join \"合同条款\" t on t.\"合同ID\"=f.\"ID\" where "
                            "f.\"合同状态\"=? and f.\"还车时间\" < ? and t.\"还车网点ID\"=?")

@@ -19,9 +19,10 @@ QStringList words(const char* text)
 const QStringList& branchNames()
 {
     // The first is the branch the database is made with (named 总店 when the office has no name).
-    static const QStringList names = words("总店 朝阳店 海淀店 西城店 东城店 丰台店 通州店 首都机场店 大兴机场店 北京南站店 "
-                                           "天津和平店 天津滨海店 上海浦东店 上海虹桥店 南京玄武店 杭州西湖店 "
-                                           "成都锦江店 广州天河店 深圳福田店 武汉江汉店 西安雁塔店");
+    static const QStringList names =
+        words("总店 朝阳店 海淀店 西城店 东城店 丰台店 通州店 首都机场店 大兴机场店 北京南站店 "
+              "天津和平店 天津滨海店 上海浦东店 上海虹桥店 南京玄武店 杭州西湖店 "
+              "成都锦江店 广州天河店 深圳福田店 武汉江汉店 西安雁塔店");
     return names;
 }
 
@@ -184,8 +185,8 @@ void ChainPlan::writeBranches(RowSink& sink) const
     sink.begin("网点信息", "网点名称,地址,电话,负责人,备注");
     for (int b = sink.plain() ? 0 : 1; b < m_branches; ++b)
         sink.row({name(b), QStringLiteral("%1路%2号").arg(name(b).chopped(1)).arg(100 + 7 * b),
-                  QStringLiteral("010-6%1").arg(5550000 + b, 7, 10, QLatin1Char('0')), managers()[b % managers().size()],
-                  QVariant()});
+                  QStringLiteral("010-6%1").arg(5550000 + b, 7, 10, QLatin1Char('0')),
+                  managers()[b % managers().size()], QVariant()});
     sink.end();
 }
 

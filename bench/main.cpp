@@ -69,7 +69,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const Options options(args);
     if (options.rows < 1) {
-        std::fprintf(stderr, "bench: --rows wants a whole number above 0, --shape real or stress, --branches 1 to 500 (real shape only)\n");
+        std::fprintf(stderr, "bench: --rows wants a whole number above 0, --shape real or stress, --branches 1 to 500 "
+                             "(real shape only)\n");
         return 2;
     }
     const bool server = isServerLocation(options.location);
@@ -103,8 +104,8 @@ int main(int argc, char** argv)
     MakeFigures made;
     try {
         QDir().mkpath(options.folder);
-        made =
-            ensureBenchDatabase(options.location, BenchSize::forContracts(options.rows, options.shape, options.branches), options.folder);
+        made = ensureBenchDatabase(
+            options.location, BenchSize::forContracts(options.rows, options.shape, options.branches), options.folder);
         if (args.contains(QStringLiteral("--verify-office"))) {
             clsCurrentDb db(options.location);
             if (!db.isOpen())

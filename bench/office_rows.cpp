@@ -378,10 +378,12 @@ void fillOffice(RowSink& sink, const BenchSize& size)
         for (const LogRow& r : log) {
             const bool signIn = r.contract == 0;
             const QVariant changes =
-                signIn ? QVariant()
-                       : (r.settled ? QVariant(QStringLiteral("合同状态: \"出租\" -> \"归还\""))
-                                    : QVariant(QStringLiteral("车牌ID: \"%1\"")
-                                                   .arg(vehicles[static_cast<size_t>(r.vehicle)].plate)));
+                signIn
+                    ? QVariant()
+                    : (r.settled
+                           ? QVariant(QStringLiteral("合同状态: \"出租\" -> \"归还\""))
+                           : QVariant(
+                                 QStringLiteral("车牌ID: \"%1\"").arg(vehicles[static_cast<size_t>(r.vehicle)].plate)));
             sink.row({formatDateTime(first.addSecs(r.at)), QStringLiteral("admin"),
                       chain ? chain->workstation(r.branch) : counter,
                       signIn ? QStringLiteral("管理员信息") : QStringLiteral("汽车租赁信息"), signIn ? 1 : r.contract,

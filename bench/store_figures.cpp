@@ -100,10 +100,11 @@ bool contractFigures(MainWindow& main, qint64 branch)
     const RecordSet free =
         branch > 0
             ? gCurrentDb().OpenRecordset(
-                  QStringLiteral("select v.\"车牌号码\" from \"车辆信息\" v join \"车辆网点\" n on n.\"车辆ID\"=v.\"ID\" "
-                                 "where v.\"汽车状态\"=? and n.\"当前网点ID\"=? and not exists (select 1 from "
-                                 "\"调车记录\" t where t.\"车辆ID\"=v.\"ID\" and t.\"调车状态\"=?) order by v.\"ID\" "
-                                 "limit %1")
+                  QStringLiteral(
+                      "select v.\"车牌号码\" from \"车辆信息\" v join \"车辆网点\" n on n.\"车辆ID\"=v.\"ID\" "
+                      "where v.\"汽车状态\"=? and n.\"当前网点ID\"=? and not exists (select 1 from "
+                      "\"调车记录\" t where t.\"车辆ID\"=v.\"ID\" and t.\"调车状态\"=?) order by v.\"ID\" "
+                      "limit %1")
                       .arg(kRuns),
                   {status::vehicleAvailable, branch, QStringLiteral("在途")})
             : gCurrentDb().OpenRecordset(
@@ -165,10 +166,11 @@ bool saveFigures(MainWindow& main, qint64 branch)
     const ListSave vehicles{main, QStringLiteral("frm汽车Manage")};
     // The first three cars of the list: on a chain, of those that stand at the branch.
     const RecordSet first =
-        branch > 0 ? gCurrentDb().OpenRecordset(QStringLiteral("select \"车辆ID\" from \"车辆网点\" where "
-                                                               "\"当前网点ID\"=? order by \"车辆ID\" limit 3"),
-                                                {branch})
-                   : gCurrentDb().OpenRecordset(QStringLiteral("select \"ID\" from \"车辆信息\" order by \"ID\" limit 3"));
+        branch > 0
+            ? gCurrentDb().OpenRecordset(QStringLiteral("select \"车辆ID\" from \"车辆网点\" where "
+                                                        "\"当前网点ID\"=? order by \"车辆ID\" limit 3"),
+                                         {branch})
+            : gCurrentDb().OpenRecordset(QStringLiteral("select \"ID\" from \"车辆信息\" order by \"ID\" limit 3"));
     if (first.RecordCount() < 3) {
         std::fprintf(stderr, "bench: fewer than 3 vehicles to save\n");
         return false;
