@@ -11,6 +11,7 @@
 #include "data/schema_version.h"
 #include "data/session.h"
 #include "paper_command.h"
+#include "rental/core/demo_chain.h"
 #include "rental/core/demo_office.h"
 #include "report_command.h"
 #include "roles_command.h"
@@ -38,8 +39,10 @@ struct DbCommand
 };
 
 const DbCommand kCommands[] = {
-    {"create", "PATH|URI", "[--demo]",
-     "新建数据库 (表、视图、三种租车方式和管理员 admin/kelpo); --demo 加入演示数据; 已有的文件从不覆盖", create},
+    {"create", "PATH|URI", "[--demo] [--demo-chain]",
+     "新建数据库 (表、视图、三种租车方式和管理员 admin/kelpo); --demo 加入演示数据; --demo-chain "
+     "加入三个网点的演示连锁数据; 已有的文件从不覆盖",
+     create},
     {"upgrade", "PATH|URI", "", "把旧版程序建的数据库升级到当前版本 (每一步一个事务); 请先备份", upgrade},
     {"check", "PATH|URI", "", "列出违反合同规则的每条记录, 每条一行; 有则退出状态为 1", check},
     {"backup", "LOCATION DEST", "",
@@ -129,13 +132,19 @@ void printLines(const QStringList& lines, std::FILE* to)
 
 int create(const QStringList& args)
 {
-    const ParsedCommandLine line = parsed(args, "[--demo]");
+    const ParsedCommandLine line = parsed(args, "[--demo] [--demo-chain]");
     const QString location = line.positional[0];
     CreateOptions options;
-    options.demo = line.has(QStringLiteral("--demo"));
+    options.chain = line.has(QStringLiteral("--demo-chain"));
+    options.demo = options.chain || line.has(QStringLiteral("--demo"));
+    if (options.chain && line.has(QStringLiteral("--demo"))) {
+        std::fprintf(stderr, "carrental-db: --demo 和 --demo-chain 只能选一个\n");
+        return 2;
+    }
     createDatabase(location, options);
-    say(options.demo ? QStringLiteral("已创建 %1 (含演示数据)").arg(locationForDisplay(location))
-                     : QStringLiteral("已创建 %1").arg(locationForDisplay(location)));
+    say(options.chain ? QStringLiteral("已创建 %1 (含三个网点的演示连锁数据)").arg(locationForDisplay(location))
+        : options.demo ? QStringLiteral("已创建 %1 (含演示数据)").arg(locationForDisplay(location))
+                       : QStringLiteral("已创建 %1").arg(locationForDisplay(location)));
     return 0;
 }
 
@@ -232,6 +241,7 @@ int main(int argc, char** argv)
 {
     keepQtNoticesOffErrorStream();
     setDemoOfficeMaker(rental::fillDemoOffice);
+    setDemoChainMaker(rental::fillDemoChain);
     // The papers are laid out with the fonts of a screen, which the command needs none of.
     const bool papers = argc > 1 && qstrcmp(argv[1], "paper") == 0;
     if (papers && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

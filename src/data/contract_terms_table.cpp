@@ -62,6 +62,11 @@ const char* const kColumns[] = {
     "结算驾驶证到期",
     "结算保险到期",
     "结算年检到期",
+    // The chain.
+    "取车网点ID",
+    "还车网点ID",
+    "实际还车网点ID",
+    "异地还车费",
 };
 
 QString quoted(const char* name)
@@ -86,7 +91,9 @@ QVariantList valuesOf(const ContractTerms& t)
             date(t.signedPapers.papersAt), text(t.signedPapers.licenceNumber), day(t.signedPapers.licenceExpiry),
             day(t.signedPapers.insuranceExpiry), day(t.signedPapers.inspectionExpiry), date(t.settledPapers.papersAt),
             text(t.settledPapers.licenceNumber), day(t.settledPapers.licenceExpiry),
-            day(t.settledPapers.insuranceExpiry), day(t.settledPapers.inspectionExpiry)};
+            day(t.settledPapers.insuranceExpiry), day(t.settledPapers.inspectionExpiry),
+            // The chain.
+            t.pickupBranch, t.agreedReturnBranch, t.actualReturnBranch, t.oneWayFee};
 }
 
 ContractTerms::Papers papersOf(const RecordSet& rs, const char* stage)
@@ -147,6 +154,15 @@ ContractTerms termsOf(const RecordSet& rs)
     t.signedWorking = s("签约计算方法");
     t.signedPapers = papersOf(rs, "签约");
     t.settledPapers = papersOf(rs, "结算");
+    // A branch as its key, as the program writes it.
+    const auto branch = [&](const char* column) {
+        const QVariant id = v(column);
+        return id.isValid() && !id.isNull() ? QVariant(static_cast<qlonglong>(id.toDouble())) : QVariant();
+    };
+    t.pickupBranch = branch("取车网点ID");
+    t.agreedReturnBranch = branch("还车网点ID");
+    t.actualReturnBranch = branch("实际还车网点ID");
+    t.oneWayFee = v("异地还车费");
     return t;
 }
 
@@ -227,6 +243,14 @@ void copyCustomerTerms(const ContractTerms& from, ContractTerms& into)
     into.address = from.address;
     into.memberType = from.memberType;
     into.discountRate = from.discountRate;
+}
+
+void copyBranchTerms(const ContractTerms& from, ContractTerms& into)
+{
+    into.pickupBranch = from.pickupBranch;
+    into.agreedReturnBranch = from.agreedReturnBranch;
+    into.actualReturnBranch = from.actualReturnBranch;
+    into.oneWayFee = from.oneWayFee;
 }
 
 ContractTerms::Papers currentPapers(clsCurrentDb& db, const QString& plate, const QString& customerText)

@@ -60,6 +60,10 @@ struct ContractTerms
     QString signedWorking;
     Papers signedPapers, settledPapers;
 
+    // The chain: the branch the car went out at, the one agreed for its return, the one it came
+    // back at (once settled) and the one-way fee charged for it; null when not recorded.
+    QVariant pickupBranch, agreedReturnBranch, actualReturnBranch, oneWayFee;
+
     bool settled() const { return settledAt.isValid(); }
 };
 
@@ -80,6 +84,8 @@ ContractTerms::Papers currentPapers(clsCurrentDb& db, const QString& plate, cons
 // The vehicle's (the customer's) part of one row into another.
 void copyVehicleTerms(const ContractTerms& from, ContractTerms& into);
 void copyCustomerTerms(const ContractTerms& from, ContractTerms& into);
+// The branches and the one-way fee of one row into another.
+void copyBranchTerms(const ContractTerms& from, ContractTerms& into);
 
 // The contract's row, nothing when it has none. Throws DbError.
 std::optional<ContractTerms> readContractTerms(clsCurrentDb& db, qint64 contractId);

@@ -19,11 +19,21 @@ DemoOfficeMaker& demoOfficeMaker()
     static DemoOfficeMaker maker = nullptr;
     return maker;
 }
+DemoOfficeMaker& demoChainMaker()
+{
+    static DemoOfficeMaker maker = nullptr;
+    return maker;
+}
 } // namespace
 
 DemoOfficeMaker setDemoOfficeMaker(DemoOfficeMaker maker)
 {
     return std::exchange(demoOfficeMaker(), maker);
+}
+
+DemoOfficeMaker setDemoChainMaker(DemoOfficeMaker maker)
+{
+    return std::exchange(demoChainMaker(), maker);
 }
 
 namespace {
@@ -46,7 +56,8 @@ QString temporaryBeside(const QString& location)
 
 void createDatabase(const QString& location, const CreateOptions& options)
 {
-    if (options.demo && !demoOfficeMaker())
+    const DemoOfficeMaker demo = options.chain ? demoChainMaker() : demoOfficeMaker();
+    if (options.demo && !demo)
         throw DbError(QStringLiteral("本程序不能建立演示数据"));
     const bool server = isServerLocation(location);
     // A file is written under a temporary name and renamed into place once complete, so that a
@@ -80,7 +91,7 @@ void createDatabase(const QString& location, const CreateOptions& options)
         db->ExeSql(QStringLiteral("insert into \"管理员信息\" (\"名称\", \"密码\") values (?, ?)"),
                    {options.adminName, hashPassword(options.adminPassword)});
         if (options.demo)
-            demoOfficeMaker()(*db);
+            demo(*db);
         tx.commit();
         // The planner's statistics from the start (a demo office has rows to count).
         db->executeScript(QStringLiteral("ANALYZE"));

@@ -10,6 +10,8 @@ class clsCurrentDb;
 struct CreateOptions
 {
     bool demo = false;
+    // With demo: the demo chain of three branches instead of the single office.
+    bool chain = false;
     QString adminName = QStringLiteral("admin");
     QString adminPassword = QString::fromLatin1(kBuiltInPassword);
 };
@@ -22,3 +24,5 @@ void createDatabase(const QString& location, const CreateOptions& options);
 // is refused. Returns the one it replaces.
 using DemoOfficeMaker = void (*)(clsCurrentDb& db);
 DemoOfficeMaker setDemoOfficeMaker(DemoOfficeMaker maker);
+// The same for the demo chain (CreateOptions::chain).
+DemoOfficeMaker setDemoChainMaker(DemoOfficeMaker maker);

@@ -60,6 +60,15 @@ const Index kIndexes[] = {
     {"ix预约信息_定金处理时间", "预约信息", "定金处理时间"},
     {"ix预约信息_合同ID", "预约信息", "合同ID"},
     {"ix操作日志_表名_记录ID", "操作日志", R"("表名", "记录ID")"},
+    // The chain: one name per branch, one fee per pair, one transfer under way per car; a
+    // branch's cars, its contracts by where they went out, its bookings by where they start.
+    {"ux网点信息_网点名称", "网点信息", "网点名称", true},
+    {"ux异地还车费_网点", "异地还车费", R"("取车网点ID", "还车网点ID")", true},
+    {"ux调车记录_在途", "调车记录", "车辆ID", true, "%r\"调车状态\" = '在途'", false},
+    {"ix调车记录_车辆ID", "调车记录", "车辆ID"},
+    {"ix车辆网点_当前网点ID", "车辆网点", "当前网点ID"},
+    {"ix合同条款_取车网点ID", "合同条款", "取车网点ID"},
+    {"ix预约信息_取车网点ID", "预约信息", "取车网点ID"},
 };
 
 // Indexes an older version had and this one has not; upgrade drops them. Each index of the

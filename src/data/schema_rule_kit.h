@@ -82,5 +82,9 @@ void addFitnessRules(SqliteRules& r);
 void addFitnessRules(PostgresRules& r);
 void addBookingRules(SqliteRules& r);
 void addBookingRules(PostgresRules& r);
+void addBranchRules(SqliteRules& r);
+void addBranchRules(PostgresRules& r);
+void addTransferRules(SqliteRules& r);
+void addTransferRules(PostgresRules& r);
 
 } // namespace schemarules

@@ -21,8 +21,10 @@
 // Each family of rules lives in its own file with both engines' texts side by side:
 // schema_rules_contracts.cpp, schema_rules_vehicles.cpp (vehicles, garage places, insurers and
 // dealers), schema_rules_customers.cpp (customers, member types, modes),
-// schema_rules_action_log.cpp, schema_rules_fitness.cpp (who may drive and what may be driven)
-// and schema_rules_bookings.cpp; what they share is in schema_rule_kit.h. The order below is
+// schema_rules_action_log.cpp, schema_rules_fitness.cpp (who may drive and what may be driven),
+// schema_rules_bookings.cpp, and the chain's: schema_rules_branches.cpp (the branches and where each
+// car is) and schema_rules_transfers.cpp (rent-outs, transfers, bookings and returns across the
+// branches); what they share is in schema_rule_kit.h. The order below is
 // the order the rules are made in.
 
 namespace {
@@ -37,6 +39,8 @@ template <typename Rules> std::vector<SchemaObject> allRules()
     addActionLogRules(r);
     addFitnessRules(r);
     addBookingRules(r);
+    addBranchRules(r);
+    addTransferRules(r);
     return r.list;
 }
 

@@ -1,5 +1,6 @@
 #include "data/schema_version.h"
 
+#include "data/branch_table.h"
 #include "data/contract_overlap.h"
 #include "data/contract_terms_table.h"
 #include "data/integrity_check.h"
@@ -19,8 +20,9 @@ constexpr int kFirstVersion = 1;
 // database, the rules checked against the description, failed sign-ins per workstation; 7: the
 // rules hold at any isolation, a master's ID kept while rows name it, a picked-up booking names
 // its contract, what became of a booking's advance, bookings kept off late cars, the paper as
-// signed kept with the contract's terms.
-constexpr int kNewestVersion = 7;
+// signed kept with the contract's terms; 8: the chain of branches, where each car is, transfers
+// between branches and one-way fees.
+constexpr int kNewestVersion = 8;
 
 void storeVersion(clsCurrentDb& db, int version)
 {
@@ -66,6 +68,8 @@ struct DataStep
 {
     int to;
     std::function<void(clsCurrentDb&)> run;
+    // Run once the columns that version added are there (below), not before.
+    bool afterColumns = false;
 };
 
 const std::vector<DataStep>& dataSteps()
@@ -80,6 +84,8 @@ const std::vector<DataStep>& dataSteps()
          }},
         // Contracts an older program rented out keep the master data of the day as their terms.
         {6, [](clsCurrentDb& db) { fillTermsOfOpenContracts(db); }},
+        // The office becomes the one branch of its chain: every car, contract and booking at it.
+        {8, [](clsCurrentDb& db) { placeOfficeInFirstBranch(db); }, true},
     };
     return list;
 }
@@ -95,7 +101,7 @@ void applyDescription(clsCurrentDb& db, int from)
             db.executeScript(o.create);
     }
     for (const DataStep& step : dataSteps()) {
-        if (from < step.to)
+        if (from < step.to && !step.afterColumns)
             step.run(db);
     }
     // A column a later version added to a table that was there, and that no data step made:
@@ -108,6 +114,10 @@ void applyDescription(clsCurrentDb& db, int from)
                 db.executeScript(
                     QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(sqlName(o.name), o.columnDefinitions[i]));
         }
+    }
+    for (const DataStep& step : dataSteps()) {
+        if (from < step.to && step.afterColumns)
+            step.run(db);
     }
     // Objects the description does not have go, and a table's constraint changed by hand is made
     // again; the rules follow below.
@@ -179,6 +189,8 @@ void makeNewestSchema(clsCurrentDb& db)
         db.executeScript(o.create);
     addReservationExclusion(db);
     addContractExclusion(db);
+    // Every office is a chain of at least one branch.
+    ensureFirstBranch(db);
     storeVersion(db, kNewestVersion);
 }
 

@@ -373,7 +373,7 @@ private Q_SLOTS:
                                   : QStringLiteral("UPDATE \"数据库版本\" SET \"版本\" = 6"));
             QCOMPARE(schemaVersion(old), 6);
             QVERIFY(!findSchemaDifferences(old).isEmpty());
-            QCOMPARE(upgradeSchema(old), 7);
+            QCOMPARE(upgradeSchema(old), newestSchemaVersion());
             QCOMPARE(findSchemaDifferences(old), QStringList());
             QCOMPARE(
                 old.OpenRecordset(QStringLiteral("select \"预约编号\", COALESCE(\"定金处理\", '-') from \"预约信息\""))

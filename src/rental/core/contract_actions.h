@@ -40,6 +40,10 @@ struct ContractValues
     // The car as it goes out (kept with the terms, 合同条款); nothing: not taken.
     std::optional<double> mileageOut; // 出车里程, km
     std::optional<int> fuelOut;       // 出车油量, eighths
+    // The chain (kept with the terms): where the car goes out, nothing for the workstation's
+    // branch; where it is to come back, nothing for the same branch. Read by rentOut only.
+    std::optional<qint64> pickupBranch;
+    std::optional<qint64> returnBranch;
 };
 
 // The columns a settlement writes. 合同编号, 车牌ID, 租车费用 and 实收押金费用 keep their stored values.
@@ -69,6 +73,10 @@ struct SettlementValues
     // The car as it comes back (合同条款); the return mileage also becomes the vehicle's own.
     std::optional<double> mileageIn; // 还车里程, km
     std::optional<int> fuelIn;       // 还车油量, eighths
+    // The chain: where the car came back (nothing: the workstation's branch), and the one-way
+    // fee included in actualFee, which must be what oneWayCharge says for that branch.
+    std::optional<qint64> returnBranch;
+    double oneWayFee = 0;
 };
 
 enum class ActionError
@@ -85,6 +93,10 @@ enum class ActionError
     ConditionInvalid,    // a mileage or fuel figure that cannot be (a return mileage below the rent-out's)
     VehicleInRepair,     // a booking of a car "维修": made only once the operator has said so
     PeriodPast,          // a booking that would start in the past
+    NoBranch,            // the workstation has no branch (or one the database does not have)
+    WrongBranch,         // the car is not at the branch (or will not be there for a booking)
+    InTransit,           // the car is on its way to another branch
+    FeeChanged,          // the one-way fee differs from the one the settlement was computed with
 };
 
 struct ActionResult

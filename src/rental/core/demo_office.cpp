@@ -13,6 +13,7 @@
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "rental/core/contract_actions.h"
+#include "rental/core/demo_counter.h"
 #include "rental/core/fee_computation.h"
 #include "rental/core/fee_lookup.h"
 #include "rental/core/paper_documents.h"
@@ -123,86 +124,6 @@ double discountOf(const char* memberType)
     return 1;
 }
 
-// The daily-mode rent, priced as the counter prices it: from the rows just written.
-double dailyRent(clsCurrentDb& db, const Vehicle& v, const QString& customer, const QDateTime& from,
-                 const QDateTime& to)
-{
-    rental::DbFeeLookup lookup(db);
-    return rental::computeFee({u(v.plate), customer, modes::daily, from, to}, lookup).rent;
-}
-
-// The clock and the signed-in clerk of the moment each contract was made, given back after.
-class CounterMoment
-{
-public:
-    explicit CounterMoment(const QString& clerk) : m_clerk(gUserName), m_clock(setClock({}))
-    {
-        setClock(m_clock); // the clock in force, read by taking it and putting it back
-        gUserName = clerk;
-    }
-    ~CounterMoment()
-    {
-        setClock(m_clock);
-        gUserName = m_clerk;
-    }
-    CounterMoment(const CounterMoment&) = delete;
-    CounterMoment& operator=(const CounterMoment&) = delete;
-
-    void at(const QDateTime& moment)
-    {
-        setClock([moment] { return moment; });
-    }
-
-private:
-    QString m_clerk;
-    std::function<QDateTime()> m_clock;
-};
-
-void mustSucceed(const rental::ActionResult& result)
-{
-    if (!result.ok())
-        throw DbError(QStringLiteral("演示数据未能建立: ") + result.message);
-}
-
-// Back at `back` with these charges: settled as "确定还车" settles, at the kept terms.
-void settle(clsCurrentDb& db, qint64 id, const rental::ContractValues& c, const QDateTime& back, double fuel,
-            double fine, double overtimeHours, const QString& note)
-{
-    const std::optional<ContractTerms> kept = readContractTerms(db, id);
-    if (!kept)
-        throw DbError(QStringLiteral("演示数据未能建立: 合同 %1 没有合同条款").arg(c.number));
-    rental::SettlementInput input;
-    input.fee = {c.plate, c.customer, c.mode, c.start, back};
-    input.received = c.received;
-    input.fuel = fuel;
-    input.fine = fine;
-    input.overtimeHours = overtimeHours;
-    rental::DbFeeLookup today(db);
-    rental::KeptTermsLookup agreed(*kept, c.plate, c.customer, today);
-    const rental::SettlementResult s = rental::computeSettlement(input, agreed);
-    if (s.status != rental::FeeStatus::Ok)
-        throw DbError(QStringLiteral("演示数据未能建立: ") + s.message);
-    rental::SettlementValues v;
-    v.actualFee = s.actualFee;
-    v.customer = c.customer;
-    v.mode = c.mode;
-    v.start = c.start;
-    v.plannedReturn = c.plannedReturn;
-    v.papers = c.papers;
-    v.returnDate = back;
-    v.fuel = fuel;
-    v.fine = fine;
-    v.overtimeHours = overtimeHours;
-    v.note = note;
-    v.units = double(s.fee.unitCount);
-    v.weekendDays = double(s.fee.weekendDays);
-    v.undiscounted = s.fee.undiscounted;
-    v.rent = s.fee.rent;
-    v.overtimeRate = s.overtimeRate;
-    v.overtimeFee = s.overtimeFee;
-    mustSucceed(rental::settleContract(db, id, v));
-}
-
 QString day(const QDate& d)
 {
     return formatDateTime(QDateTime(d, QTime(0, 0)));
@@ -222,6 +143,11 @@ void fillDemoOffice(clsCurrentDb& db)
                               "2. 租期内的油费、违章罚款及因承租人原因造成的维修费用由承租人承担。\n"
                               "3. 车辆不得转租、转借, 不得用于营运或违法活动。\n"
                               "4. 还车时结清全部费用, 多收的押金当场退还。")});
+    // The office's one branch is named as an upgraded office's is: from its details.
+    db.ExeSql(QStringLiteral("update \"网点信息\" set \"网点名称\"=?, \"地址\"=?, \"电话\"=? where \"ID\"=(select "
+                             "min(\"ID\") from \"网点信息\")"),
+              {QStringLiteral("顺达汽车租赁有限公司"), QStringLiteral("杭州市西湖区文三路 318 号"),
+               QStringLiteral("0571-8821 6650")});
     const QStringList insurers = {QStringLiteral("中国人保财险"), QStringLiteral("平安产险"),
                                   QStringLiteral("太平洋产险"), QStringLiteral("大地保险")};
     const QStringList insurerPhones = {QStringLiteral("95518"), QStringLiteral("95511"), QStringLiteral("95500"),
@@ -306,7 +232,7 @@ void fillDemoOffice(clsCurrentDb& db)
         db.OpenRecordset(QStringLiteral("select \"名称\" from \"管理员信息\" order by \"ID\" limit 1"));
     if (admins.RecordCount() > 0)
         clerk = admins.text(0, 0);
-    CounterMoment counter(clerk);
+    rental::demo::CounterMoment counter(clerk);
 
     const QDateTime morning(now.date(), QTime(9, 30));
     int serial = 0;
@@ -314,6 +240,7 @@ void fillDemoOffice(clsCurrentDb& db)
         return at.toString(QStringLiteral("yyyyMMddhhmmss")) + QString::number(at.date().month()) +
                QString::number(++serial % 60);
     };
+    using rental::demo::mustSucceed;
     const auto contract = [&](const Vehicle& v, const QString& customer, const QDateTime& from,
                               const QDateTime& planned, const QString& papers, double extraReceived) {
         ContractValues c;
@@ -324,7 +251,7 @@ void fillDemoOffice(clsCurrentDb& db)
         c.start = from;
         c.plannedReturn = planned;
         c.papers = papers;
-        c.rent = dailyRent(db, v, customer, from, planned);
+        c.rent = rental::demo::dailyRent(db, c.plate, customer, from, planned);
         c.received = c.rent + v.deposit + extraReceived;
         return c;
     };
@@ -342,8 +269,8 @@ void fillDemoOffice(clsCurrentDb& db)
         mustSucceed(rentOut(db, c));
         const std::optional<qint64> id = contractKeyOfNumber(db, c.number);
         counter.at(back.addSecs(10 * 60));
-        settle(db, *id, c, back, k % 2 ? 150 : 0, k % 5 == 0 ? 200 : 0, k % 3 == 0 ? 3 : 0,
-               k % 5 == 0 ? QStringLiteral("违章停车罚款已代缴") : QString());
+        rental::demo::settle(db, *id, c, back, k % 2 ? 150 : 0, k % 5 == 0 ? 200 : 0, k % 3 == 0 ? 3 : 0,
+                             k % 5 == 0 ? QStringLiteral("违章停车罚款已代缴") : QString());
     }
     // Open contracts for the six vehicles that are out.
     for (int i = 0; i < 6; ++i) {

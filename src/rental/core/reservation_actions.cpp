@@ -3,9 +3,11 @@
 #include "common/amounts.h"
 #include "common/utilities.h"
 #include "data/action_log.h"
+#include "data/branch_table.h"
 #include "data/reservation_table.h"
 #include "data/schema_names.h"
 #include "data/session.h"
+#include "rental/core/branch_checks.h"
 
 #include <functional>
 
@@ -100,6 +102,40 @@ ActionResult fateProblem(clsCurrentDb& db, qint64 id, const std::optional<Advanc
     return {};
 }
 
+// Where the booking starts and ends: the given branches, or the workstation's; the return at
+// the pick-up unless given. The database refuses a pick-up where the car will not be then; this
+// names where it will be.
+ActionResult bookingBranches(clsCurrentDb& db, const ReservationValues& b, qint64& pickup, qint64& back)
+{
+    if (ActionResult here = branchOfAction(db, b.pickupBranch, pickup); !here.ok())
+        return here;
+    back = b.returnBranch.value_or(pickup);
+    if (branchNameOf(db, back).isEmpty())
+        return failure(ActionError::NoBranch, QStringLiteral("没有这个还车网点!"));
+    if (const std::optional<TransferUnderWay> moving = transferOfCar(db, b.plate)) {
+        if (moving->to != pickup || !moving->expected.isValid() || moving->expected > b.pickup)
+            return failure(ActionError::WrongBranch,
+                           QStringLiteral("该车正在调往 %1 的途中%2, 取车时间不在 %3, 不能预约!")
+                               .arg(branchNameOf(db, moving->to),
+                                    moving->expected.isValid()
+                                        ? QStringLiteral(" (预计 %1 到达)").arg(formatDateTime(moving->expected))
+                                        : QString(),
+                                    branchNameOf(db, pickup)));
+        return {};
+    }
+    const RecordSet out = db.OpenRecordset(
+        QStringLiteral("select t.\"还车网点ID\" from \"汽车租赁信息\" k join \"合同条款\" t on t.\"合同ID\" = k.\"ID\" "
+                       "where k.\"车牌ID\" = ? and k.\"合同状态\" = ? and t.\"还车网点ID\" is not null limit 1"),
+        {b.plate, status::contractOpen});
+    const std::optional<qint64> then = out.RecordCount() > 0
+                                           ? std::optional<qint64>(static_cast<qint64>(out.number(0, 0)))
+                                           : currentBranchOfPlate(db, b.plate);
+    if (then && *then != pickup)
+        return failure(ActionError::WrongBranch, QStringLiteral("该车在取车时将在 %1, 不在 %2, 不能预约!")
+                                                     .arg(branchNameOf(db, *then), branchNameOf(db, pickup)));
+    return {};
+}
+
 // A booking "预约" goes to another state, with what became of its advance, logged under the
 // action's word.
 ActionResult changeState(clsCurrentDb& db, qint64 id, const QString& state, const QString& logAction,
@@ -131,12 +167,15 @@ ActionResult bookReservation(clsCurrentDb& db, const ReservationValues& b, qint6
             db.OpenRecordset(QStringLiteral("select \"ID\" from \"预约信息\" where \"预约编号\"=?"), {b.number});
         if (same.RecordCount() > 0)
             return failure(ActionError::NumberTaken, QStringLiteral("预约编号 %1 已经存在, 请重新添加!").arg(b.number));
+        qint64 pickup = 0, back = 0;
+        if (ActionResult places = bookingBranches(db, b, pickup, back); !places.ok())
+            return places;
         const RecordSet added = db.OpenRecordset(
             QStringLiteral("insert into \"预约信息\" (\"预约编号\",\"车牌ID\",\"客户ID\",\"租赁模式\",\"取车时间\","
-                           "\"还车时间\",\"预付定金\",\"预约状态\",\"备注\",\"预约时间\",\"管理员\") values "
-                           "(?,?,?,?,?,?,?,?,?,?,?) returning \"ID\""),
+                           "\"还车时间\",\"预付定金\",\"预约状态\",\"备注\",\"预约时间\",\"管理员\",\"取车网点ID\","
+                           "\"还车网点ID\") values (?,?,?,?,?,?,?,?,?,?,?,?,?) returning \"ID\""),
             {b.number, b.plate, b.customer, orNull(b.mode), b.pickup, b.plannedReturn, b.advance, reservation::booked,
-             orNull(b.note), currentDateTime(), orNull(gUserName)});
+             orNull(b.note), currentDateTime(), orNull(gUserName), pickup, back});
         const auto key = static_cast<qint64>(added.number(0, 0));
         logRecordChange(db, reservation::table, key, actionlog::added, {}, readRowTexts(db, reservation::table, key));
         if (id)
@@ -155,11 +194,23 @@ ActionResult saveReservation(clsCurrentDb& db, qint64 id, const ReservationValue
         const bool moved = stored.RecordCount() == 0 || stored.dateTime(0, 0) != b.pickup;
         if (ActionResult problem = bookingProblem(db, b, id, moved); !problem.ok())
             return problem;
+        // A booking kept at its branches unless the editor names others.
+        const RecordSet places = db.OpenRecordset(
+            QStringLiteral("select \"取车网点ID\", \"还车网点ID\" from \"预约信息\" where \"ID\"=?"), {id});
+        ReservationValues placed = b;
+        if (!placed.pickupBranch && places.RecordCount() > 0 && !places.isNull(0, 0))
+            placed.pickupBranch = static_cast<qint64>(places.number(0, 0));
+        if (!placed.returnBranch && !b.pickupBranch && places.RecordCount() > 0 && !places.isNull(0, 1))
+            placed.returnBranch = static_cast<qint64>(places.number(0, 1));
+        qint64 pickup = 0, back = 0;
+        if (ActionResult where = bookingBranches(db, placed, pickup, back); !where.ok())
+            return where;
         const RowTexts before = readRowTexts(db, reservation::table, id);
         db.ExeSql(QStringLiteral("update \"预约信息\" set \"车牌ID\"=?,\"客户ID\"=?,\"租赁模式\"=?,\"取车时间\"=?,"
-                                 "\"还车时间\"=?,\"预付定金\"=?,\"备注\"=? where \"ID\"=? and \"预约状态\"=?"),
-                  {b.plate, b.customer, orNull(b.mode), b.pickup, b.plannedReturn, b.advance, orNull(b.note), id,
-                   reservation::booked});
+                                 "\"还车时间\"=?,\"预付定金\"=?,\"备注\"=?,\"取车网点ID\"=?,\"还车网点ID\"=? where "
+                                 "\"ID\"=? and \"预约状态\"=?"),
+                  {b.plate, b.customer, orNull(b.mode), b.pickup, b.plannedReturn, b.advance, orNull(b.note), pickup,
+                   back, id, reservation::booked});
         const RowTexts after = readRowTexts(db, reservation::table, id);
         if (before != after)
             logRecordChange(db, reservation::table, id, actionlog::saved, before, after);
@@ -195,6 +246,13 @@ ActionResult pickUp(clsCurrentDb& db, qint64 id, ContractValues& contract, const
     return inTransaction(db, [&]() -> ActionResult {
         if (ActionResult booked = stillBooked(db, id); !booked.ok())
             return booked;
+        // The car goes out where the booking said, and is to come back where it said.
+        const RecordSet places = db.OpenRecordset(
+            QStringLiteral("select \"取车网点ID\", \"还车网点ID\" from \"预约信息\" where \"ID\"=?"), {id});
+        if (!contract.pickupBranch && places.RecordCount() > 0 && !places.isNull(0, 0))
+            contract.pickupBranch = static_cast<qint64>(places.number(0, 0));
+        if (!contract.returnBranch && places.RecordCount() > 0 && !places.isNull(0, 1))
+            contract.returnBranch = static_cast<qint64>(places.number(0, 1));
         // The rent-out joins this transaction; its refusal undoes the whole pickup.
         if (ActionResult rented = numberedAt ? rentOutNumbered(db, contract, *numberedAt) : rentOut(db, contract);
             !rented.ok())

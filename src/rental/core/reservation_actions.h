@@ -26,6 +26,10 @@ struct ReservationValues
     QString note;            // 备注
     // The operator has been told the car is "维修" and books it all the same.
     bool repairAccepted = false;
+    // The chain: where the car is to be picked up (nothing: the workstation's branch), and where
+    // it is to come back (nothing: the same).
+    std::optional<qint64> pickupBranch;
+    std::optional<qint64> returnBranch;
 };
 
 // What becomes of a booking's advance when it is cancelled or its customer does not come.
@@ -62,7 +66,8 @@ ActionResult markNoShow(clsCurrentDb& db, qint64 id, const std::optional<Advance
 // Rents the car out under the contract (as rentOut does) and sets the booking "已取车" with the
 // new contract's key, in one transaction: a refused contract leaves the booking "预约". The
 // contract starts when the car is handed over: contract.start is the moment it is stored (the
-// clock's), whatever the booking said; the planned return is the caller's.
+// clock's), whatever the booking said; the planned return is the caller's. It goes out at the
+// booking's pick-up branch and is to come back at its return branch, unless contract says.
 ActionResult pickUpReservation(clsCurrentDb& db, qint64 id, const ContractValues& contract);
 // The same, the contract taking the time-stamp number of that moment, or the next free one,
 // which contract.number then holds; contract.start becomes numberedAt.

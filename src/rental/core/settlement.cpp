@@ -47,7 +47,10 @@ SettlementResult computeSettlement(const SettlementInput& input, FeeLookup& look
     s.lines << QStringLiteral(" 超时费用每小时为 ") + rateText + QStringLiteral(" 合计 :") + plainNumber(s.overtimeFee);
 
     s.extras = input.other + input.repair + input.fine + input.fuel;
-    s.actualFee = s.fee.rent + s.extras + s.overtimeFee;
+    s.oneWayFee = input.oneWayFee;
+    if (!input.oneWayLine.isEmpty())
+        s.lines << QLatin1Char(' ') + input.oneWayLine;
+    s.actualFee = s.fee.rent + s.extras + s.overtimeFee + s.oneWayFee;
     s.lines << QStringLiteral("实际租车费用 ") + plainNumber(s.actualFee);
 
     const int order = compareAmounts(s.actualFee, s.received);

@@ -17,6 +17,9 @@ struct SettlementInput
     double repair = 0;        // 维修费用
     double overtimeHours = 0; // 超时时间
     double other = 0;         // 其它费用
+    // A one-way return (oneWayCharge): the fee and the line naming it; 0 and empty otherwise.
+    double oneWayFee = 0;
+    QString oneWayLine;
 };
 
 struct SettlementResult
@@ -28,7 +31,8 @@ struct SettlementResult
     double overtimeRate = 0;
     double overtimeFee = 0; // overtimeRate * overtimeHours
     double extras = 0;      // other + repair + fine + fuel
-    double actualFee = 0;   // rent + extras + overtimeFee (实际租车费用)
+    double oneWayFee = 0;   // 异地还车费
+    double actualFee = 0;   // rent + extras + overtimeFee + oneWayFee (实际租车费用)
     double received = 0;
 
     // The summary, one line per step, beginning with an empty line.
