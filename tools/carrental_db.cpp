@@ -53,9 +53,10 @@ const DbCommand kCommands[] = {
      "在 PostgreSQL 数据库上设好所有者角色和工作站角色 (工作站只能读写记录); 以超级用户在 create 之后运行",
      runRolesCommand},
     {"report", "daily|revenue|utilisation|customers|holdings LOCATION",
-     "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by day|week|month] [--clerk NAME] [--at \"YYYY-MM-DD HH:MM\"]",
+     "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by day|week|month] [--clerk NAME] [--at \"YYYY-MM-DD HH:MM\"] "
+     "[--branch NAME]",
      "以制表符分隔的文本打印老板报表 (日结、营业额、车辆利用率、客户排行、在押与待收); --from 和 --to "
-     "含首尾两天, holdings 看 --at 那一刻 (默认现在)",
+     "含首尾两天, holdings 看 --at 那一刻 (默认现在); --branch 只看一个网点 (合同算在取车网点)",
      runReportCommand},
     {"paper", "agreement|receipt LOCATION CONTRACT-ID OUT.pdf", "[--force]",
      "把一份合同的租车合同或还车结算单按程序打印的样子写成 PDF (补打); 已有的文件只有加 --force 才替换, 数据库从不替换",

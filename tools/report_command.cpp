@@ -1,6 +1,7 @@
 #include "report_command.h"
 
 #include "common/command_line.h"
+#include "data/branch_table.h"
 #include "data/db_error.h"
 #include "data/session.h"
 #include "rental/core/reports.h"
@@ -14,8 +15,8 @@ int refuse(const QString& message)
     std::fprintf(stderr,
                  "carrental-db report: %s\n"
                  "用法: carrental-db report daily|revenue|utilisation|customers LOCATION --from YYYY-MM-DD "
-                 "--to YYYY-MM-DD [--by day|week|month] [--clerk NAME]\n"
-                 "      carrental-db report holdings LOCATION [--at \"YYYY-MM-DD HH:MM\"]\n",
+                 "--to YYYY-MM-DD [--by day|week|month] [--clerk NAME] [--branch NAME]\n"
+                 "      carrental-db report holdings LOCATION [--at \"YYYY-MM-DD HH:MM\"] [--branch NAME]\n",
                  qUtf8Printable(message));
     return 2;
 }
@@ -42,7 +43,8 @@ std::optional<QDateTime> readMoment(const QString& text)
     return at;
 }
 
-int printReport(const QString& location, const reports::ReportOptions& options)
+// branch: one branch of the chain by its name; empty: the whole chain.
+int printReport(const QString& location, reports::ReportOptions options, const QString& branch)
 {
     try {
         clsCurrentDb db(location);
@@ -52,6 +54,11 @@ int printReport(const QString& location, const reports::ReportOptions& options)
         }
         if (!options.clerk.isEmpty() && !reports::isKnownClerk(db, options.clerk))
             return refuse(QStringLiteral("没有这个经办人: %1").arg(options.clerk));
+        if (!branch.isEmpty()) {
+            options.branch = branchIdNamed(db, branch);
+            if (!options.branch)
+                return refuse(QStringLiteral("没有这个网点: %1").arg(branch));
+        }
         const QByteArray bytes = reports::reportText(reports::computeReport(db, options)).toUtf8();
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
         return 0;
@@ -66,7 +73,8 @@ int printReport(const QString& location, const reports::ReportOptions& options)
 int runReportCommand(const QStringList& args)
 {
     const ParsedCommandLine line = parseCommandLine(
-        args, optionsFromSynopsis(QStringLiteral("[--from D] [--to D] [--by B] [--clerk NAME] [--at T]")));
+        args,
+        optionsFromSynopsis(QStringLiteral("[--from D] [--to D] [--by B] [--clerk NAME] [--at T] [--branch NAME]")));
     if (!line.problem.isEmpty())
         return refuse(line.problem);
     if (line.positional.isEmpty())
@@ -81,6 +89,9 @@ int runReportCommand(const QStringList& args)
     reports::ReportOptions options;
     options.kind = *kind;
     const QString location = line.positional[1];
+    const QString branch = line.value(QStringLiteral("--branch"));
+    if (line.has(QStringLiteral("--branch")) && branch.trimmed().isEmpty())
+        return refuse(QStringLiteral("--branch 需要网点名称"));
 
     if (options.kind == reports::ReportKind::Holdings) {
         for (const char* other : {"--from", "--to", "--by", "--clerk"}) {
@@ -94,7 +105,7 @@ int runReportCommand(const QStringList& args)
                 return refuse(QStringLiteral("时间不对: %1 (应为 YYYY-MM-DD HH:MM)").arg(text));
             options.now = *at;
         }
-        return printReport(location, options);
+        return printReport(location, options, branch);
     }
     if (line.has(QStringLiteral("--at")))
         return refuse(QStringLiteral("--at 只用于 holdings 报表"));
@@ -133,5 +144,5 @@ int runReportCommand(const QStringList& args)
     }
     if (const QString problem = reports::periodProblem(options); !problem.isEmpty())
         return refuse(problem);
-    return printReport(location, options);
+    return printReport(location, options, branch);
 }

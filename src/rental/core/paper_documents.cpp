@@ -2,6 +2,7 @@
 #include "rental/core/paper_documents.h"
 
 #include "common/utilities.h"
+#include "data/branch_table.h"
 #include "data/contract_terms_table.h"
 #include "data/schema_names.h"
 #include "data/session.h"
@@ -144,6 +145,22 @@ RentWorking workingOf(const FeeResult& fee, const QString& modeText, const Contr
     return w;
 }
 
+// The branches a paper names, in a chain of several; a contract kept without them went out at
+// the first branch and was to come back there.
+void fillBranches(clsCurrentDb& db, const ContractTerms& t, bool returned, PaperHead& p)
+{
+    if (readBranches(db).size() < 2)
+        return;
+    const auto name = [&](const QVariant& id, const QString& otherwise) {
+        return id.isValid() && !id.isNull() ? branchNameOf(db, static_cast<qint64>(id.toDouble())) : otherwise;
+    };
+    p.pickupBranch = name(t.pickupBranch, branchNameOf(db, firstBranchId(db).value_or(0)));
+    p.agreedReturnBranch = name(t.agreedReturnBranch, p.pickupBranch);
+    if (returned)
+        p.actualReturnBranch = name(t.actualReturnBranch, p.agreedReturnBranch);
+    p.oneWayFee = t.oneWayFee.isValid() && !t.oneWayFee.isNull() ? amount(t.oneWayFee) : 0;
+}
+
 } // namespace
 
 std::optional<AgreementPaper> loadAgreementPaper(clsCurrentDb& db, qint64 contractId, const QDateTime& reprintedAt)
@@ -155,6 +172,7 @@ std::optional<AgreementPaper> loadAgreementPaper(clsCurrentDb& db, qint64 contra
     p.reprintedAt = reprintedAt;
     const ContractTerms t = termsOf(db, contractId, contract, p);
     fillHead(db, contract, t, t.signedPapers, p);
+    fillBranches(db, t, false, p);
     // The mode and dates as signed; a settlement that corrected them reaches only the receipt.
     if (t.signedStart.isValid()) {
         p.contract.mode = t.signedMode;
@@ -192,6 +210,7 @@ std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId
     p.reprintedAt = reprintedAt;
     const ContractTerms t = termsOf(db, contractId, contract, p);
     fillHead(db, contract, t, t.settledPapers, p);
+    fillBranches(db, t, true, p);
     p.returnDate = contract.date("归还日期");
     p.fuel = contract.number("加油费");
     p.fine = contract.number("罚单");
@@ -227,7 +246,7 @@ std::optional<ReceiptPaper> loadReceiptPaper(clsCurrentDb& db, qint64 contractId
             p.detailsOf = currentDateTime();
         p.overtimeRate = amount(t.overtimeRate);
         p.overtimeFee = p.overtimeRate * p.overtimeHours;
-        p.rent = p.actualFee - (p.other + p.repair + p.fine + p.fuel) - p.overtimeFee;
+        p.rent = p.actualFee - (p.other + p.repair + p.fine + p.fuel) - p.overtimeFee - p.oneWayFee;
     }
     return p;
 }

@@ -65,6 +65,11 @@ struct PaperHead
     // they are those of detailsOf.
     bool todaysDetails = false;
     QDateTime detailsOf;
+    // A chain of several branches: where the car went out, was to come back and (the receipt)
+    // came back, and the one-way fee; all empty for an office of one branch.
+    QString pickupBranch, agreedReturnBranch, actualReturnBranch;
+    double oneWayFee = 0;
+    bool chain() const { return !pickupBranch.isEmpty(); }
 };
 
 struct AgreementPaper : PaperHead

@@ -237,6 +237,11 @@ QString agreementHtml(const AgreementPaper& a)
                 {QStringLiteral("租车费用"), money(a.rent), true},
                 {QStringLiteral("实收押金费用"), money(a.received), true}},
                workingLine(a.working, a.keptWorking));
+    if (a.chain())
+        b += pairs({{QStringLiteral("取车网点"), a.pickupBranch},
+                    {QStringLiteral("约定还车网点"), a.agreedReturnBranch},
+                    {QStringLiteral("异地还车费"), money(a.oneWayFee), true}},
+                   QStringLiteral("在约定以外的网点还车, 按还车时的异地还车费收取。"));
     b += fitnessTable(c, false);
     return page(a, agreementTitle, QStringLiteral("签订时间"), b, a.office.terms);
 }
@@ -251,19 +256,29 @@ QString receiptHtml(const ReceiptPaper& r)
                 {QStringLiteral("还车时间"), when(c.plannedReturn)},
                 {QStringLiteral("归还日期"), when(r.returnDate)}},
                workingLine(r.working));
+    if (r.chain())
+        b += pairs(
+            {{QStringLiteral("取车网点"), r.pickupBranch},
+             {QStringLiteral("约定还车网点"), r.agreedReturnBranch},
+             {QStringLiteral("实际还车网点"), r.actualReturnBranch}},
+            r.actualReturnBranch == r.agreedReturnBranch
+                ? QString()
+                : esc(QStringLiteral("在约定网点 %1 以外的 %2 还车").arg(r.agreedReturnBranch, r.actualReturnBranch)));
     b += fitnessTable(c, true);
     b += QStringLiteral("<h2>结算</h2>");
-    b += pairs({{QStringLiteral("租车费用(按实际租期)"), money(r.rent), true},
-                {QStringLiteral("加油费"), money(r.fuel), true},
-                {QStringLiteral("罚单"), money(r.fine), true},
-                {QStringLiteral("维修费用"), money(r.repair), true},
-                {QStringLiteral("其它费用"), money(r.other), true},
-                {QStringLiteral("超时时间"), plainNumber(r.overtimeHours) + QStringLiteral(" 小时"), true},
-                {QStringLiteral("超时费率"), money(r.overtimeRate) + QStringLiteral("/小时"), true},
-                {QStringLiteral("超时费用合计"), money(r.overtimeFee), true},
-                {QStringLiteral("实际租车费用"), money(r.actualFee), true},
-                {QStringLiteral("实收押金费用"), money(r.received), true}},
-               QStringLiteral("<b>结算: %1</b>").arg(esc(settlementWord(r.actualFee, r.received))));
+    QList<Item> charges = {{QStringLiteral("租车费用(按实际租期)"), money(r.rent), true},
+                           {QStringLiteral("加油费"), money(r.fuel), true},
+                           {QStringLiteral("罚单"), money(r.fine), true},
+                           {QStringLiteral("维修费用"), money(r.repair), true},
+                           {QStringLiteral("其它费用"), money(r.other), true},
+                           {QStringLiteral("超时时间"), plainNumber(r.overtimeHours) + QStringLiteral(" 小时"), true},
+                           {QStringLiteral("超时费率"), money(r.overtimeRate) + QStringLiteral("/小时"), true},
+                           {QStringLiteral("超时费用合计"), money(r.overtimeFee), true}};
+    if (r.chain())
+        charges << Item{QStringLiteral("异地还车费"), money(r.oneWayFee), true};
+    charges << Item{QStringLiteral("实际租车费用"), money(r.actualFee), true}
+            << Item{QStringLiteral("实收押金费用"), money(r.received), true};
+    b += pairs(charges, QStringLiteral("<b>结算: %1</b>").arg(esc(settlementWord(r.actualFee, r.received))));
     if (!r.note.isEmpty())
         b += QStringLiteral("<p>备注: %1</p>").arg(esc(r.note));
     return page(r, receiptTitle, QStringLiteral("结算时间"), b, QString());

@@ -12,8 +12,8 @@ std::vector<ReportTable> customersReport(clsCurrentDb& db, const Dialect& d, con
     const Period p = periodOf(o);
     const RecordSet found = db.OpenRecordset(
         QStringLiteral("SELECT r.\"客户ID\", COUNT(*), SUM(%1) FROM \"汽车租赁信息\" r WHERE r.\"合同状态\" = ? "
-                       "AND r.\"归还日期\" >= %2 AND r.\"归还日期\" < %2 GROUP BY r.\"客户ID\"")
-            .arg(d.cents(QStringLiteral("r.\"实际租车费用\"")), d.time()),
+                       "AND r.\"归还日期\" >= %2 AND r.\"归还日期\" < %2%3 GROUP BY r.\"客户ID\"")
+            .arg(d.cents(QStringLiteral("r.\"实际租车费用\"")), d.time(), d.contractHere(QStringLiteral("r"))),
         {status::contractReturned, p.start, p.end});
     struct CustomerSum
     {

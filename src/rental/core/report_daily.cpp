@@ -117,9 +117,10 @@ bool numberTime(std::string_view number, qint64* key)
 void advances(clsCurrentDb& db, const Dialect& d, const Period& p, std::vector<Movement>& out)
 {
     const RecordSet taken = db.OpenRecordset(
-        QStringLiteral("SELECT b.\"预约编号\", b.\"预约时间\", b.\"客户ID\", b.\"车牌ID\", %1, b.\"管理员\" "
-                       "FROM \"预约信息\" b WHERE b.\"预约时间\" >= %2 AND b.\"预约时间\" < %2 AND b.\"预付定金\" > 0")
-            .arg(d.cents(QStringLiteral("b.\"预付定金\"")), d.time()),
+        QStringLiteral(
+            "SELECT b.\"预约编号\", b.\"预约时间\", b.\"客户ID\", b.\"车牌ID\", %1, b.\"管理员\" "
+            "FROM \"预约信息\" b WHERE b.\"预约时间\" >= %2 AND b.\"预约时间\" < %2 AND b.\"预付定金\" > 0%3")
+            .arg(d.cents(QStringLiteral("b.\"预付定金\"")), d.time(), d.bookingHere(QStringLiteral("b"))),
         {p.start, p.end});
     for (int r = 0; r < taken.RecordCount(); ++r) {
         Movement m;
@@ -137,8 +138,9 @@ void advances(clsCurrentDb& db, const Dialect& d, const Period& p, std::vector<M
     const RecordSet decided = db.OpenRecordset(
         QStringLiteral("SELECT b.\"预约编号\", b.\"定金处理时间\", b.\"客户ID\", b.\"车牌ID\", b.\"定金处理\", %1, %2, "
                        "b.\"定金处理人\" FROM \"预约信息\" b WHERE b.\"定金处理时间\" >= %3 "
-                       "AND b.\"定金处理时间\" < %3 AND b.\"预付定金\" > 0")
-            .arg(d.cents(QStringLiteral("b.\"预付定金\"")), d.cents(QStringLiteral("b.\"定金处理金额\"")), d.time()),
+                       "AND b.\"定金处理时间\" < %3 AND b.\"预付定金\" > 0%4")
+            .arg(d.cents(QStringLiteral("b.\"预付定金\"")), d.cents(QStringLiteral("b.\"定金处理金额\"")), d.time(),
+                 d.bookingHere(QStringLiteral("b"))),
         {p.start, p.end});
     for (int r = 0; r < decided.RecordCount(); ++r) {
         const qint64 advance = centsAt(decided, r, 5);
@@ -169,8 +171,9 @@ void rentOuts(clsCurrentDb& db, const Dialect& d, const Period& p, std::vector<M
     const RecordSet made = db.OpenRecordset(
         QStringLiteral("SELECT r.\"合同编号\", r.\"租车时间\", r.\"客户ID\", r.\"车牌ID\", %1, %2, "
                        "(SELECT %3 FROM \"预约信息\" b WHERE b.\"合同ID\" = r.\"ID\") FROM \"汽车租赁信息\" r "
-                       "WHERE r.\"合同编号\" >= ? AND r.\"合同编号\" < ?")
-            .arg(d.cents(QStringLiteral("r.\"实收押金费用\"")), clerk.sql, d.cents(QStringLiteral("b.\"预付定金\""))),
+                       "WHERE r.\"合同编号\" >= ? AND r.\"合同编号\" < ?%4")
+            .arg(d.cents(QStringLiteral("r.\"实收押金费用\"")), clerk.sql, d.cents(QStringLiteral("b.\"预付定金\"")),
+                 d.contractHere(QStringLiteral("r"))),
         params);
     for (int r = 0; r < made.RecordCount(); ++r) {
         Movement m;
@@ -203,13 +206,13 @@ void settlements(clsCurrentDb& db, const Dialect& d, const Period& p, std::vecto
     const RecordSet settled = db.OpenRecordset(
         select.arg(QStringLiteral("k.\"结算时间\"")) +
             QStringLiteral("FROM \"合同条款\" k JOIN \"汽车租赁信息\" r ON r.\"ID\" = k.\"合同ID\" "
-                           "WHERE r.\"合同状态\" = ? AND k.\"结算时间\" >= %1 AND k.\"结算时间\" < %1 UNION ALL ")
-                .arg(t) +
+                           "WHERE r.\"合同状态\" = ? AND k.\"结算时间\" >= %1 AND k.\"结算时间\" < %1%2 UNION ALL ")
+                .arg(t, d.contractHere(QStringLiteral("r"))) +
             select.arg(QStringLiteral("r.\"归还日期\"")) +
             QStringLiteral("FROM \"汽车租赁信息\" r WHERE r.\"合同状态\" = ? AND r.\"归还日期\" >= %1 "
                            "AND r.\"归还日期\" < %1 AND NOT EXISTS (SELECT 1 FROM \"合同条款\" k "
-                           "WHERE k.\"合同ID\" = r.\"ID\" AND k.\"结算时间\" IS NOT NULL)")
-                .arg(t),
+                           "WHERE k.\"合同ID\" = r.\"ID\" AND k.\"结算时间\" IS NOT NULL)%2")
+                .arg(t, d.contractHere(QStringLiteral("r"))),
         params);
     for (int r = 0; r < settled.RecordCount(); ++r) {
         const qint64 difference = centsAt(settled, r, 5) - centsAt(settled, r, 4); // fee - received

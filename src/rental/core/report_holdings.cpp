@@ -83,23 +83,25 @@ std::vector<ReportTable> holdingsReport(clsCurrentDb& db, const Dialect& d, cons
     // by the return date where no moment was kept. The start is tested apart (+ keeps SQLite
     // from walking its index over every earlier contract).
     const QString start = d.sqlite() ? QStringLiteral("+r.\"租车时间\"") : QStringLiteral("r.\"租车时间\"");
+    const QString here = d.contractHere(QStringLiteral("r"));
     const QString select =
         QStringLiteral("SELECT r.\"ID\", r.\"合同编号\", r.\"客户ID\", r.\"车牌ID\", r.\"租赁模式\", "
                        "r.\"租车时间\", r.\"还车时间\", %1, %2, r.\"归还日期\" ")
             .arg(d.cents(QStringLiteral("r.\"实收押金费用\"")), d.cents(QStringLiteral("r.\"租车费用\"")));
     const RecordSet out = db.OpenRecordset(
         select +
-            QStringLiteral("FROM \"汽车租赁信息\" r WHERE r.\"合同状态\" = ? AND %1 <= %2 UNION ALL ").arg(start, t) +
+            QStringLiteral("FROM \"汽车租赁信息\" r WHERE r.\"合同状态\" = ? AND %1 <= %2%3 UNION ALL ")
+                .arg(start, t, here) +
             select +
             QStringLiteral(
                 "FROM \"合同条款\" k JOIN \"汽车租赁信息\" r ON r.\"ID\" = k.\"合同ID\" WHERE k.\"结算时间\" > %2 "
-                "AND r.\"合同状态\" = ? AND %1 <= %2 UNION ALL ")
-                .arg(start, t) +
+                "AND r.\"合同状态\" = ? AND %1 <= %2%3 UNION ALL ")
+                .arg(start, t, here) +
             select +
             QStringLiteral("FROM \"汽车租赁信息\" r WHERE r.\"归还日期\" > %2 AND r.\"合同状态\" = ? AND %1 <= %2 "
                            "AND NOT EXISTS (SELECT 1 FROM \"合同条款\" k WHERE k.\"合同ID\" = r.\"ID\" "
-                           "AND k.\"结算时间\" IS NOT NULL)")
-                .arg(start, t),
+                           "AND k.\"结算时间\" IS NOT NULL)%3")
+                .arg(start, t, here),
         {status::contractOpen, at, at, status::contractReturned, at, at, status::contractReturned, at});
     for (int r = 0; r < out.RecordCount(); ++r) {
         Item i;
@@ -127,8 +129,8 @@ std::vector<ReportTable> holdingsReport(clsCurrentDb& db, const Dialect& d, cons
         QStringLiteral("SELECT b.\"预约编号\", b.\"客户ID\", b.\"车牌ID\", b.\"取车时间\", b.\"还车时间\", %1 "
                        "FROM \"预约信息\" b LEFT JOIN \"汽车租赁信息\" r ON r.\"ID\" = b.\"合同ID\" "
                        "WHERE b.\"预付定金\" > 0 AND b.\"预约时间\" <= %2 AND (b.\"预约状态\" = ? "
-                       "OR b.\"定金处理时间\" > %2 OR (b.\"预约状态\" = ? AND r.\"租车时间\" > %2))")
-            .arg(d.cents(QStringLiteral("b.\"预付定金\"")), t),
+                       "OR b.\"定金处理时间\" > %2 OR (b.\"预约状态\" = ? AND r.\"租车时间\" > %2))%3")
+            .arg(d.cents(QStringLiteral("b.\"预付定金\"")), t, d.bookingHere(QStringLiteral("b"))),
         {at, reservation::booked, at, reservation::pickedUp, at});
     for (int r = 0; r < booked.RecordCount(); ++r) {
         Item i;

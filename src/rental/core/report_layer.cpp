@@ -17,6 +17,36 @@ QString Dialect::cents(const QString& amount) const
                     : QStringLiteral("ROUND(CAST(COALESCE(%1,0) AS NUMERIC)*100)").arg(amount);
 }
 
+// The branch IDs are the program's own numbers, written into the statement as such.
+QString Dialect::contractHere(const QString& row) const
+{
+    if (!branch)
+        return QString();
+    return QStringLiteral(" AND COALESCE((SELECT bt.\"取车网点ID\" FROM \"合同条款\" bt WHERE bt.\"合同ID\" = "
+                          "%1.\"ID\"), %2) = %3")
+        .arg(row)
+        .arg(firstBranch)
+        .arg(*branch);
+}
+
+QString Dialect::bookingHere(const QString& row) const
+{
+    if (!branch)
+        return QString();
+    return QStringLiteral(" AND COALESCE(%1.\"取车网点ID\", %2) = %3").arg(row).arg(firstBranch).arg(*branch);
+}
+
+QString Dialect::plateHere(const QString& plate) const
+{
+    if (!branch)
+        return QString();
+    return QStringLiteral(
+               " AND EXISTS (SELECT 1 FROM \"车辆信息\" bv JOIN \"车辆网点\" bb ON bb.\"车辆ID\" = bv.\"ID\" "
+               "WHERE bv.\"车牌号码\" = %1 AND bb.\"所属网点ID\" = %2)")
+        .arg(plate)
+        .arg(*branch);
+}
+
 QString Dialect::bucketStart(const QString& at, Bucket by) const
 {
     if (sqlite()) {

@@ -15,6 +15,10 @@ constexpr qint64 kSecondsPerDay = 86400;
 struct Dialect
 {
     EngineKind engine;
+    // The branch looked at (nothing: the whole chain), and the one a contract kept without a
+    // pick-up branch went out at.
+    std::optional<qint64> branch = std::nullopt;
+    qint64 firstBranch = 0;
 
     bool sqlite() const { return engine == EngineKind::Sqlite; }
     // SQLite compares the stored texts; the server wants the parameter typed.
@@ -22,6 +26,11 @@ struct Dialect
     QString cents(const QString& amount) const;
     // The first day of the time's bucket, as "yyyy-MM-dd".
     QString bucketStart(const QString& at, Bucket by) const;
+    // " AND ..." keeping the rows of the branch looked at, empty for the whole chain: a contract
+    // row (its alias), a booking row, a car by its plate (an SQL expression).
+    QString contractHere(const QString& row) const;
+    QString bookingHere(const QString& row) const;
+    QString plateHere(const QString& plate) const;
 };
 
 struct Period

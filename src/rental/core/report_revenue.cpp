@@ -50,8 +50,8 @@ std::map<QDate, Figures> figuresBy(clsCurrentDb& db, const Dialect& d, const Per
     const QString bucket = d.bucketStart(QStringLiteral("r.\"归还日期\""), by);
     const RecordSet found =
         db.OpenRecordset(QStringLiteral("SELECT %1, COUNT(*), %2 FROM \"汽车租赁信息\" r WHERE r.\"合同状态\" = ? "
-                                        "AND r.\"归还日期\" >= %3 AND r.\"归还日期\" < %3 GROUP BY %1")
-                             .arg(bucket, sums(d), d.time()),
+                                        "AND r.\"归还日期\" >= %3 AND r.\"归还日期\" < %3%4 GROUP BY %1")
+                             .arg(bucket, sums(d), d.time(), d.contractHere(QStringLiteral("r"))),
                          {status::contractReturned, p.start, p.end});
     std::map<QDate, Figures> byStart;
     for (int r = 0; r < found.RecordCount(); ++r)
@@ -63,8 +63,8 @@ Figures figuresOver(clsCurrentDb& db, const Dialect& d, const Period& p)
 {
     const RecordSet found =
         db.OpenRecordset(QStringLiteral("SELECT COUNT(*), %1 FROM \"汽车租赁信息\" r WHERE r.\"合同状态\" = ? "
-                                        "AND r.\"归还日期\" >= %2 AND r.\"归还日期\" < %2")
-                             .arg(sums(d), d.time()),
+                                        "AND r.\"归还日期\" >= %2 AND r.\"归还日期\" < %2%3")
+                             .arg(sums(d), d.time(), d.contractHere(QStringLiteral("r"))),
                          {status::contractReturned, p.start, p.end});
     return found.isEmpty() ? Figures{} : figuresAt(found, 0, 0);
 }

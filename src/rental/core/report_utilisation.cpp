@@ -196,8 +196,10 @@ std::vector<ReportTable> utilisationReport(clsCurrentDb& db, const Dialect& d, c
 
     std::map<QString, Car> cars;
     std::map<qint64, QString> plateOfId;
-    const RecordSet fleet = db.OpenRecordset(QStringLiteral(
-        "SELECT v.\"ID\", v.\"车牌号码\", v.\"车辆名称\", v.\"车辆类型\", v.\"汽车状态\" FROM \"车辆信息\" v"));
+    const RecordSet fleet =
+        db.OpenRecordset(QStringLiteral("SELECT v.\"ID\", v.\"车牌号码\", v.\"车辆名称\", v.\"车辆类型\", "
+                                        "v.\"汽车状态\" FROM \"车辆信息\" v WHERE 1 = 1%1")
+                             .arg(d.plateHere(QStringLiteral("v.\"车牌号码\""))));
     std::set<QString> inRepairNow;
     for (int r = 0; r < fleet.RecordCount(); ++r) {
         Car& c = cars[fleet.text(r, 1)];
@@ -216,14 +218,15 @@ std::vector<ReportTable> utilisationReport(clsCurrentDb& db, const Dialect& d, c
         QStringLiteral("SELECT r.\"车牌ID\", r.\"租车时间\", r.\"归还日期\", CASE WHEN r.\"归还日期\" < %1 THEN %2 "
                        "ELSE 0 END, k.\"车辆名称\", k.\"车辆类型\" FROM \"汽车租赁信息\" r LEFT JOIN \"合同条款\" k "
                        "ON k.\"合同ID\" = r.\"ID\" WHERE r.\"合同状态\" = ? AND r.\"归还日期\" >= %1 "
-                       "AND %3 < %1 UNION ALL "
+                       "AND %3 < %1%4 UNION ALL "
                        "SELECT r.\"车牌ID\", r.\"租车时间\", NULL, 0, k.\"车辆名称\", k.\"车辆类型\" "
                        "FROM \"汽车租赁信息\" r LEFT JOIN \"合同条款\" k ON k.\"合同ID\" = r.\"ID\" "
-                       "WHERE r.\"合同状态\" = ? AND %3 < %1")
+                       "WHERE r.\"合同状态\" = ? AND %3 < %1%4")
             // SQLite would otherwise walk the start's index over every earlier contract; the
             // return (or the state) finds the few that reach into the period.
             .arg(t, d.cents(QStringLiteral("r.\"实际租车费用\"")),
-                 d.sqlite() ? QStringLiteral("+r.\"租车时间\"") : QStringLiteral("r.\"租车时间\"")),
+                 d.sqlite() ? QStringLiteral("+r.\"租车时间\"") : QStringLiteral("r.\"租车时间\""),
+                 d.plateHere(QStringLiteral("r.\"车牌ID\""))),
         {p.end, status::contractReturned, p.start, p.end, status::contractOpen, p.end});
     for (int r = 0; r < contracts.RecordCount(); ++r) {
         const QString plate = contracts.text(r, 0);

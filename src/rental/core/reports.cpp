@@ -1,5 +1,6 @@
 #include "rental/core/reports.h"
 
+#include "data/branch_table.h"
 #include "data/session.h"
 #include "rental/core/report_layer.h"
 
@@ -47,7 +48,11 @@ QString periodProblem(const ReportOptions& o)
 
 std::vector<ReportTable> computeReport(clsCurrentDb& db, const ReportOptions& options)
 {
-    const layer::Dialect d{db.engine()};
+    layer::Dialect d{db.engine()};
+    if (options.branch) {
+        d.branch = options.branch;
+        d.firstBranch = firstBranchId(db).value_or(0);
+    }
     switch (options.kind) {
     case ReportKind::Daily:
         return layer::dailyReport(db, d, options);

@@ -43,6 +43,10 @@ struct ReportOptions
     QString clerk;             // the day's cash only: that clerk's movements (empty: everyone's)
     // Utilisation: nothing after it counts. Holdings: the moment looked at. Invalid: the clock.
     QDateTime now;
+    // One branch of a chain (网点信息.ID); nothing: the whole chain. A contract counts at the
+    // branch where it went out (a contract kept without one: the first branch), a booking at its
+    // pick-up branch, a car (utilisation) at its home branch: the branches add up to the chain.
+    std::optional<qint64> branch;
 };
 
 // The clerk a movement is put under when nobody is recorded for it.
