@@ -21,6 +21,7 @@
 #include "common/utilities.h"
 #include "data/branch_table.h"
 #include "data/session.h"
+#include "drill.h"
 #include "office_check.h"
 #include "rental_list_figures.h"
 #include "tool_figures.h"
@@ -37,7 +38,7 @@ namespace {
 
 const char kUsage[] =
     "用法: carrental-bench [--rows N] [--data DIR] [--location URI] [--shape SHAPE] [--check-timeout S] "
-    "[--branches B] [--make-only] [--verify-office] [--clerk-only]\n"
+    "[--branches B] [--make-only] [--verify-office] [--clerk-only] [--drill SECONDS] [--bare-loop SECONDS]\n"
     "       carrental-bench --help | --version\n"
     "  在 N 份合同 (默认 100000) 的数据库上测量店员等待的每一步, 每项一行: 名称、数值、单位、下限、比值、最长无响应。\n"
     "  --shape real|stress: 真实的营业所 (默认) 或全部合同未还的压力形状\n"
@@ -47,6 +48,8 @@ const char kUsage[] =
     "  --data DIR: 数据库文件和打印的表格所在的文件夹 (默认 $BENCH_DATA, 否则源代码树的 bench-data/)\n"
     "  --location URI: 改用服务器数据库 (postgresql://server/db), 空库时用 COPY 填入\n"
     "  --make-only: 只建数据库, 不测量\n"
+    "  --drill SECONDS: 三个工作站在 --location 上租车、还车 SECONDS 秒 (主备切换演练), 然后打印服务器确认的与留下的\n"
+    "  --bare-loop SECONDS: 只用 libpq 每 100 毫秒插入一行, 量出服务器自身的切换时间 (--location 是一个专用的数据库)\n"
     "  --verify-office: 确认营业所是能存在的: 没有一辆车同时在两份合同中, 还车晚于租车, 没有在此刻之后归还的合同\n"
     "退出状态: 0 完成; 1 失败; 2 命令行有误。\n";
 
@@ -77,6 +80,20 @@ int main(int argc, char** argv)
     if (server && !serverLocationProblem(options.location).isEmpty()) {
         std::fprintf(stderr, "bench: %s\n", qUtf8Printable(serverLocationProblem(options.location)));
         return 2;
+    }
+    // The failover drill and its bare loop need no office of the benchmark's, only a location.
+    for (const char* timed : {"--drill", "--bare-loop"}) {
+        const QString seconds = argument(args, timed);
+        if (seconds.isEmpty())
+            continue;
+        if (seconds.toInt() < 1 || argument(args, "--location").isEmpty()) {
+            std::fprintf(stderr, "bench: %s wants a whole number of seconds above 0 and --location URI\n", timed);
+            return 2;
+        }
+        if (QLatin1String(timed) == QLatin1String("--drill"))
+            return runDrill(options.location, seconds.toInt(),
+                            findDatabaseTool(QCoreApplication::applicationDirPath()));
+        return runBareLoop(options.location, seconds.toInt());
     }
     const QString out = QDir(options.folder).filePath(QStringLiteral("print-out"));
     QDir().mkpath(out);

@@ -96,21 +96,27 @@ bool contractFigures(MainWindow& main, qint64 branch)
            [&] { return openModal(main, QStringLiteral("frm还车"), QStringLiteral(" ID=%1").arg(open)); });
 
     // Rent-outs on free cars, then their settlements: the office is as it was, with more contracts.
-    // On a chain, cars that stand at the branch and are not on their way to another.
+    // The office's clock stands still: a car an earlier run rented out and settled three days
+    // on is taken until then, so each run takes cars with no contract past now. On a chain,
+    // cars that stand at the branch and are not on their way to another.
+    const QString notTaken = QStringLiteral("not exists (select 1 from \"汽车租赁信息\" k where k.\"车牌ID\" = "
+                                            "v.\"车牌号码\" and k.\"归还日期\" > ?)");
     const RecordSet free =
         branch > 0
             ? gCurrentDb().OpenRecordset(
                   QStringLiteral(
                       "select v.\"车牌号码\" from \"车辆信息\" v join \"车辆网点\" n on n.\"车辆ID\"=v.\"ID\" "
-                      "where v.\"汽车状态\"=? and n.\"当前网点ID\"=? and not exists (select 1 from "
+                      "where v.\"汽车状态\"=? and %1 and n.\"当前网点ID\"=? and not exists (select 1 from "
                       "\"调车记录\" t where t.\"车辆ID\"=v.\"ID\" and t.\"调车状态\"=?) order by v.\"ID\" "
-                      "limit %1")
+                      "limit %2")
+                      .arg(notTaken)
                       .arg(kRuns),
-                  {status::vehicleAvailable, branch, QStringLiteral("在途")})
-            : gCurrentDb().OpenRecordset(
-                  QStringLiteral("select \"车牌号码\" from \"车辆信息\" where \"汽车状态\"=? order by \"ID\" limit %1")
-                      .arg(kRuns),
-                  {status::vehicleAvailable});
+                  {status::vehicleAvailable, currentDateTime(), branch, QStringLiteral("在途")})
+            : gCurrentDb().OpenRecordset(QStringLiteral("select \"车牌号码\" from \"车辆信息\" v where \"汽车状态\"=? "
+                                                        "and %1 order by \"ID\" limit %2")
+                                             .arg(notTaken)
+                                             .arg(kRuns),
+                                         {status::vehicleAvailable, currentDateTime()});
     if (free.RecordCount() < kRuns) {
         std::fprintf(stderr, "bench: fewer than %d free vehicles\n", kRuns);
         return false;

@@ -10,7 +10,7 @@ packages=(
   libxlsxwriter-dev zlib1g-dev libsodium-dev libsqlite3-dev libpq-dev sqlite3
   fonts-wqy-microhei
   xvfb xdotool x11-utils xauth imagemagick python3 python3-openpyxl poppler-utils
-  postgresql postgresql-client-15
+  postgresql postgresql-client-15 postgresql-15-auto-failover pg-auto-failover-cli
   cups printer-driver-cups-pdf
   qt6-translations-l10n lintian desktop-file-utils appstream librsvg2-bin file fakeroot dpkg-dev icewm
 )

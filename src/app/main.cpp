@@ -3,6 +3,7 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/register_windows.h"
+#include "app/server_wait_widgets.h"
 #include "common/command_line.h"
 #include "data/database_builder.h"
 #include "rental/core/demo_office.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     setUpApplication(app);
     installWidgetPrompts();
+    installServerWaitWidgets();
     installPasteGuard(app);
     registerAllWindows();
     setDemoOfficeMaker(rental::fillDemoOffice);

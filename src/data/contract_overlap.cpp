@@ -22,10 +22,15 @@ QString hasPeriod(const QString& r)
 
 QString lastBeforeEnd(const QString& plate, const QString& id, const QString& end)
 {
+    // The state is tested in a form no index serves: without the planner's statistics (a table
+    // filled in one transaction) the server would otherwise add the state's index, which holds
+    // every contract, to each row's lookup by plate.
+    QString period = hasPeriod(QStringLiteral("k."));
+    period.replace(QStringLiteral("k.\"合同状态\" IN"), QStringLiteral("COALESCE(k.\"合同状态\", '') IN"));
     return QStringLiteral("SELECT k.\"合同编号\", k.\"租车时间\", %1 AS e FROM \"汽车租赁信息\" k WHERE k.\"车牌ID\" = "
                           "%4 AND k.\"ID\" IS DISTINCT FROM %5 AND %2 AND (%3 IS NULL OR k.\"租车时间\" < %3) ORDER BY "
                           "k.\"租车时间\" DESC LIMIT 1")
-        .arg(periodEnd(QStringLiteral("k.")), hasPeriod(QStringLiteral("k.")), end, plate, id);
+        .arg(periodEnd(QStringLiteral("k.")), period, end, plate, id);
 }
 
 QString lastBeforeEnd()

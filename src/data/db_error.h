@@ -15,7 +15,9 @@ public:
         ReadOnly,
         CannotOpen,
         InputOutput,
-        Conflict // another workstation's transaction changed the same rows at the same moment
+        Conflict,     // another workstation's transaction changed the same rows at the same moment
+        ServerGone,   // the server went away or became read-only (a failover): nothing was stored
+        CommitInDoubt // the connection broke while the server was committing: stored or not
     };
     explicit DbError(const QString& message, Cause cause = Cause::Other)
         : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause)

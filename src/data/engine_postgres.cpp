@@ -8,12 +8,13 @@
 #include "data/db_error.h"
 #include "data/engine.h"
 #include "data/location.h"
+#include "data/postgres_connect.h"
 #include "data/postgres_errors.h"
 #include "data/postgres_text.h"
+#include "data/server_wait.h"
 #include "data/storage_failure.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSysInfo>
 #include <cstring>
 #include <libpq-fe.h>
@@ -21,37 +22,6 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-
-bool isServerLocation(const QString& location)
-{
-    const QString t = location.trimmed();
-    if (t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-        t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
-        return true;
-    // libpq's other form, "host=server dbname=carrental": a word and "=" at the start. A file
-    // name never starts so in practice, and taking such a text for a file would make a new
-    // database named after a connection string.
-    static const QRegularExpression keyValue(QStringLiteral("^[A-Za-z_]+\\s*="));
-    return keyValue.match(t).hasMatch();
-}
-
-QString serverLocationProblem(const QString& location)
-{
-    const QByteArray uri = location.trimmed().toUtf8();
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(uri.constData(), &error);
-    if (!options) {
-        const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
-        PQfreemem(error);
-        return QStringLiteral("数据库位置 %1 无效: %2").arg(locationForDisplay(location.trimmed()), reason);
-    }
-    PQconninfoFree(options);
-    const bool password = locationHoldsSecret(location);
-    if (password)
-        return QStringLiteral("数据库位置里不能写密码 (它会被存进设置文件)。请只写服务器和数据库, "
-                              "例如 postgresql://服务器/数据库, 把密码写进 ~/.pgpass。");
-    return QString();
-}
 
 namespace {
 
@@ -84,11 +54,9 @@ public:
         m_error = serverLocationProblem(location);
         if (!m_error.isEmpty())
             return;
-        const QByteArray uri = location.trimmed().toUtf8();
-        // Earlier entries are defaults that the location may override; later ones win.
-        const char* keys[] = {"connect_timeout", "fallback_application_name", "dbname", "client_encoding", nullptr};
-        const char* values[] = {"10", "carrental", uri.constData(), "UTF8", nullptr};
-        m_conn = PQconnectdbParams(keys, values, 1);
+        m_location = location.trimmed().toUtf8();
+        m_shownLocation = locationForDisplay(location.trimmed());
+        m_conn = connectOnce(m_location, 10);
         if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
             m_error = cannotConnectText(m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QString());
             close();
@@ -144,7 +112,18 @@ public:
 
     int execute(const QString& sql, const QVariantList& params) override
     {
-        const Result r = onceMoreOnConflict([&] { return run(sql, params); });
+        const bool alone = !m_inTransaction;
+        const Result r = onceMoreOnConflict([&] {
+            try {
+                return run(sql, params);
+            } catch (const DbError& e) {
+                // A statement of its own commits as it runs: cut off on the way, it may have (a
+                // server that refused it for going read-only did not run it).
+                if (alone && e.cause() == DbError::Cause::ServerGone && !linked())
+                    throw inDoubt(e);
+                throw;
+            }
+        });
         return std::atoi(PQcmdTuples(r.get()));
     }
 
@@ -163,7 +142,21 @@ public:
 
     void commit() override
     {
-        const Result r = simple("COMMIT");
+        // A transaction whose connection broke before it was asked to commit is gone whole.
+        if (!connected()) {
+            m_inTransaction = false;
+            throw lastFailure();
+        }
+        std::optional<Result> committed;
+        try {
+            committed.emplace(simple("COMMIT"));
+        } catch (const DbError& e) {
+            m_inTransaction = false;
+            if (!linked())
+                throw inDoubt(e);
+            throw;
+        }
+        const Result& r = *committed;
         m_inTransaction = false;
         // A transaction in which a statement failed ends in ROLLBACK even when asked to commit.
         if (std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
@@ -206,22 +199,50 @@ private:
 
     // After the server went away (restarted overnight, a network cut), the next action outside
     // a transaction connects again; the statement that met the cut has already failed.
+    // A server that went read-only (a primary demoted in a failover) is left for the one that
+    // takes writes now, through the location's hosts, for up to a minute (see server_wait.h).
     void requireOpen()
     {
         if (!m_conn)
             throw DbError(m_error.isEmpty() ? QStringLiteral("数据库没有连接") : m_error);
-        if (PQstatus(m_conn) == CONNECTION_OK || m_inTransaction)
+        if (connected() || m_inTransaction)
             return;
+        // Another access while this one waits for the server (a timer of a window, run by the
+        // waiting): it fails at once instead of waiting inside the wait.
+        if (m_reconnecting)
+            throw DbError(QString::fromUtf8(kReconnectingNotice), DbError::Cause::ServerGone);
+        QString why;
+        m_reconnecting = true;
+        PGconn* fresh = reconnect(m_location, m_shownLocation, &why);
+        m_reconnecting = false;
+        if (!fresh)
+            throw DbError(cannotConnectText(why));
         m_prepared.clear();
-        PQreset(m_conn);
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            throw DbError(cannotConnectText(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+        {
+            const std::lock_guard<std::mutex> lock(m_cancelLock);
+            if (m_cancel)
+                PQfreeCancel(m_cancel);
+            PQfinish(m_conn);
+            m_conn = fresh;
+            m_leaveServer = false;
+            m_cancel = PQgetCancel(m_conn);
+        }
+        PQsetNoticeReceiver(m_conn, ignoreNotice, nullptr);
         if (!setUpSession())
             throw lastFailure();
-        const std::lock_guard<std::mutex> lock(m_cancelLock);
-        if (m_cancel)
-            PQfreeCancel(m_cancel);
-        m_cancel = PQgetCancel(m_conn);
+    }
+
+    // The connection can take the next statement: open, and its server still takes writes.
+    bool connected() const { return linked() && !m_leaveServer; }
+    // The connection itself is open (the server may have refused a statement on it).
+    bool linked() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+
+    DbError inDoubt(const DbError& e) const
+    {
+        return DbError(storageFailureText(QStringLiteral("保存时与数据库服务器的连接断开了, 不能确定修改是否已保存。"
+                                                         "请重新打开记录查看后再决定是否重做。"),
+                                          e.message()),
+                       DbError::Cause::CommitInDoubt);
     }
 
     // Runs a step that changes nothing (a query outside a transaction, the start of one) once
@@ -232,21 +253,22 @@ private:
         try {
             return step();
         } catch (const DbError&) {
-            if (m_inTransaction || !m_conn || PQstatus(m_conn) == CONNECTION_OK)
+            if (m_inTransaction || !m_conn || connected())
                 throw;
         }
         return step();
     }
 
     // A statement of its own (outside a transaction) that lost a conflict with another
-    // workstation's transaction is run once more; inside a transaction the whole action is
-    // (see runWriting, session.h).
+    // workstation's transaction, or that the server refused for going read-only or away, is run
+    // once more (on the new primary); inside a transaction the whole action is (see
+    // onceMoreOnConflict, session.h).
     template <typename Step> Result onceMoreOnConflict(const Step& step)
     {
         try {
             return step();
         } catch (const DbError& e) {
-            if (m_inTransaction || e.cause() != DbError::Cause::Conflict)
+            if (m_inTransaction || (e.cause() != DbError::Cause::Conflict && e.cause() != DbError::Cause::ServerGone))
                 throw;
         }
         return step();
@@ -257,13 +279,14 @@ private:
     {
         const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         const bool gone = !m_conn || PQstatus(m_conn) != CONNECTION_OK;
-        return DbError(storageFailureText(gone ? connectionLostAdvice() : QString(), why));
+        return DbError(storageFailureText(gone ? connectionLostAdvice() : QString(), why),
+                       gone ? DbError::Cause::ServerGone : DbError::Cause::Other);
     }
 
     DbError failure(const PGresult* r) const
     {
         const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        if (!primary)
+        if (!primary || (m_conn && PQstatus(m_conn) != CONNECTION_OK))
             return lastFailure();
         QString message = QString::fromUtf8(primary);
         if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
@@ -273,6 +296,12 @@ private:
         // can be made again.
         if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
             return DbError(QStringLiteral("%1 (%2)").arg(conflictMessage(), message), DbError::Cause::Conflict);
+        // The server went read-only (demoted) or is shutting down: nothing of this was stored,
+        // and the next step looks for the server that takes writes now.
+        if (serverGoing(state)) {
+            m_leaveServer = true;
+            return DbError(storageFailureText(serverAdvice(state), message), DbError::Cause::ServerGone);
+        }
         // The office's own rules (raised by its functions) speak for themselves; anything else
         // gets its first step.
         const char* context = PQresultErrorField(r, PG_DIAG_CONTEXT);
@@ -419,6 +448,11 @@ private:
     std::mutex m_cancelLock;
     PGcancel* m_cancel = nullptr;
     QString m_error;
+    QByteArray m_location;
+    QString m_shownLocation;
+    // Set when the server said it takes no more writes; the next step connects elsewhere.
+    mutable bool m_leaveServer = false;
+    bool m_reconnecting = false;
     bool m_inTransaction = false;
     QHash<QByteArray, Prepared> m_prepared;
     int m_statements = 0;

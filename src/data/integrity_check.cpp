@@ -3,6 +3,7 @@
 #include "data/contract_overlap.h"
 #include "data/schema.h"
 #include "data/schema_differences.h"
+#include "data/schema_tables.h"
 #include "data/session.h"
 
 #include <QHash>
@@ -11,8 +12,11 @@ namespace {
 
 struct Probe
 {
-    const char* what; // the line's text, %1.. the query's columns
+    QString what; // the line's text, %1.. the query's columns
     QString sql;
+    // The table and column it reads where an older version may not have them yet.
+    QString table = {};
+    QString column = {};
 };
 
 // Values of one column that more than one row holds (an empty text names nothing).
@@ -115,6 +119,46 @@ QList<Probe> probes()
     };
 }
 
+// SQLite: whole numbers stored as a fraction or a text before the guards refused them (the
+// server's types never held one). The row is named by its key.
+QList<Probe> wholeNumberProbes()
+{
+    QList<Probe> list;
+    for (const schemadesc::Table& t : schemadesc::tables()) {
+        QStringList keyNames;
+        for (const schemadesc::Column& c : t.columns) {
+            if (c.kind == schemadesc::Kind::Key || c.kind == schemadesc::Kind::TextKey ||
+                c.kind == schemadesc::Kind::ParentKey)
+                keyNames << QString::fromUtf8(c.name);
+        }
+        if (keyNames.isEmpty() && t.primaryKey) {
+            for (const QString& column : QString::fromUtf8(t.primaryKey).split(QLatin1Char(',')))
+                keyNames << QString(column).remove(QLatin1Char('"')).trimmed();
+        }
+        // "ID 12", "名称 admin, 工作站 *"
+        QStringList key, order;
+        for (const QString& name : keyNames) {
+            key << QStringLiteral("%1 || CAST(%2 AS VARCHAR)")
+                       .arg(sqlText((key.isEmpty() ? QString() : QStringLiteral(", ")) + name + QLatin1Char(' ')),
+                            sqlName(name));
+            order << sqlName(name);
+        }
+        for (const schemadesc::Column& c : t.columns) {
+            if (!schemadesc::isWholeNumber(c.kind) || c.kind == schemadesc::Kind::Key ||
+                c.kind == schemadesc::Kind::ParentKey || key.isEmpty())
+                continue;
+            const QString table = QString::fromUtf8(t.name);
+            const QString column = QString::fromUtf8(c.name);
+            list.append({table + QStringLiteral(" (%1): ") + column + QStringLiteral(" 是 \"%2\", 不是整数"),
+                         QStringLiteral("select %1, %2 from %3 where typeof(%2) not in ('integer', 'null') order by %4")
+                             .arg(key.join(QStringLiteral(" || ")), sqlName(column), sqlName(table),
+                                  order.join(QStringLiteral(", "))),
+                         table, column});
+        }
+    }
+    return list;
+}
+
 } // namespace
 
 QStringList brokenRecordQueries()
@@ -122,19 +166,29 @@ QStringList brokenRecordQueries()
     QStringList all;
     for (const Probe& probe : probes())
         all << probe.sql;
+    for (const Probe& probe : wholeNumberProbes())
+        all << probe.sql;
     return all;
 }
 
 QStringList findBrokenRecords(clsCurrentDb& db)
 {
     QStringList lines;
-    for (const Probe& probe : probes()) {
+    QList<Probe> all = probes();
+    if (db.engine() == EngineKind::Sqlite)
+        all += wholeNumberProbes();
+    for (const Probe& probe : all) {
+        if (!probe.column.isEmpty() &&
+            db.OpenRecordset(QStringLiteral("select count(*) from pragma_table_info(?) where name = ?"),
+                             {probe.table, probe.column})
+                    .number(0, 0) == 0)
+            continue;
         const RecordSet rs = db.OpenRecordset(probe.sql);
         for (int row = 0; row < rs.RecordCount(); ++row) {
             QStringList values;
             for (int c = 0; c < rs.fieldCount(); ++c)
                 values << rs.text(row, c);
-            lines << filledIn(QString::fromUtf8(probe.what), values);
+            lines << filledIn(probe.what, values);
         }
     }
     return lines;

@@ -238,3 +238,11 @@ bool replaceForeignStoredLocation(const QString& location, const QString& reason
     askForLocation(location, Offer::ExistingOnly);
     return true;
 }
+
+bool chooseAnotherLocation(const QString& location)
+{
+    if (!confirmElsewhere(location))
+        return false;
+    askForLocation(location, Offer::ExistingOnly);
+    return true;
+}

@@ -30,3 +30,7 @@ bool isStoredLocation(const QString& location);
 // The stored location turned out to be no database of this system: tells so with the settings
 // file's path and offers to give another (stored then). True when another was given.
 bool replaceForeignStoredLocation(const QString& location, const QString& reason);
+
+// The session lost the server at location and could not reach it again: after the operator
+// confirms, asks for another existing database and stores it. True when another was given.
+bool chooseAnotherLocation(const QString& location);

@@ -17,6 +17,8 @@ QString serverAdvice(const QString& state)
                               "(见 docs/shared-database.md)。");
     if (state.startsWith(QLatin1String("08")))
         return connectionLostAdvice();
+    if (state == QLatin1String("25006"))
+        return QStringLiteral("数据库服务器刚刚变为只读 (正在切换到备用服务器), 操作没有完成。请再试一次。");
     if (state.startsWith(QLatin1String("57P")))
         return QStringLiteral("数据库服务器正在关闭或重新启动, 操作没有完成。请稍等片刻, 然后再试一次。");
     if (state == QLatin1String("55P03"))
@@ -33,6 +35,12 @@ QString serverAdvice(const QString& state)
         return QStringLiteral("数据库里缺少本程序需要的表或列。请先备份, 再用 carrental-db check 检查、carrental-db "
                               "upgrade 升级。");
     return QString();
+}
+
+bool serverGoing(const QString& state)
+{
+    return state == QLatin1String("25006") || state.startsWith(QLatin1String("57P")) ||
+           state.startsWith(QLatin1String("08"));
 }
 
 QString connectionLostAdvice()

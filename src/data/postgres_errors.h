@@ -8,6 +8,9 @@ namespace pg {
 // storage, the role's rights, a connection gone, a rule of the server's own, a table missing).
 // Empty for a failure nothing more is known of.
 QString serverAdvice(const QString& state);
+// The server takes no more of this connection's writes: it went read-only (a primary demoted
+// in a failover), is shutting down, or the connection failed. Nothing the statement did stays.
+bool serverGoing(const QString& state);
 // A connection that opened and then broke: the statement did not reach the server, or its answer
 // did not come back.
 QString connectionLostAdvice();

@@ -65,6 +65,8 @@ std::vector<SchemaObject> describe(EngineKind engine)
                 list.push_back(guard);
             for (SchemaObject& link : parentLinks(t))
                 list.push_back(link);
+            for (SchemaObject& guard : wholeNumberGuards(t))
+                list.push_back(guard);
         }
     } else {
         for (SchemaObject& guard : truncateGuards())

@@ -47,7 +47,10 @@ QString sqliteColumn(const Column& c)
                                  " AND COALESCE(strftime('%Y-%m-%d %H:%M:%S', julianday(%1)) = %1, 0)))")
                       .arg(n);
         break;
+    // A fraction or a text that is no whole number is refused by the table's whole-number guards
+    // (schema_guards.cpp), which an existing table takes as well.
     case Kind::Integer:
+    case Kind::Count:
         def = n + QStringLiteral(" INTEGER");
         break;
     case Kind::Moment:
@@ -82,8 +85,10 @@ QString postgresColumn(const Column& c)
                        .arg(sqlName(QString::fromUtf8(c.references)));
     case Kind::YesNo:
         return n + QStringLiteral(" VARCHAR NOT NULL DEFAULT '否' CHECK (%1 IN ('是', '否'))").arg(n);
+    // Whole eighths: an INTEGER would take 7.5 as 8.
     case Kind::Fuel:
-        return n + QStringLiteral(" INTEGER CHECK (%1 BETWEEN 0 AND 8)").arg(n);
+        return n + QStringLiteral(" %1 CHECK (%2 BETWEEN 0 AND 8 AND %2 = trunc(%2))")
+                       .arg(serverWholeNumberType(c.kind), n);
     case Kind::NonNegative:
         return n + QStringLiteral(" DOUBLE PRECISION CHECK (%1 NOT IN ('NaN', 'Infinity', '-Infinity') AND %1 >= 0)")
                        .arg(n);
@@ -100,8 +105,16 @@ QString postgresColumn(const Column& c)
     case Kind::Date:
         def = n + QStringLiteral(" TIMESTAMP(0) WITHOUT TIME ZONE CHECK (isfinite(%1))").arg(n);
         break;
+    // An ID stays INTEGER like the keys it names and their foreign keys: the server refuses a
+    // fraction bound to it, and rounds one typed as a literal, as into every INTEGER column.
     case Kind::Integer:
         def = n + QStringLiteral(" INTEGER");
+        break;
+    // A count in an INTEGER would take 7.5 as 8: held as a number that must be whole, in the
+    // range an INTEGER has (which also keeps NaN and the infinities out).
+    case Kind::Count:
+        def = n + QStringLiteral(" %1 CHECK (%2 = trunc(%2) AND %2 BETWEEN -2147483648 AND 2147483647)")
+                      .arg(serverWholeNumberType(c.kind), n);
         break;
     case Kind::Moment:
         def = n + QStringLiteral(" DOUBLE PRECISION");
@@ -117,6 +130,26 @@ QString postgresColumn(const Column& c)
     return def;
 }
 } // namespace
+
+bool isWholeNumber(Kind kind)
+{
+    switch (kind) {
+    case Kind::Key:
+    case Kind::ParentKey:
+    case Kind::Link:
+    case Kind::Integer:
+    case Kind::Count:
+    case Kind::Fuel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString serverWholeNumberType(Kind kind)
+{
+    return kind == Kind::Count || kind == Kind::Fuel ? QStringLiteral("NUMERIC") : QString();
+}
 
 SchemaObject tableObject(const Table& t, EngineKind engine)
 {

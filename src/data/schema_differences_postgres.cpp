@@ -4,6 +4,7 @@
 #include "data/contract_overlap.h"
 #include "data/schema_difference_lines.h"
 #include "data/schema_server_objects.h"
+#include "data/schema_tables.h"
 #include "data/session.h"
 
 #include <QRegularExpression>
@@ -57,6 +58,27 @@ QString nameOf(const QString& key)
 {
     return key.section(QLatin1Char('|'), 2);
 }
+// The columns whose type keeps a whole number whole, by their type's name.
+void wholeNumberTypes(clsCurrentDb& db, const QString& table, QStringList& lines)
+{
+    for (const schemadesc::Table& t : schemadesc::tables()) {
+        if (QString::fromUtf8(t.name) != table)
+            continue;
+        for (const schemadesc::Column& c : t.columns) {
+            const QString type = schemadesc::serverWholeNumberType(c.kind).toLower();
+            if (type.isEmpty())
+                continue;
+            const RecordSet rs = db.OpenRecordset(
+                QStringLiteral("select data_type from information_schema.columns where table_name = ? and "
+                               "column_name = ? and table_schema = current_schema()"),
+                {table, QString::fromUtf8(c.name)});
+            if (rs.RecordCount() > 0 && rs.text(0, 0) != type)
+                lines << QStringLiteral("表 \"%1\" 的列 \"%2\" 是 %3, 应为 %4")
+                             .arg(table, QString::fromUtf8(c.name), rs.text(0, 0), type);
+        }
+    }
+}
+
 } // namespace
 
 QStringList postgresNameDifferences(clsCurrentDb& db)
@@ -109,6 +131,7 @@ QStringList postgresNameDifferences(clsCurrentDb& db)
                            QStringLiteral("select column_name from information_schema.columns where table_name = ? "
                                           "and table_schema = current_schema()"),
                            lines);
+            wholeNumberTypes(db, o.name, lines);
             break;
         case SchemaObjectType::View:
             break;
@@ -157,8 +180,16 @@ std::vector<SchemaDifference> postgresDefinitionDifferences(clsCurrentDb& db)
     std::vector<SchemaDifference> list;
     for (auto it = described.definitions.constBegin(); it != described.definitions.constEnd(); ++it) {
         const QString& key = it.key();
-        const bool constraint = kindOf(key) == QLatin1String("约束");
+        const bool constraint = kindOf(key) == QStringLiteral("约束");
         const auto found = live.definitions.constFind(key);
+        if (kindOf(key) == QStringLiteral("列")) {
+            // A column's type is given back without casts: compared as it stands.
+            if (found != live.definitions.constEnd() && *found != *it)
+                list.push_back({QStringLiteral("表 \"%1\" 的列 \"%2\" 是 %3, 应为 %4")
+                                    .arg(key.section(QLatin1Char('|'), 1, 1), nameOf(key), *found, *it),
+                                described.remakes.value(key)});
+            continue;
+        }
         if (found == live.definitions.constEnd()) {
             if (key == contractExclusion && overlapsStored)
                 continue;

@@ -65,6 +65,34 @@ std::vector<SchemaObject> replaceGuards(const Table& t)
                   QStringLiteral("x.%1 IS NOT OLD.%1 AND (%2)").arg(id, onUpdate.join(QStringLiteral(" OR "))))};
 }
 
+std::vector<SchemaObject> wholeNumberGuards(const Table& t)
+{
+    const QString table = QString::fromUtf8(t.name);
+    QStringList refusals, columns;
+    for (const Column& c : t.columns) {
+        if (c.kind != Kind::Integer && c.kind != Kind::Count)
+            continue;
+        const QString name = QString::fromUtf8(c.name);
+        columns << sqlName(name);
+        refusals << QStringLiteral("  SELECT RAISE(ABORT, %1) WHERE typeof(NEW.%2) NOT IN ('integer', 'null');\n")
+                        .arg(sqlText(QStringLiteral("%1 的 %2 必须是整数!").arg(table, name)), sqlName(name));
+    }
+    if (columns.isEmpty())
+        return {};
+    const auto guard = [&](const QString& suffix, const QString& moment) {
+        SchemaObject o;
+        o.type = SchemaObjectType::Trigger;
+        o.name = QStringLiteral("cr_%1_whole_numbers_%2").arg(QString::fromUtf8(t.alias), suffix);
+        o.table = table;
+        o.create = QStringLiteral("CREATE TRIGGER \"%1\" %2 ON %3 BEGIN\n%4END")
+                       .arg(o.name, moment, sqlName(table), refusals.join(QString()));
+        return o;
+    };
+    return {
+        guard(QStringLiteral("insert"), QStringLiteral("BEFORE INSERT")),
+        guard(QStringLiteral("update"), QStringLiteral("BEFORE UPDATE OF %1").arg(columns.join(QStringLiteral(", "))))};
+}
+
 std::vector<SchemaObject> truncateGuards()
 {
     std::vector<SchemaObject> list;

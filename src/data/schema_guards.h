@@ -14,6 +14,10 @@ namespace schemadesc {
 // their delete triggers: these refuse a new row or a change that would meet another row's key
 // or unique column, before anything is deleted.
 std::vector<SchemaObject> replaceGuards(const Table& t);
+// SQLite stores a fraction or any text in an INTEGER column: these refuse, on insert and on a
+// change, a value of a whole-number ID or count (Kind::Integer, Kind::Count) that the column's
+// affinity did not make an integer. Its key, links and fuel are refused by their own rules.
+std::vector<SchemaObject> wholeNumberGuards(const Table& t);
 // PostgreSQL's TRUNCATE empties a table without its row triggers: refused on every table.
 std::vector<SchemaObject> truncateGuards();
 // SQLite: a row that belongs to another (a ParentKey) needs that row, and goes when it goes.

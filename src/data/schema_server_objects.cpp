@@ -3,6 +3,7 @@
 #include "data/contract_overlap.h"
 #include "data/reservation_table.h"
 #include "data/schema.h"
+#include "data/schema_tables.h"
 #include "data/session.h"
 
 #include <QRegularExpression>
@@ -59,6 +60,26 @@ ServerObjects readServerObjects(clsCurrentDb& db, const QString& schema)
              if (rs.text(r, 3) != QLatin1String("t"))
                  s.drops.insert(key, QStringLiteral("DROP INDEX IF EXISTS %1").arg(sqlName(rs.text(r, 0))));
          });
+    // The type of each column whose type holds a rule: an INTEGER where a whole number is kept as
+    // NUMERIC would round a fraction instead of refusing it.
+    QStringList typed;
+    for (const schemadesc::Table& t : schemadesc::tables()) {
+        for (const schemadesc::Column& c : t.columns) {
+            if (!schemadesc::serverWholeNumberType(c.kind).isEmpty())
+                typed << sqlText(QString::fromUtf8(t.name) + QLatin1Char('.') + QString::fromUtf8(c.name));
+        }
+    }
+    read(QStringLiteral("select t.relname, a.attname, format_type(a.atttypid, a.atttypmod) from pg_attribute a join "
+                        "pg_class t on t.oid = a.attrelid where t.relnamespace = %1 and t.relkind = 'r' and a.attnum > "
+                        "0 and not a.attisdropped and t.relname || '.' || a.attname in (%2)")
+             .arg(schema, typed.join(QLatin1Char(','))),
+         [&](const RecordSet& rs, int r) {
+             const QString key = QStringLiteral("列|%1|%2").arg(rs.text(r, 0), rs.text(r, 1));
+             const QString column = sqlName(rs.text(r, 1));
+             s.definitions.insert(key, rs.text(r, 2));
+             s.remakes.insert(key, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%3")
+                                       .arg(sqlName(rs.text(r, 0)), column, rs.text(r, 2)));
+         });
     read(QStringLiteral("select t.relname, g.tgname, pg_get_triggerdef(g.oid), g.tgenabled from pg_trigger g join "
                         "pg_class t on t.oid = g.tgrelid where not g.tgisinternal and t.relnamespace = %1 and %2")
              .arg(schema, ours),
@@ -79,8 +100,11 @@ ServerObjects readServerObjects(clsCurrentDb& db, const QString& schema)
              s.definitions.insert(key, plain(rs.text(r, 1)));
              s.drops.insert(key, QStringLiteral("DROP FUNCTION IF EXISTS %1 CASCADE").arg(rs.text(r, 2)));
          });
+    // An extension's views (pg_stat_statements, which a failover manager installs) are the
+    // extension's, not the office's.
     read(QStringLiteral("select c.relname, pg_get_viewdef(c.oid) from pg_class c where c.relkind in ('v', 'm') and "
-                        "c.relnamespace = %1")
+                        "c.relnamespace = %1 and not exists (select 1 from pg_depend d where d.classid = "
+                        "'pg_class'::regclass and d.objid = c.oid and d.deptype = 'e')")
              .arg(schema),
          [&](const RecordSet& rs, int r) {
              const QString key = QStringLiteral("视图||%1").arg(rs.text(r, 0));

@@ -13,7 +13,7 @@ struct ServerObjects
 {
     QHash<QString, QString> definitions; // key -> definition without schema names
     QHash<QString, QString> drops;       // key -> the statement that takes it away
-    QHash<QString, QString> remakes;     // key -> the statement that makes it (constraints)
+    QHash<QString, QString> remakes;     // key -> the statement that makes it (constraints, column types)
     QHash<QString, QString> enabled;     // trigger key -> pg_trigger.tgenabled
 };
 

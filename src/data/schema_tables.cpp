@@ -88,7 +88,7 @@ const Table kTables[] = {
      "sign_in_failures",
      {{"名称", Kind::Text, nullptr, true},
       {"工作站", Kind::Text, "'*'", true},
-      {"失败次数", Kind::Integer, "0", true},
+      {"失败次数", Kind::Count, "0", true},
       {"等待到", Kind::Moment, "0", true}},
      false,
      3,

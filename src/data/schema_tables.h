@@ -18,7 +18,8 @@ enum class Kind
     LongText,
     Number,     // an amount: checked to be a number
     Date,       // a moment of the business: checked to be a real date and time
-    Integer,    // a count, unchecked
+    Integer,    // a whole number that names a row by its ID (no fraction on either engine)
+    Count,      // a whole number that counts (no fraction on either engine)
     Moment,     // seconds as a real number, unchecked
     Stamp,      // a date and time written by the program itself, unchecked
     ParentKey,  // the key of the row it belongs to, in the table `references` names (its "ID")
@@ -65,5 +66,14 @@ std::span<const Table> tables();
 QString aliasOf(const QString& table);
 // The table as the engine makes it, with its columns' definitions.
 SchemaObject tableObject(const Table& t, EngineKind engine);
+
+// Whether a column of the kind holds whole numbers only: a key, a link, an ID named, a count,
+// a tank's eighths.
+bool isWholeNumber(Kind kind);
+// The column's type on the server where a fraction given as a literal would otherwise be
+// rounded into it (an INTEGER column takes 7.5 as 8): NUMERIC with a check, for a whole number
+// that is neither a key nor names a row (those stay INTEGER, as their foreign keys need).
+// Empty for every other column.
+QString serverWholeNumberType(Kind kind);
 
 } // namespace schemadesc

@@ -20,8 +20,9 @@ constexpr int kFirstVersion = 1;
 // database, the rules checked against the description, failed sign-ins per workstation; 7: the
 // rules hold at any isolation, a master's ID kept while rows name it, a picked-up booking names
 // its contract, what became of a booking's advance, bookings kept off late cars, the paper as
-// signed kept with the contract's terms; 8: the chain of branches, where each car is, transfers
-// between branches and one-way fees.
+// signed kept with the contract's terms; 8: a whole number takes no fraction on either engine,
+// the overlap check finds a car's last contract by the plate's index alone; the chain of
+// branches, where each car is, transfers between branches and one-way fees.
 constexpr int kNewestVersion = 8;
 
 void storeVersion(clsCurrentDb& db, int version)

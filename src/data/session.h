@@ -108,9 +108,14 @@ private:
     bool m_done = false;
 };
 
-// Runs attempt, a whole writing transaction, once more when it lost a conflict with another
-// workstation's transaction (DbError::Cause::Conflict); the second conflict is thrown. Inside an
-// outer transaction nothing is run again: the outer action is the one to repeat.
+// Runs attempt, a whole writing transaction, once more when nothing of it stayed and it can be
+// made again: it lost a conflict with another workstation's transaction
+// (DbError::Cause::Conflict), or its server went read-only or away before the commit
+// (ServerGone: the second attempt runs in a new transaction on the server that takes writes now).
+// The second failure is thrown. A commit whose answer never came (CommitInDoubt) is not
+// repeated here: only the action knows how to look for what it stored (see
+// rental::inTransaction). Inside an outer transaction nothing is run again: the outer action is
+// the one to repeat.
 template <typename Attempt> auto onceMoreOnConflict(clsCurrentDb& db, const Attempt& attempt) -> decltype(attempt())
 {
     if (db.inTransaction())
@@ -118,7 +123,7 @@ template <typename Attempt> auto onceMoreOnConflict(clsCurrentDb& db, const Atte
     try {
         return attempt();
     } catch (const DbError& e) {
-        if (e.cause() != DbError::Cause::Conflict)
+        if (e.cause() != DbError::Cause::Conflict && e.cause() != DbError::Cause::ServerGone)
             throw;
     }
     return attempt();

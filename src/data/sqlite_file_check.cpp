@@ -76,6 +76,8 @@ QString sqliteOpenFailure(const QString& path, const DbError& error)
     }
     case DbError::Cause::Other:
     case DbError::Cause::Conflict:
+    case DbError::Cause::ServerGone:
+    case DbError::Cause::CommitInDoubt:
         break;
     }
     return QString();

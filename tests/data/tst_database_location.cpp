@@ -128,6 +128,8 @@ private Q_SLOTS:
             << QStringLiteral("host=127.0.0.1 port=1 user=cr_clerk password=geh\\ eim dbname=carrental");
         QTest::newRow("several hosts") << QStringLiteral(
             "postgresql://office:geheim@127.0.0.1:1,127.0.0.2:2/carrental");
+        QTest::newRow("several hosts, key=value")
+            << QStringLiteral("host=127.0.0.1,127.0.0.2 port=1,2 password=geheim dbname=carrental");
     }
     void serverLocationWithPasswordIsRefused()
     {
@@ -178,6 +180,8 @@ private Q_SLOTS:
             "host=x application_name='front desk'");
         row("several hosts", "postgresql://office:geheim@db1:5432,db2:5433/carrental?target_session_attrs=read-write",
             "postgresql://office@db1:5432,db2:5433/carrental?target_session_attrs=read-write");
+        row("several hosts, key=value", "host=db1,db2 port=5432,5433 password=geheim dbname=carrental",
+            "host=db1,db2 port=5432,5433 dbname=carrental");
         row("socket folder", "postgresql://office:geheim@/carrental?host=/run/pg",
             "postgresql://office@/carrental?host=/run/pg");
         row("key password", "postgresql://server/carrental?sslpassword=geheim", "postgresql://server/carrental");

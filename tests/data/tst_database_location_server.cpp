@@ -249,16 +249,21 @@ private Q_SLOTS:
     }
 
     // A reachable server database is a location like a file: stored as typed, found again, and
-    // opened by the session. Both by TCP and by the server's socket folder.
+    // opened by the session. By TCP, by the server's socket folder, and through a list of hosts
+    // whose first is down (a primary's machine dead, its standby serving), in both forms.
     void serverLocationIsStoredAndUsed_data()
     {
         QTest::addColumn<bool>("socket");
-        QTest::newRow("tcp") << false;
-        QTest::newRow("socket folder") << true;
+        QTest::addColumn<QString>("hosts");
+        QTest::newRow("tcp") << false << QString();
+        QTest::newRow("socket folder") << true << QString();
+        QTest::newRow("several hosts") << false << QStringLiteral("uri");
+        QTest::newRow("several hosts, key=value") << false << QStringLiteral("key=value");
     }
     void serverLocationIsStoredAndUsed()
     {
         QFETCH(bool, socket);
+        QFETCH(QString, hosts);
         if (!availableEngines().contains(QStringLiteral("postgres")))
             QSKIP("no PostgreSQL test server (CARRENTAL_TEST_PG)");
         const TestDatabase server(QStringLiteral("postgres"), false, false);
@@ -272,6 +277,17 @@ private Q_SLOTS:
                            .arg(url.userName(), url.path(), folder)
                            .arg(url.port());
         }
+        const QUrl url(location);
+        if (hosts == QLatin1String("uri"))
+            location = QStringLiteral("postgresql://%1@127.0.0.1:1,%2:%3%4")
+                           .arg(url.userName(), url.host())
+                           .arg(url.port())
+                           .arg(url.path());
+        else if (hosts == QLatin1String("key=value"))
+            location = QStringLiteral("host=127.0.0.1,%1 port=1,%2 user=%3 dbname=%4")
+                           .arg(url.host())
+                           .arg(url.port())
+                           .arg(url.userName(), url.path().mid(1));
         QVERIFY(locationExists(location));
         PromptScript prompts;
         prompts.reply(QStringLiteral("  ") + location + QStringLiteral(" "));

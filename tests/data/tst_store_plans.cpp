@@ -6,6 +6,7 @@
 // PostgreSQL the same statements are planned with sequential scans disfavoured, so a scan left over is one no index can
 // serve.
 #include "../windows/editors/editor_fixture.h"
+#include "data/contract_overlap.h"
 #include "data/integrity_check.h"
 #include "data/schema.h"
 #include "data/schema_names.h"
@@ -324,6 +325,41 @@ private Q_SLOTS:
                          !text.contains(QStringLiteral("Seq Scan")) && !text.startsWith(QStringLiteral("SCAN")),
                      qPrintable(sql + QStringLiteral("\n    ") + text));
         }
+    }
+
+    // The server's overlap check looks up one car's last contract by the plate's index, also on
+    // a table filled in one transaction and never analysed: joined with the state's index, which
+    // holds every contract, each row's check read them all (a million contracts loaded in hours).
+    void overlapLookupKeepsToThePlate()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine == QLatin1String("sqlite"))
+            QSKIP("the SQLite trigger's statements are planned by noTriggerScansAGrowingTable");
+        QFETCH_GLOBAL(bool, statistics);
+        // The statistics of the empty table (as a new database has them), or none; then the rows.
+        TestDatabase test(engine, false);
+        gCurrentDb().executeScript(QStringLiteral("ANALYZE"));
+        useStatistics(test, statistics);
+        gCurrentDb().executeScript(QStringLiteral(
+            "SET session_replication_role = replica; INSERT INTO \"汽车租赁信息\" (\"合同编号\", \"车牌ID\", "
+            "\"客户ID\", "
+            "\"租赁模式\", \"租车时间\", \"归还日期\", \"合同状态\") SELECT 'HT-BULK-' || i, '京Z' || (i % 1000), "
+            "'c', '日租', TIMESTAMP '2015-01-01' + (i / 1000) * INTERVAL '1 day', TIMESTAMP '2015-01-01' + (i / 1000) "
+            "* INTERVAL '1 day' + INTERVAL '20 hours', '归还' FROM generate_series(1, 60000) i; "
+            "SET session_replication_role = DEFAULT"));
+        const QString sql =
+            overlap::lastBeforeEnd(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("CAST(? AS TIMESTAMP(0))"));
+        const RecordSet plan = gCurrentDb().OpenRecordset(
+            QStringLiteral("EXPLAIN ") + sql, {QStringLiteral("京Z5"), 1, QDateTime(QDate(2015, 6, 1), QTime(9, 0)),
+                                               QDateTime(QDate(2015, 6, 1), QTime(9, 0))});
+        QStringList lines;
+        for (int r = 0; r < plan.RecordCount(); ++r)
+            lines << plan.text(r, 0).trimmed();
+        const QString text = lines.join(QStringLiteral("; "));
+        QVERIFY2(text.contains(QStringLiteral("ix汽车租赁信息_车牌ID_租车时间")) &&
+                     !text.contains(QStringLiteral("ix汽车租赁信息_合同状态")) &&
+                     !text.contains(QStringLiteral("Seq Scan")),
+                 qPrintable(text));
     }
 
     // carrental-db check reads each growing table a bounded number of times: no probe looks a

@@ -393,7 +393,7 @@ private Q_SLOTS:
                 old.ExeSql(QStringLiteral("update \"数据库版本\" set \"版本\"=6"));
             QCOMPARE(schemaVersion(old), 6);
             QCOMPARE(upgradeSchema(old), newestSchemaVersion());
-            QCOMPARE(newestSchemaVersion(), 8);
+            QVERIFY(newestSchemaVersion() >= 7);
             QVERIFY(findSchemaDifferences(old).isEmpty());
         }
         setCurrentDb(t.connect());

@@ -233,14 +233,27 @@ private Q_SLOTS:
                                       .arg(QString::fromUtf8(table), old.engine() == EngineKind::Postgres
                                                                          ? QStringLiteral(" CASCADE")
                                                                          : QString()));
-            for (const char* trigger :
-                 {"cr_contract_terms_place_insert", "cr_contract_terms_place_update",
-                  "cr_contract_terms_returned_insert", "cr_contract_terms_returned_update",
-                  "cr_contract_terms_branch_insert", "cr_contract_terms_branch_update", "cr_reservation_branch_insert",
-                  "cr_reservation_branch_update", "cr_reservation_pickup_branch_insert",
-                  "cr_reservation_pickup_branch_update", "cr_vehicle_place_new", "cr_vehicle_transfer_delete",
-                  "cr_contract_branch_insert", "cr_contract_branch_update", "cr_vehicle_id_named_by_vehicle_branch",
-                  "cr_vehicle_id_named_by_transfer", "cr_vehicle_branch_follows_parent"}) {
+            for (const char* trigger : {"cr_contract_terms_place_insert",
+                                        "cr_contract_terms_place_update",
+                                        "cr_contract_terms_returned_insert",
+                                        "cr_contract_terms_returned_update",
+                                        "cr_contract_terms_branch_insert",
+                                        "cr_contract_terms_branch_update",
+                                        "cr_reservation_branch_insert",
+                                        "cr_reservation_branch_update",
+                                        "cr_reservation_pickup_branch_insert",
+                                        "cr_reservation_pickup_branch_update",
+                                        "cr_vehicle_place_new",
+                                        "cr_vehicle_transfer_delete",
+                                        "cr_contract_branch_insert",
+                                        "cr_contract_branch_update",
+                                        "cr_vehicle_id_named_by_vehicle_branch",
+                                        "cr_vehicle_id_named_by_transfer",
+                                        "cr_vehicle_branch_follows_parent",
+                                        "cr_contract_terms_whole_numbers_insert",
+                                        "cr_contract_terms_whole_numbers_update",
+                                        "cr_reservation_whole_numbers_insert",
+                                        "cr_reservation_whole_numbers_update"}) {
                 if (old.engine() == EngineKind::Sqlite)
                     old.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS \"%1\"").arg(QString::fromUtf8(trigger)));
             }

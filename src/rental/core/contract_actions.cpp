@@ -26,13 +26,30 @@ ActionResult failure(ActionError error, const QString& message)
 
 ActionResult inTransaction(clsCurrentDb& db, const std::function<ActionResult()>& action)
 {
+    return inTransaction(db, action, {});
+}
+
+ActionResult inTransaction(clsCurrentDb& db, const std::function<ActionResult()>& action,
+                           const std::function<bool()>& stored)
+{
     try {
         return onceMoreOnConflict(db, [&] {
-            WriteTransaction tx(db);
-            ActionResult result = action();
-            if (result.ok())
-                tx.commit();
-            return result;
+            try {
+                WriteTransaction tx(db);
+                ActionResult result = action();
+                if (result.ok())
+                    tx.commit();
+                return result;
+            } catch (const DbError& e) {
+                if (e.cause() != DbError::Cause::CommitInDoubt || !stored || db.inTransaction())
+                    throw;
+                // Asked of the server that takes writes now (the question connects again):
+                // found, the commit went through before the cut; not found, nothing of it
+                // stayed and it is made once more.
+                if (stored())
+                    return ActionResult{};
+                throw DbError(e.message(), DbError::Cause::ServerGone);
+            }
         });
     } catch (const DbError& e) {
         return failure(ActionError::Database, QStringLiteral("数据库操作失败: ") + e.message());
@@ -115,33 +132,40 @@ ActionResult changedFailure(const QString& column)
 ActionResult changeOpenContract(clsCurrentDb& db, qint64 id, const QString& logAction, const LoadedContract& loaded,
                                 const QString& notOpenMessage, const QString& assignments, QVariantList values,
                                 const std::function<ActionResult(const StoredContract&)>& check = {},
-                                const std::function<void(const StoredContract&)>& after = {})
+                                const std::function<void(const StoredContract&)>& after = {},
+                                const std::function<bool()>& stored = {})
 {
-    return inTransaction(db, [&]() -> ActionResult {
-        const StoredContract stored = readContract(db, id);
-        if (!stored.found)
-            return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
-        if (stored.state != status::contractOpen)
-            return failure(ActionError::ContractNotOpen, notOpenMessage);
-        if (const QString changed = changedSince(db, id, loaded); !changed.isEmpty())
-            return changedFailure(changed);
-        if (check) {
-            if (ActionResult refused = check(stored); !refused.ok())
-                return refused;
-        }
-        const RowTexts before = readRowTexts(db, kContracts, id);
-        values << id << status::contractOpen << stored.plate;
-        const int changed = db.ExeSql(QStringLiteral("update \"汽车租赁信息\" set %1 where \"ID\"=? and \"合同状态\"=? "
-                                                     "and COALESCE(\"车牌ID\",'')=?")
-                                          .arg(assignments),
-                                      values);
-        if (changed == 0)
-            return contractProblem(db, id, notOpenMessage);
-        logRecordChange(db, kContracts, id, logAction, before, readRowTexts(db, kContracts, id));
-        if (after)
-            after(stored);
-        return {};
-    });
+    return inTransaction(
+        db,
+        [&]() -> ActionResult {
+            const StoredContract stored = readContract(db, id);
+            if (!stored.found)
+                return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
+            if (stored.state != status::contractOpen)
+                return failure(ActionError::ContractNotOpen, notOpenMessage);
+            if (const QString changed = changedSince(db, id, loaded); !changed.isEmpty())
+                return changedFailure(changed);
+            if (check) {
+                if (ActionResult refused = check(stored); !refused.ok())
+                    return refused;
+            }
+            const RowTexts before = readRowTexts(db, kContracts, id);
+            // A copy per attempt: a repeated attempt binds the same values again.
+            QVariantList bound = values;
+            bound << id << status::contractOpen << stored.plate;
+            const int changed =
+                db.ExeSql(QStringLiteral("update \"汽车租赁信息\" set %1 where \"ID\"=? and \"合同状态\"=? "
+                                         "and COALESCE(\"车牌ID\",'')=?")
+                              .arg(assignments),
+                          bound);
+            if (changed == 0)
+                return contractProblem(db, id, notOpenMessage);
+            logRecordChange(db, kContracts, id, logAction, before, readRowTexts(db, kContracts, id));
+            if (after)
+                after(stored);
+            return {};
+        },
+        stored);
 }
 
 // Who may drive and what may be driven until the planned return, with the dates; the database
@@ -252,6 +276,16 @@ bool numberTaken(clsCurrentDb& db, const QString& number)
                .RecordCount() > 0;
 }
 
+// The rent-out whose commit went unanswered is on the server: its number, for its car, from
+// its moment.
+bool contractStored(clsCurrentDb& db, const ContractValues& c)
+{
+    return db.OpenRecordset(QStringLiteral("select \"ID\" from \"汽车租赁信息\" where \"合同编号\"=? and \"车牌ID\"=? "
+                                           "and \"租车时间\"=?"),
+                            {c.number, c.plate, c.start})
+               .RecordCount() > 0;
+}
+
 // Inside the renting transaction.
 ActionResult storeNewContract(clsCurrentDb& db, const ContractValues& c)
 {
@@ -307,29 +341,36 @@ ActionResult storeNewContract(clsCurrentDb& db, const ContractValues& c)
 
 ActionResult rentOut(clsCurrentDb& db, const ContractValues& c)
 {
-    return inTransaction(db, [&]() -> ActionResult {
-        if (numberTaken(db, c.number))
-            return failure(ActionError::NumberTaken, QStringLiteral("合同编号 %1 已经存在, 请重新添加!").arg(c.number));
-        return storeNewContract(db, c);
-    });
+    return inTransaction(
+        db,
+        [&]() -> ActionResult {
+            if (numberTaken(db, c.number))
+                return failure(ActionError::NumberTaken,
+                               QStringLiteral("合同编号 %1 已经存在, 请重新添加!").arg(c.number));
+            return storeNewContract(db, c);
+        },
+        [&] { return contractStored(db, c); });
 }
 
 ActionResult rentOutNumbered(clsCurrentDb& db, ContractValues& c, const QDateTime& at)
 {
-    return inTransaction(db, [&]() -> ActionResult {
-        // Read inside the transaction, which the other workstations' writes wait for: the
-        // number found free stays free until this contract holds it.
-        QDateTime moment = at;
-        c.number = GetTimeStampNo(moment);
-        for (int tries = 0; numberTaken(db, c.number); ++tries) {
-            if (tries == 3600)
-                return failure(ActionError::NumberTaken,
-                               QStringLiteral("合同编号 %1 已经存在, 请重新添加!").arg(c.number));
-            moment = moment.addSecs(1);
+    return inTransaction(
+        db,
+        [&]() -> ActionResult {
+            // Read inside the transaction, which the other workstations' writes wait for: the
+            // number found free stays free until this contract holds it.
+            QDateTime moment = at;
             c.number = GetTimeStampNo(moment);
-        }
-        return storeNewContract(db, c);
-    });
+            for (int tries = 0; numberTaken(db, c.number); ++tries) {
+                if (tries == 3600)
+                    return failure(ActionError::NumberTaken,
+                                   QStringLiteral("合同编号 %1 已经存在, 请重新添加!").arg(c.number));
+                moment = moment.addSecs(1);
+                c.number = GetTimeStampNo(moment);
+            }
+            return storeNewContract(db, c);
+        },
+        [&] { return contractStored(db, c); });
 }
 
 QString contractChangedMessage(clsCurrentDb& db, qint64 contractId, const LoadedContract& loaded)
@@ -432,7 +473,8 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
                        "\"其它费用\"=?,\"备注\"=?"),
         {s.actualFee, status::contractReturned, orNull(s.customer), orNull(s.mode), s.start, s.plannedReturn,
          orNull(s.papers), s.returnDate, s.fuel, s.fine, s.repair, s.overtimeHours, s.other, orNull(s.note)},
-        conditionFits, [&](const StoredContract& stored) {
+        conditionFits,
+        [&](const StoredContract& stored) {
             ContractTerms terms = termsFor(db, contractId, stored, stored.plate, s.customer);
             terms.settledAt = currentDateTime();
             terms.settledBy = gUserName;
@@ -454,6 +496,13 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
             terms.oneWayFee = charge->fee;
             writeContractTerms(db, terms);
             recordCondition(stored);
+        },
+        [&] {
+            // The settlement whose commit went unanswered: the contract returned on its date.
+            return db.OpenRecordset(QStringLiteral("select \"ID\" from \"汽车租赁信息\" where \"ID\"=? and "
+                                                   "\"合同状态\"=? and \"归还日期\"=?"),
+                                    {contractId, status::contractReturned, s.returnDate})
+                       .RecordCount() > 0;
         });
 }
 

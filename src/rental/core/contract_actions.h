@@ -110,6 +110,12 @@ struct ActionResult
 ActionResult failure(ActionError error, const QString& message);
 // Runs the action in one transaction; a refused step or a database error undoes all of it.
 ActionResult inTransaction(clsCurrentDb& db, const std::function<ActionResult()>& action);
+// The same for an action that can tell afterwards whether it is stored: when the connection
+// broke while the server was committing it (a failover), stored() asks the server that takes
+// writes now. Found, the action succeeded; not found, it is made once more in a new transaction.
+// Never stored twice.
+ActionResult inTransaction(clsCurrentDb& db, const std::function<ActionResult()>& action,
+                           const std::function<bool()>& stored);
 
 // What a contract window loaded: each column of its field table with the text it had then
 // (trimmed, as the record set reads it). A save or a settlement given it refuses with

@@ -224,6 +224,7 @@ bool EditorWindow::write(Action action, const QString& failurePrefix)
                     const RecordSet added = db.OpenRecordset(sql, params);
                     written = static_cast<qint64>(added.number(0, 0));
                     logAdded(db, added);
+                    refusal = afterAdd(db, *written);
                 } else {
                     refusal = runLogged(db, action, sql, params);
                 }

@@ -69,6 +69,9 @@ protected:
     // Runs inside the action's transaction before the record's own statement. A returned text
     // refuses the action: the transaction is rolled back and the text shown.
     virtual std::optional<QString> beforeWrite(Action action, clsCurrentDb& db);
+    // Runs inside the adding transaction once the new record (key id) is stored. A returned text
+    // refuses the action as beforeWrite's does.
+    virtual std::optional<QString> afterAdd(clsCurrentDb& db, qint64 id) { return std::nullopt; }
     // A refusal of "添加" the window makes once the fields pass their checks and before the
     // drop-down lists are checked; nothing by default. beforeWrite still decides in the
     // transaction.

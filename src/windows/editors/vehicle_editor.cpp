@@ -1,5 +1,6 @@
 #include "windows/editors/vehicle_editor.h"
 
+#include "data/branch_table.h"
 #include "data/session.h"
 #include "windows/editors/master_editors.h"
 #include "windows/support/window_utils.h"
@@ -50,6 +51,15 @@ std::optional<QString> VehicleEditor::refusalBeforeAdd()
     // place is no free place any more.
     if (plateTaken(value(kPlate)))
         return kPlateTaken;
+    return std::nullopt;
+}
+
+std::optional<QString> VehicleEditor::afterAdd(clsCurrentDb& db, qint64 id)
+{
+    const std::optional<qint64> branch = workstationBranchId(db);
+    if (!branch)
+        return workstationBranchProblem(db);
+    placeNewVehicle(db, id, *branch);
     return std::nullopt;
 }
 

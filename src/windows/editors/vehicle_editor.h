@@ -16,6 +16,8 @@ protected:
     void afterLoad() override;
     std::optional<QString> beforeWrite(Action action, clsCurrentDb& db) override;
     std::optional<QString> refusalBeforeAdd() override;
+    // A new car belongs to, and is at, the workstation's branch.
+    std::optional<QString> afterAdd(clsCurrentDb& db, qint64 id) override;
 
 private:
     // Whether another vehicle has this plate (an empty plate never counts).

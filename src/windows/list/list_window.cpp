@@ -1,5 +1,7 @@
 #include "windows/list/list_window.h"
 
+#include "data/server_wait.h"
+
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/background_read.h"
@@ -188,6 +190,25 @@ void ListWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeGrid();
+}
+
+void ListWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    readAgainAfterReconnection();
+}
+
+void ListWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        readAgainAfterReconnection();
+}
+
+void ListWindow::readAgainAfterReconnection()
+{
+    if (m_readAtReconnection >= 0 && m_readAtReconnection != reconnectionCount() && !isReading())
+        DataRefresh();
 }
 
 void ListWindow::placeGrid()

@@ -67,13 +67,21 @@ public Q_SLOTS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A list read before the session lost its server and connected again (a failover) is read
+    // again when it is next shown or its window next becomes active.
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
+    void readAgainAfterReconnection();
     void buildReadingLine();
     // The read's handlers: the first rows replace those on show; later ones are added.
     void takeRows(RecordSet rows, int firstRow);
     void readFinished(const QString& error, const QString& marksError);
+    // The end of a read of the page before: its caption, or the page on show kept when nothing
+    // older came (complete: the read was not refused or cut off).
+    void olderReadFinished(bool complete);
     void stopReading();
     void showReading();
     // While rows are coming in, an action on all of them (filter, sort, print) waits for them,
@@ -94,7 +102,8 @@ private:
     void setColumnText(const QString& name);
 
     ListWindowEntry m_entry;
-    QString m_listQuery; // set by the first refresh
+    int m_readAtReconnection = -1; // reconnectionCount() at the last refresh
+    QString m_listQuery;           // set by the first refresh
     QVariantList m_listParams;
     QString m_caption; // the caption on show, without its tag; what 打印 heads its pages with
     RecordSetModel* m_model = nullptr;
@@ -122,6 +131,13 @@ private:
     QStringList m_waitingWhat;
     struct BusyCursor;
     std::unique_ptr<BusyCursor> m_busy;
+    // While the page before is read: what read the page on show, kept for when nothing older comes.
+    struct OlderFrom
+    {
+        QString query;
+        QVariantList params;
+    };
+    std::optional<OlderFrom> m_olderFrom;
     QWidget* m_reading = nullptr; // the reading line: its count and progress
     QLabel* m_readCount = nullptr;
     QProgressBar* m_readProgress = nullptr;

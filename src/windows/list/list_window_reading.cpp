@@ -1,5 +1,7 @@
 #include "windows/list/list_window.h"
 
+#include "data/server_wait.h"
+
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/background_read.h"
@@ -93,6 +95,7 @@ void ListWindow::DataRefresh()
 {
     if (m_listQuery.isEmpty())
         m_listQuery = m_entry.sql;
+    m_readAtReconnection = reconnectionCount();
     stopReading();
     // The widths are the ones the operator saw.
     m_widthsBefore = columnWidths();
@@ -138,6 +141,9 @@ void ListWindow::DataRefresh()
 
 void ListWindow::takeRows(RecordSet rows, int firstRow)
 {
+    // An older page with no rows leaves the page on show as it is.
+    if (m_firstRows && m_olderFrom && rows.RecordCount() == 0)
+        return;
     if (m_firstRows) {
         m_firstRows = false;
         m_model->change([&](RecordView& v) {
@@ -164,6 +170,8 @@ void ListWindow::readFinished(const QString& error, const QString& marksError)
 {
     m_busy.reset();
     m_reading->hide();
+    if (m_olderFrom)
+        olderReadFinished(error.isEmpty());
     if (!error.isEmpty()) {
         // Refused: the rows stay on show. Cut off part way: the rows read stay. Either way the
         // operator may try 返回 again.
@@ -207,6 +215,9 @@ void ListWindow::cmdBack_Click()
 
 void ListWindow::cmdOlder_Click()
 {
+    // The page before is the one below the lowest ID on show: all of this page must be in.
+    if (waitForAllRows(QStringLiteral("读较早的记录"), [this] { cmdOlder_Click(); }))
+        return;
     const RecordSet& rs = view().records();
     const int idColumn = rs.fieldIndex(QStringLiteral("ID"));
     if (idColumn < 0 || rs.RecordCount() == 0) {
@@ -216,34 +227,40 @@ void ListWindow::cmdOlder_Click()
     double lowest = rs.number(0, idColumn);
     for (int r = 1; r < rs.RecordCount(); ++r)
         lowest = std::min(lowest, rs.number(r, idColumn));
-    // Read before the page on show is let go of: when nothing is older, it stays.
-    const QVariantList params{static_cast<qint64>(lowest)};
-    RecordSet older;
-    try {
-        BusyCursor busy;
-        older = gCurrentDb().OpenRecordset(m_entry.olderSql, params);
-    } catch (const DbError& e) {
-        ShowMsg(QStringLiteral("查询失败: ") + e.message(), vbInformation);
-        return;
-    }
-    if (older.RecordCount() == 0) {
-        ShowMsg(QStringLiteral("没有更早的记录"), vbInformation);
-        return;
-    }
+    // Read as every list is, off the window's thread; the page on show goes when the first
+    // older rows come, and stays when none do (readFinished).
+    m_olderFrom = OlderFrom{m_listQuery, m_listParams};
     m_listQuery = m_entry.olderSql;
-    m_listParams = params;
-    const int olderId = older.fieldIndex(QStringLiteral("ID"));
-    const qint64 highest = static_cast<qint64>(older.number(0, olderId));
-    const qint64 oldest = static_cast<qint64>(older.number(older.RecordCount() - 1, olderId));
-    const std::vector<int> widths = columnWidths();
-    m_model->change([&](RecordView& v) { v.reset(std::move(older)); });
-    fitColumnWidths(widths);
-    showCaption(m_entry.olderCaption.arg(oldest).arg(highest));
+    m_listParams = QVariantList{static_cast<qint64>(lowest)};
     m_newest->setEnabled(true);
+    DataRefresh();
+}
+
+void ListWindow::olderReadFinished(bool complete)
+{
+    const OlderFrom from = std::move(*m_olderFrom);
+    m_olderFrom.reset();
+    if (m_firstRows) {
+        // Nothing older came: the page on show stays, and so does what reads it again.
+        m_listQuery = from.query;
+        m_listParams = from.params;
+        m_newest->setEnabled(m_listQuery != m_entry.sql);
+        if (complete)
+            ShowMsg(QStringLiteral("没有更早的记录"), vbInformation);
+        return;
+    }
+    const RecordSet& rs = view().records();
+    const int idColumn = rs.fieldIndex(QStringLiteral("ID"));
+    if (idColumn < 0 || rs.RecordCount() == 0)
+        return;
+    const qint64 highest = static_cast<qint64>(rs.number(0, idColumn));
+    const qint64 oldest = static_cast<qint64>(rs.number(rs.RecordCount() - 1, idColumn));
+    showCaption(m_entry.olderCaption.arg(oldest).arg(highest));
 }
 
 void ListWindow::cmdNewest_Click()
 {
+    m_olderFrom.reset();
     m_listQuery = m_entry.sql;
     m_listParams = m_entry.params;
     showCaption(m_entry.caption);

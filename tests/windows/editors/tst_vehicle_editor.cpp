@@ -1,5 +1,6 @@
 // The vehicle editor: the unique plate, the loaded plate in the plate field's Tag, booking and
 // freeing garage places, and one transaction for the garage and vehicle statements.
+#include "data/branch_table.h"
 #include "editor_fixture.h"
 #include "support/prompt_script.h"
 #include "support/test_database.h"
@@ -276,6 +277,45 @@ private Q_SLOTS:
         QCOMPARE(countRows(QStringLiteral("车辆信息")), 2.0);
         QCOMPARE(cell(QStringLiteral("select \"日租金\" from \"车辆信息\" where \"ID\"=?"), {office.v1}),
                  QStringLiteral("260"));
+    }
+
+    // A new car belongs to, and is at, the workstation's branch; in a chain a workstation that
+    // has not chosen one cannot add a car.
+    void newCarAtTheWorkstationsBranch_data()
+    {
+        QTest::addColumn<QString>("workstation");
+        QTest::addColumn<QString>("placedAt"); // empty: refused
+        QTest::newRow("the one branch of an office") << ""
+                                                     << "总店";
+        QTest::newRow("a branch of the chain") << "东站店"
+                                               << "东站店";
+        QTest::newRow("no branch chosen in a chain") << "chain"
+                                                     << "";
+    }
+    void newCarAtTheWorkstationsBranch()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, workstation);
+        QFETCH(QString, placedAt);
+        Office office(engine);
+        if (!workstation.isEmpty())
+            gCurrentDb().ExeSql(QStringLiteral("insert into \"网点信息\" (\"网点名称\") values ('东站店')"));
+        setWorkstationBranchName(workstation == QLatin1String("chain") ? QString() : workstation);
+        PromptScript prompts;
+        prompts.answer(vbNo);
+        auto editor = openEditorWindow(kVehicle);
+        fillNew(*editor, QStringLiteral("京N1"), QStringLiteral("A01"));
+        QTest::mouseClick(button(editor.get(), "cmdAddNew"), Qt::LeftButton);
+        setWorkstationBranchName(QString());
+        const QString at =
+            cell(QStringLiteral("select b.\"网点名称\" || '/' || h.\"网点名称\" from \"车辆网点\" vb join "
+                                "\"车辆信息\" v on v.\"ID\" = vb.\"车辆ID\" join \"网点信息\" b on b.\"ID\" = "
+                                "vb.\"当前网点ID\" join \"网点信息\" h on h.\"ID\" = vb.\"所属网点ID\" "
+                                "where v.\"车牌号码\" = ?"),
+                 {QStringLiteral("京N1")});
+        QCOMPARE(at, placedAt.isEmpty() ? QStringLiteral("<no row>") : placedAt + QLatin1Char('/') + placedAt);
+        if (placedAt.isEmpty())
+            QCOMPARE(prompts.texts(), QStringList{QStringLiteral("本工作站还没有设定网点, 请先选择本工作站的网点!")});
     }
 };
 

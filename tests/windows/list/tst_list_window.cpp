@@ -243,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(prompts.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!message.isEmpty())
             QCOMPARE(prompts.messages().first().buttons, vbInformation);
-        if (message == QLatin1String("请输入查询条件"))
+        if (message == QStringLiteral("请输入查询条件"))
             QCOMPARE(o.window->focusWidget(), o.value());
         // The rows on show contain the value.
         if (rows > 0 && !value.isEmpty() && o.headers().contains(column.trimmed())) {

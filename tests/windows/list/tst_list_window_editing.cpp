@@ -171,10 +171,18 @@ private Q_SLOTS:
 
     // The action log window holds the newest rows of a long log, newest first, and its caption
     // says how many it reads. 较早 reads the page before, down to the oldest; past it the page
-    // stays; 最新 goes back.
+    // stays; 最新 goes back. Each page is read as a list is, off the window's thread: with no wait
+    // for a short list, the click returns while its rows are coming, under the busy cursor.
+    void actionLogShowsItsNewestRows_data()
+    {
+        QTest::addColumn<bool>("streaming");
+        QTest::newRow("read whole") << false;
+        QTest::newRow("streaming in") << true;
+    }
     void actionLogShowsItsNewestRows()
     {
         QFETCH_GLOBAL(QString, engine);
+        QFETCH(bool, streaming);
         TestDatabase db(engine, true);
         const int extra = 7;
         {
@@ -196,25 +204,41 @@ private Q_SLOTS:
         QCOMPARE(ids.first().toDouble(), newest);
         QCOMPARE(ids.last().toDouble(), newest - kActionLogWindowRows + 1);
         QVERIFY(!o.button("cmdNewest")->isEnabled());
+        if (streaming)
+            ListWindow::setWholeReadWait(0);
+        const auto wait = qScopeGuard([] { ListWindow::setWholeReadWait(60000); });
+        // The rows on show stay until the first new ones come.
+        const auto click = [&](const char* name) {
+            const int shown = o.rows();
+            QTest::mouseClick(o.button(name), Qt::LeftButton);
+            if (!streaming)
+                return;
+            QVERIFY(o.window->isReading());
+            QCOMPARE(o.rows(), shown);
+            QVERIFY(QApplication::overrideCursor());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+            QTRY_VERIFY_WITH_TIMEOUT(!o.window->isReading(), 20000);
+            QVERIFY(!QApplication::overrideCursor());
+        };
 
         const double oldest = db.scalar(QStringLiteral("select min(\"ID\") from \"操作日志\""));
         const int before =
             static_cast<int>(db.scalar(QStringLiteral("select count(*) from \"操作日志\""))) - kActionLogWindowRows;
-        QTest::mouseClick(o.button("cmdOlder"), Qt::LeftButton);
+        click("cmdOlder");
         QCOMPARE(o.rows(), before);
         QCOMPARE(o.column(QStringLiteral("ID")).first().toDouble(), newest - kActionLogWindowRows);
         QCOMPARE(o.column(QStringLiteral("ID")).last().toDouble(), oldest);
         QVERIFY(o.window->windowTitle().startsWith(
             QStringLiteral("操作日志 (较早的记录 ID %1 至 %2)-").arg(oldest).arg(newest - kActionLogWindowRows)));
-        QTest::mouseClick(o.button("cmdBack"), Qt::LeftButton);
+        click("cmdBack");
         QCOMPARE(o.rows(), before);
 
         PromptScript prompts;
-        QTest::mouseClick(o.button("cmdOlder"), Qt::LeftButton);
+        click("cmdOlder");
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("没有更早的记录")});
         QCOMPARE(o.rows(), before);
 
-        QTest::mouseClick(o.button("cmdNewest"), Qt::LeftButton);
+        click("cmdNewest");
         QCOMPARE(o.rows(), kActionLogWindowRows);
         QCOMPARE(o.column(QStringLiteral("ID")).first().toDouble(), newest);
         QVERIFY(o.window->windowTitle().startsWith(QStringLiteral("操作日志 (最新 %1 条)-").arg(kActionLogWindowRows)));
