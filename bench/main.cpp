@@ -105,7 +105,9 @@ int main(int argc, char** argv)
         const int kind = buttons & 0x0F;
         return kind == vbYesNo ? vbNo : vbOK;
     };
-    answers.input = [](const QString&, const QString&, const QString&) { return std::optional<QString>(); };
+    answers.input = [](const QString&, const QString&, const QString&, const QStringList&) {
+        return std::optional<QString>();
+    };
     setPromptHandlers(answers);
     if (args.contains(QStringLiteral("--peak-child")))
         return peakChild(options, out);

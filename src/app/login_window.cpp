@@ -7,6 +7,7 @@
 #include "data/settings.h"
 #include "data/sign_in.h"
 #include "data/sqlite_file_check.h"
+#include "data/workstation_branch.h"
 #include "windows/support/access_keys.h"
 #include "windows/support/window_utils.h"
 
@@ -139,6 +140,17 @@ void LoginWindow::cmdOK_Click()
     }
     switch (result.outcome) {
     case SignInResult::Outcome::Accepted:
+        // On a chain the workstation works at one branch: known, or chosen now.
+        try {
+            if (!settleWorkstationBranch(gCurrentDb())) {
+                focusPassword();
+                return;
+            }
+        } catch (const DbError& e) {
+            ShowMsg(QStringLiteral("读取网点失败: ") + e.message(), vbInformation);
+            focusPassword();
+            return;
+        }
         m_adminId = result.adminId;
         if (gCurrentDb().isReadOnly())
             ShowMsg(readOnlyDatabaseNotice(gCurrentDb().location()), vbInformation);

@@ -6,6 +6,8 @@
 #include "data/office_table.h"
 #include "data/password.h"
 #include "data/session.h"
+#include "data/workstation_branch.h"
+#include "rental/core/due_branches.h"
 #include "rental/core/due_reminders.h"
 #include "windows/support/access_keys.h"
 #include "windows/support/window_utils.h"
@@ -15,12 +17,14 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QStatusBar>
 #include <mutex>
 
 namespace {
@@ -72,7 +76,9 @@ const TopMenu kMenus[] = {
       {"mnuDueManage", "到期提醒", "frm到期提醒Manage", false},
       {"mnuReservationEdit", "预约", "frm预约信息Edit", true},
       {"mnuReservationManage", "预约信息管理", "frm预约信息Manage", false},
-      {"mnuBookingSheet", "车辆排期", "frm车辆排期", false}}},
+      {"mnuBookingSheet", "车辆排期", "frm车辆排期", false},
+      {"mnuTransferEdit", "调车", "frm调车Edit", true},
+      {"mnuTransferManage", "调车记录管理", "frm调车记录Manage", false}}},
     {"mnu5", "查询分析", {{"mnuSystemmaintenance", "查询分析(&P)", "frmFind", false}}},
     {"mnuReports",
      "统计报表(&T)",
@@ -95,6 +101,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_area->setBackground(QColor(128, 128, 128));
     setCentralWidget(m_area);
     buildMenus();
+    // A chain's counter always sees which branch it works for.
+    if (workstationBranch().chain) {
+        auto* branch = new QLabel(QStringLiteral("网点: ") + workstationBranch().name, this);
+        branch->setObjectName(QStringLiteral("lblBranch"));
+        statusBar()->addPermanentWidget(branch);
+    }
     // The design client area, 11685 x 7665 twips, below the menu bar.
     resize(twips(11685), twips(7665) + menuBar()->sizeHint().height());
 }
@@ -131,6 +143,16 @@ void MainWindow::buildMenus()
             QAction* log = menu->addAction(QStringLiteral("操作日志"));
             log->setObjectName(QStringLiteral("mnuActionLogManage"));
             connect(log, &QAction::triggered, this, [this] { showChild(QStringLiteral("frm操作日志Manage")); });
+            // The chain's branches: a single office has one and may add the next here.
+            QAction* addBranch = menu->addAction(QStringLiteral("网点信息添加"));
+            addBranch->setObjectName(QStringLiteral("mnuBranchEdit"));
+            connect(addBranch, &QAction::triggered, this, [this] {
+                openEditor(QStringLiteral("frm网点信息Edit"), this);
+                StampCaptions();
+            });
+            QAction* branches = menu->addAction(QStringLiteral("网点信息管理"));
+            branches->setObjectName(QStringLiteral("mnuBranchManage"));
+            connect(branches, &QAction::triggered, this, [this] { showChild(QStringLiteral("frm网点信息Manage")); });
             // The two that end this run, set apart from the office's work.
             menu->addSeparator()->setObjectName(QStringLiteral("mnuSessionSeparator"));
             QAction* again = menu->addAction(QStringLiteral("重新登陆(&R)"));
@@ -140,6 +162,13 @@ void MainWindow::buildMenus()
             exit->setObjectName(QStringLiteral("mnu_Exit"));
             connect(exit, &QAction::triggered, this, &MainWindow::mnu_Exit_Click);
         }
+    }
+
+    // Cars move between branches only on a chain.
+    const bool chain = workstationBranch().chain;
+    for (const char* name : {"mnuTransferEdit", "mnuTransferManage"}) {
+        if (QAction* item = findChild<QAction*>(QString::fromUtf8(name)))
+            item->setVisible(chain);
     }
 
     m_windowMenu = menuBar()->addMenu(QStringLiteral("窗口(&W)"));
@@ -296,12 +325,15 @@ void MainWindow::showDueListIfAny()
     }
     const QString location = gCurrentDb().location();
     const QDateTime now = currentDateTime();
-    runInBackground([this, location, now] {
+    // A chain's workstation is reminded of its own branch.
+    const WorkstationBranch branch = workstationBranch();
+    runInBackground([this, location, now, branch] {
         std::optional<RecordSet> due;
         try {
             clsCurrentDb db(location, clsCurrentDb::SchemaCheck::None);
             if (db.isOpen())
-                due = rental::dueList(db, now);
+                due = branch.chain && branch.id > 0 ? rental::dueListAtBranch(db, now, branch.id)
+                                                    : rental::dueList(db, now);
         } catch (const DbError&) {
             // the list itself says what is wrong when it is opened
         }
@@ -316,6 +348,7 @@ void MainWindow::showDueListIfAny()
                     for (int r = 0; r < due->RecordCount() && !contractsDue; ++r) {
                         const QString reminder = due->text(r, what);
                         contractsDue = reminder == rental::kReminderReturn ||
+                                       reminder.startsWith(rental::kReminderArrival) ||
                                        reminder.startsWith(rental::kReminderPickup) ||
                                        reminder.startsWith(rental::kReminderNoShow);
                     }

@@ -14,7 +14,7 @@ int consoleMessage(const QString& prompt, int buttons)
     return (buttons & vbYesNo) == vbYesNo ? vbYes : vbOK;
 }
 
-std::optional<QString> noInput(const QString&, const QString&, const QString&)
+std::optional<QString> noInput(const QString&, const QString&, const QString&, const QStringList&)
 {
     return std::nullopt;
 }
@@ -43,9 +43,10 @@ int ShowMsg(const QString& prompt, int buttons)
     return handlers().message(prompt, buttons);
 }
 
-std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                const QStringList& choices)
 {
-    return handlers().input(prompt, title, defaultText);
+    return handlers().input(prompt, title, defaultText, choices);
 }
 
 void endProgram(int exitCode)

@@ -3,6 +3,7 @@
 // and ending the run. Each goes through one replaceable handler, so the widgets can install
 // real dialogs and tests can answer them without a window.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -32,8 +33,10 @@ QString GetCaptionTag();
 // Shows the prompt with the given button code; returns the pressed button's code.
 int ShowMsg(const QString& prompt, int buttons = vbInformation);
 
-// A single-line input box. Returns nothing when the operator cancels.
-std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText);
+// A single-line input box. Returns nothing when the operator cancels. With choices, the box
+// offers only those (a drop-down list, defaultText the one chosen first).
+std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                const QStringList& choices = {});
 
 // Ends the program at once: no further windows, no clean-up code.
 [[noreturn]] void endProgram(int exitCode = 0);
@@ -41,7 +44,9 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
 struct PromptHandlers
 {
     std::function<int(const QString& prompt, int buttons)> message;
-    std::function<std::optional<QString>(const QString& prompt, const QString& title, const QString& text)> input;
+    std::function<std::optional<QString>(const QString& prompt, const QString& title, const QString& text,
+                                         const QStringList& choices)>
+        input;
     // Must not return (it may throw, as the tests do).
     std::function<void(int exitCode)> end;
 };

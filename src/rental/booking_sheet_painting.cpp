@@ -100,7 +100,9 @@ void BookingSheetView::paintEvent(QPaintEvent* event)
         p.drawLine(0, y + kRowHeight - 1, viewport()->width(), y + kRowHeight - 1);
         p.setPen(Qt::black);
         p.drawText(QRect(4, y, kNameWidth - 8, kRowHeight), Qt::AlignVCenter,
-                   metrics.elidedText(v.plate + QLatin1Char(' ') + v.name, Qt::ElideRight, kNameWidth - 8));
+                   metrics.elidedText(v.plate + QLatin1Char(' ') + v.name +
+                                          (v.branch.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(v.branch)),
+                                      Qt::ElideRight, kNameWidth - 8));
         if (line.vehicle == m_currentVehicle && m_currentDay >= m_first && m_currentDay < m_first.addDays(m_days)) {
             const double x = kNameWidth + m_first.daysTo(m_currentDay) * w;
             p.setPen(QPen(palette().highlight().color(), 2));

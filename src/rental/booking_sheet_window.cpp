@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/session.h"
+#include "data/workstation_branch.h"
 #include "rental/booking_sheet_view.h"
 #include "rental/free_cars_window.h"
 #include "rental/reservation_edit_window.h"
@@ -10,6 +11,7 @@
 #include "windows/support/window_utils.h"
 #include "windows/window_registry.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,6 +58,14 @@ BookingSheetWindow::BookingSheetWindow(QWidget* parent) : QWidget(parent)
     for (QWidget* w :
          std::initializer_list<QWidget*>{typeLabel, m_type, daysLabel, m_days, back, today, forward, reread})
         bar->addWidget(w);
+    // A chain's counter sees its own cars first, every branch's one click away.
+    if (workstationBranch().chain && workstationBranch().id > 0) {
+        m_allBranches = new QCheckBox(kAllBranches, this);
+        m_allBranches->setObjectName(QStringLiteral("chkAllBranches"));
+        bar->addWidget(m_allBranches);
+        connect(m_allBranches, &QCheckBox::clicked, this, [this] { refresh(); });
+        setWindowTitle(windowTitle() + QStringLiteral("  [") + workstationBranch().name + QLatin1Char(']'));
+    }
     bar->addStretch();
     bar->addWidget(m_close);
     outer->addLayout(bar);
@@ -102,7 +112,12 @@ void BookingSheetWindow::refresh()
 {
     const QString type = m_type->currentIndex() <= 0 ? QString() : m_type->currentText();
     try {
-        m_view->setVehicles(sheetVehicles(gCurrentDb(), type));
+        if (m_allBranches)
+            m_view->setVehicles(sheetVehiclesAt(
+                gCurrentDb(), type,
+                m_allBranches->isChecked() ? std::nullopt : std::optional<qint64>(workstationBranch().id)));
+        else
+            m_view->setVehicles(sheetVehicles(gCurrentDb(), type));
         m_view->setPeriod(m_view->firstDay(), m_days->currentData().toInt());
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("读取车辆排期失败: ") + e.message(), vbInformation);

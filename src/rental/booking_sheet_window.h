@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class BookingSheetView;
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 
@@ -31,7 +32,8 @@ private:
     void showPeriod(const QDate& first);
 
     BookingSheetView* m_view = nullptr;
-    QComboBox* m_type = nullptr; // cboType
-    QComboBox* m_days = nullptr; // cboDays
+    QComboBox* m_type = nullptr;        // cboType
+    QCheckBox* m_allBranches = nullptr; // chkAllBranches, on a chain only
+    QComboBox* m_days = nullptr;        // cboDays
     QPushButton* m_close = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "rental/contract_fields.h"
 
 #include "data/schema_names.h"
+#include "data/workstation_branch.h"
 
 namespace rental {
 
@@ -42,6 +43,14 @@ QList<EditorField> contractEditorFields()
     EditorField plate = required(field("Text3", K::DataCombo, "车牌ID(*)", "车牌ID"));
     plate.dataSource = QStringLiteral("select \"车牌号码\" from \"车辆信息\" where \"汽车状态\"=?");
     plate.dataParams = {status::vehicleAvailable};
+    // On a chain only the cars standing at this branch, and none on its way to another.
+    if (const WorkstationBranch& here = workstationBranch(); here.chain && here.id > 0) {
+        plate.dataSource =
+            QStringLiteral("select v.\"车牌号码\" from \"车辆信息\" v join \"车辆网点\" n on n.\"车辆ID\"=v.\"ID\" "
+                           "where v.\"汽车状态\"=? and n.\"当前网点ID\"=? and not exists (select 1 from \"调车记录\" t "
+                           "where t.\"车辆ID\"=v.\"ID\" and t.\"调车状态\"=?)");
+        plate.dataParams = {status::vehicleAvailable, here.id, QStringLiteral("在途")};
+    }
     plate.lookupColumn = QStringLiteral("车牌号码");
     EditorField customer = required(field("Text4", K::DataCombo, "客户ID(*)", "客户ID"));
     customer.dataSource = QStringLiteral("select \"客户信息\" from \"viw客户信息\"");

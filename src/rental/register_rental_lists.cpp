@@ -1,6 +1,7 @@
 #include "rental/register_rental_lists.h"
 
 #include "data/session.h"
+#include "rental/core/due_branches.h"
 #include "rental/core/due_contracts.h"
 #include "rental/core/due_reminders.h"
 #include "rental/core/fitness.h"
@@ -17,4 +18,9 @@ void registerRentalLists()
         QStringLiteral("frm到期提醒Manage"),
         [](clsCurrentDb& db, const QDateTime& now) { return rental::dueList(db, now); },
         [] { return rental::takeOfferedDueContracts(); });
+    // On a chain: this branch's, or every branch's with the branch on each row.
+    setListWindowBranchLoad(QStringLiteral("frm到期提醒Manage"),
+                            [](clsCurrentDb& db, const QDateTime& now, std::optional<qint64> branch) {
+                                return rental::dueListAtBranch(db, now, branch);
+                            });
 }

@@ -7,6 +7,7 @@
 #include "rental/register_reservation_windows.h"
 #include "rental/rental_edit_window.h"
 #include "rental/return_window.h"
+#include "rental/transfer_window.h"
 #include "windows/list/list_row_actions.h"
 #include "windows/window_registry.h"
 
@@ -48,5 +49,6 @@ void registerRentalWindows()
     registerEditor(QStringLiteral("frm还车"), [](QWidget* parent) -> QDialog* { return new ReturnWindow(parent); });
     registerPaperButtons();
     registerReservationWindows();
+    registerTransferWindows();
     registerRentalLists();
 }

@@ -6,7 +6,10 @@
 #include "data/schema_names.h"
 #include "data/session.h"
 #include "data/settings.h"
+#include "data/workstation_branch.h"
+#include "rental/branch_fields.h"
 #include "rental/contract_fields.h"
+#include "rental/core/contract_branches.h"
 #include "rental/core/fee_computation.h"
 #include "rental/core/fitness.h"
 #include "rental/core/reservation_actions.h"
@@ -66,6 +69,16 @@ void RentalEditWindow::buildWindow()
     outer->addLayout(grid);
     m_handover = std::make_unique<HandoverFields>(this, HandoverFields::Side::Out);
     outer->addWidget(m_handover->box());
+    m_branches = std::make_unique<BranchFields>(this, BranchFields::Side::Out);
+    outer->addWidget(m_branches->box());
+    // The branch the car comes back to right after the figures out.
+    QWidget* fuelOut = m_handover->fields().control(QStringLiteral("出车油量"));
+    QWidget* returnBranch = m_branches->fields().control(QStringLiteral("还车网点"));
+    QWidget* fee = m_branches->fields().control(QStringLiteral("异地还车费"));
+    QWidget::setTabOrder(fuelOut, returnBranch);
+    QWidget::setTabOrder(returnBranch, fee);
+    if (auto* combo = qobject_cast<usrCombo*>(returnBranch))
+        connect(combo, &QComboBox::currentTextChanged, this, [this] { m_branches->showFee(); });
 
     m_depositNote = new QLabel(this);
     m_depositNote->setObjectName(QStringLiteral("Label10"));
@@ -162,6 +175,7 @@ void RentalEditWindow::startNewContract()
     fields().forgetKeptWords();
     // The contract is stored under a number taken when it is added, told to the operator then.
     m_number->setText(kNumberOnSave);
+    m_branches->startHere();
 }
 
 void RentalEditWindow::takeFromReservation(qint64 reservationId)
@@ -281,6 +295,16 @@ void RentalEditWindow::loadContract()
     }
     for (const EditorField& f : m_handover->fields().fields())
         m_handover->fields().control(f.column)->setEnabled(false);
+    if (m_branches->inUse()) {
+        try {
+            const ContractBranches b = readContractBranches(gCurrentDb(), *recordId());
+            m_branches->show(*recordId(), b.pickup, b.agreedReturn);
+        } catch (const DbError& e) {
+            ShowMsg(QStringLiteral("读取网点失败: ") + e.message(), vbInformation);
+        }
+        // The branches are those of the contract as made: shown, not changed here.
+        m_branches->fields().control(QStringLiteral("还车网点"))->setEnabled(false);
+    }
     showFitness();
 }
 
@@ -329,6 +353,13 @@ bool RentalEditWindow::isChkValuse()
     m_values.papers = fields().trimmedText(QStringLiteral("证件是否齐全"));
     m_values.rent = fields().amount(QStringLiteral("租车费用"));
     m_values.received = received;
+    if (m_branches->inUse() && !isEditMode()) {
+        m_returnBranch = m_branches->chosenReturn();
+        if (!m_returnBranch || !m_branches->checkFee())
+            return false;
+        m_values.pickupBranch = workstationBranch().id;
+        m_values.returnBranch = m_returnBranch;
+    }
     if (!isEditMode()) {
         m_values.mileageOut = out.mileageOut;
         m_values.fuelOut = out.fuelOut;

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class usrCombo;
 class HandoverFields;
+class BranchFields;
 
 class RentalEditWindow final : public ContractWindow
 {
@@ -72,6 +73,8 @@ private:
     QLabel* m_summary = nullptr;     // Label1
 
     std::unique_ptr<HandoverFields> m_handover; // the mileage and fuel out, the standing and papers
+    std::unique_ptr<BranchFields> m_branches;   // on a chain: picked up here, to come back where
+    std::optional<qint64> m_returnBranch;       // taken by the last successful check, on a chain
 
     rental::ContractValues m_values;
     // The vehicle this open contract has out, when it is one: not to be put on a new contract.

@@ -4,7 +4,9 @@
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/session.h"
+#include "rental/branch_fields.h"
 #include "rental/contract_fields.h"
+#include "rental/core/contract_branches.h"
 #include "rental/core/overtime.h"
 #include "rental/core/settlement.h"
 #include "rental/handover_fields.h"
@@ -95,7 +97,16 @@ void ReturnWindow::buildWindow()
     QWidget* fuelIn = m_handover->fields().control(QStringLiteral("还车油量"));
     setTabOrder(note, mileageIn);
     setTabOrder(mileageIn, fuelIn);
-    setTabOrder(fuelIn, m_actualFee);
+    m_branches = std::make_unique<BranchFields>(this, BranchFields::Side::In);
+    outer->addWidget(m_branches->box());
+    // Where the car came back follows the figures in.
+    QWidget* actualBranch = m_branches->fields().control(QStringLiteral("实际还车网点"));
+    QWidget* fee = m_branches->fields().control(QStringLiteral("异地还车费"));
+    setTabOrder(fuelIn, actualBranch);
+    setTabOrder(actualBranch, fee);
+    setTabOrder(fee, m_actualFee);
+    if (auto* combo = qobject_cast<usrCombo*>(actualBranch))
+        connect(combo, &QComboBox::currentTextChanged, this, [this] { m_branches->showFee(); });
 
     addRequiredNote(outer);
 
@@ -150,6 +161,15 @@ void ReturnWindow::loadContract()
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("读取车况失败: ") + e.message(), vbInformation);
     }
+    // On a chain: it comes back here, unless the operator says otherwise.
+    if (m_branches->inUse()) {
+        try {
+            const ContractBranches b = readContractBranches(gCurrentDb(), *recordId());
+            m_branches->show(*recordId(), b.pickup, b.agreedReturn);
+        } catch (const DbError& e) {
+            ShowMsg(QStringLiteral("读取网点失败: ") + e.message(), vbInformation);
+        }
+    }
     // The vehicle comes back now, unless the operator says otherwise; the hours it is late
     // are suggested as overtime.
     m_returnDate->setValue(currentDateTime());
@@ -182,6 +202,14 @@ bool ReturnWindow::isChkValuse()
     input.repair = fields().amount(QStringLiteral("维修费用"));
     input.overtimeHours = fields().amount(QStringLiteral("超时时间"));
     input.other = fields().amount(QStringLiteral("其它费用"));
+    if (m_branches->inUse()) {
+        m_returnBranch = m_branches->chosenReturn();
+        const std::optional<double> fee = m_returnBranch ? m_branches->checkFee() : std::nullopt;
+        if (!fee)
+            return false;
+        input.oneWayFee = *fee;
+        input.oneWayLine = m_branches->line();
+    }
 
     const std::optional<SettlementResult> computed =
         withStoredRates([&](FeeLookup& rates) { return computeSettlement(input, rates); }, m_keptTerms);
@@ -218,7 +246,9 @@ bool ReturnWindow::isChkValuse()
                                 .overtimeFee = s.overtimeFee,
 
                                 .mileageIn = condition.mileageIn,
-                                .fuelIn = condition.fuelIn};
+                                .fuelIn = condition.fuelIn,
+                                .returnBranch = m_branches->inUse() ? m_returnBranch : std::nullopt,
+                                .oneWayFee = s.oneWayFee};
     return true;
 }
 

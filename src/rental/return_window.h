@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class DateTimePicker;
 class HandoverFields;
+class BranchFields;
 
 class ReturnWindow final : public ContractWindow
 {
@@ -48,6 +49,8 @@ private:
     QLineEdit* m_actualFee = nullptr;           // Text18
     QPlainTextEdit* m_summary = nullptr;        // Text1
     std::unique_ptr<HandoverFields> m_handover; // the mileage and fuel out (shown) and in, the distance
+    std::unique_ptr<BranchFields> m_branches;   // on a chain: where it went out, where it comes back
+    std::optional<qint64> m_returnBranch;       // taken by the last successful check, on a chain
 
     double m_received = 0; // the stored 实收押金费用, exactly as stored
     rental::SettlementValues m_values;

@@ -16,8 +16,9 @@ PromptScript::PromptScript()
         }
         return m_answers.takeFirst();
     };
-    h.input = [this](const QString& prompt, const QString& title, const QString& text) -> std::optional<QString> {
-        m_inputs << Input{prompt, title, text};
+    h.input = [this](const QString& prompt, const QString& title, const QString& text,
+                     const QStringList& choices) -> std::optional<QString> {
+        m_inputs << Input{prompt, title, text, choices};
         if (m_replies.isEmpty()) {
             QTest::qFail(qUtf8Printable(QStringLiteral("unscripted input box: ") + prompt), __FILE__, __LINE__);
             return std::nullopt;

@@ -45,6 +45,7 @@ public:
     struct Input
     {
         QString prompt, title, text;
+        QStringList choices; // offered by a choosing box
     };
     const QList<Input>& inputs() const { return m_inputs; }
 

@@ -63,7 +63,31 @@ std::vector<SheetVehicle> sheetVehicles(clsCurrentDb& db, const QString& type)
     std::vector<SheetVehicle> vehicles;
     vehicles.reserve(rs.RecordCount());
     for (int r = 0; r < rs.RecordCount(); ++r)
-        vehicles.push_back({rs.text(r, 0), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3)});
+        vehicles.push_back({rs.text(r, 0), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3), QString()});
+    return vehicles;
+}
+
+std::vector<SheetVehicle> sheetVehiclesAt(clsCurrentDb& db, const QString& type, std::optional<qint64> branch)
+{
+    QString sql = QStringLiteral("select v.\"车牌号码\",v.\"车辆名称\",v.\"车辆类型\",v.\"汽车状态\",b.\"网点名称\" "
+                                 "from \"车辆信息\" v left join \"车辆网点\" n on n.\"车辆ID\"=v.\"ID\" "
+                                 "left join \"网点信息\" b on b.\"ID\"=n.\"当前网点ID\" where 1=1");
+    QVariantList params;
+    if (!type.isEmpty()) {
+        sql += QStringLiteral(" and v.\"车辆类型\"=?");
+        params << type;
+    }
+    if (branch) {
+        sql += QStringLiteral(" and n.\"当前网点ID\"=?");
+        params << *branch;
+    }
+    sql += QStringLiteral(" order by COALESCE(v.\"车辆类型\",''), v.\"车牌号码\"");
+    const RecordSet rs = db.OpenRecordset(sql, params);
+    std::vector<SheetVehicle> vehicles;
+    vehicles.reserve(rs.RecordCount());
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        vehicles.push_back(
+            {rs.text(r, 0), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3), branch ? QString() : rs.text(r, 4)});
     return vehicles;
 }
 

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMetaType>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class clsCurrentDb;
@@ -20,6 +21,7 @@ namespace rental {
 struct SheetVehicle
 {
     QString plate, name, type, state;
+    QString branch; // on a sheet over every branch of a chain: where the car is now
 };
 
 enum class BarKind
@@ -47,6 +49,9 @@ struct SheetBar
 
 // Every vehicle whose type is `type` (empty: all), by type, then plate. Throws DbError.
 std::vector<SheetVehicle> sheetVehicles(clsCurrentDb& db, const QString& type = QString());
+// On a chain: the vehicles standing at that branch, or (nothing) those of every branch, each with
+// its branch. Throws DbError.
+std::vector<SheetVehicle> sheetVehiclesAt(clsCurrentDb& db, const QString& type, std::optional<qint64> branch);
 // The vehicle types, in order. Throws DbError.
 QStringList sheetVehicleTypes(clsCurrentDb& db);
 

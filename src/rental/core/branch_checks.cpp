@@ -1,5 +1,6 @@
 #include "rental/core/branch_checks.h"
 
+#include "common/amounts.h"
 #include "common/utilities.h"
 #include "data/branch_table.h"
 #include "data/session.h"
@@ -54,6 +55,50 @@ ActionResult carAtBranch(clsCurrentDb& db, const QString& plate, qint64 branch)
     return failure(ActionError::WrongBranch,
                    QStringLiteral("该车现在在 %1, 不在 %2, 不能在此出租!")
                        .arg(at ? branchNameOf(db, *at) : QStringLiteral("(未登记网点)"), branchNameOf(db, branch)));
+}
+
+ActionResult rentOutPlaces(clsCurrentDb& db, const ContractValues& c, RentOutPlaces& places)
+{
+    if (ActionResult here = branchOfAction(db, c.pickupBranch, places.pickup); !here.ok())
+        return here;
+    if (ActionResult there = carAtBranch(db, c.plate, places.pickup); !there.ok())
+        return there;
+    places.agreedReturn = c.returnBranch.value_or(places.pickup);
+    if (branchNameOf(db, places.agreedReturn).isEmpty())
+        return failure(ActionError::NoBranch, QStringLiteral("没有这个还车网点!"));
+    const std::optional<double> fee = oneWayFeeOf(db, places.pickup, places.agreedReturn);
+    if (!fee)
+        return failure(ActionError::NoBranch,
+                       QStringLiteral("没有设定从 %1 到 %2 的异地还车费, 不能约定在 %2 还车!")
+                           .arg(branchNameOf(db, places.pickup), branchNameOf(db, places.agreedReturn)));
+    places.fee = *fee;
+    return {};
+}
+
+ActionResult returnCharge(clsCurrentDb& db, qint64 contractId, const SettlementValues& s,
+                          std::optional<OneWayCharge>& charge)
+{
+    qint64 back = 0;
+    if (ActionResult here = branchOfAction(db, s.returnBranch, back); !here.ok())
+        return here;
+    charge = oneWayCharge(db, contractId, back);
+    if (!charge)
+        return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
+    if (compareAmounts(charge->fee, s.oneWayFee) != 0)
+        return failure(ActionError::FeeChanged,
+                       QStringLiteral("在 %1 还车的异地还车费为 %2 元, 与结算中的 %3 元不符, 请重新结算!")
+                           .arg(branchNameOf(db, back), plainNumber(charge->fee), plainNumber(s.oneWayFee)));
+    return {};
+}
+
+void keepReturnPlaces(const OneWayCharge& charge, ContractTerms& terms)
+{
+    if (terms.pickupBranch.isNull())
+        terms.pickupBranch = charge.pickup;
+    if (terms.agreedReturnBranch.isNull())
+        terms.agreedReturnBranch = charge.agreedReturn;
+    terms.actualReturnBranch = charge.actualReturn;
+    terms.oneWayFee = charge.fee;
 }
 
 } // namespace rental

@@ -1,7 +1,9 @@
 #pragma once
 // Where an action of the chain takes place, and the operator's message when a car is not there:
 // the database refuses the same, these readings name the branches.
+#include "data/contract_terms_table.h"
 #include "rental/core/contract_actions.h"
+#include "rental/core/one_way_fee.h"
 
 #include <optional>
 
@@ -24,5 +26,22 @@ struct TransferUnderWay
     QDateTime expected;
 };
 std::optional<TransferUnderWay> transferOfCar(clsCurrentDb& db, const QString& plate);
+
+// Where a rent-out takes place: the pick-up branch (the contract's, else the workstation's),
+// where the car must be now, the agreed return (the same unless the contract says) and the fee
+// of that pair, which the fee table must have. Throws DbError.
+struct RentOutPlaces
+{
+    qint64 pickup = 0, agreedReturn = 0;
+    double fee = 0;
+};
+ActionResult rentOutPlaces(clsCurrentDb& db, const ContractValues& contract, RentOutPlaces& places);
+// The one-way charge of the settlement's return branch (else the workstation's), refused
+// (FeeChanged) when the settlement counted another fee. Throws DbError.
+ActionResult returnCharge(clsCurrentDb& db, qint64 contractId, const SettlementValues& settlement,
+                          std::optional<OneWayCharge>& charge);
+// The branches and fee of the return into the terms; a contract kept without branches went out
+// at the charge's pick-up branch and was to come back at its agreed one.
+void keepReturnPlaces(const OneWayCharge& charge, ContractTerms& terms);
 
 } // namespace rental

@@ -1,9 +1,7 @@
 #include "rental/core/contract_actions.h"
 
-#include "common/amounts.h"
 #include "common/utilities.h"
 #include "data/action_log.h"
-#include "data/branch_table.h"
 #include "data/contract_terms_table.h"
 #include "data/schema.h"
 #include "data/schema_names.h"
@@ -11,7 +9,6 @@
 #include "rental/core/branch_checks.h"
 #include "rental/core/contract_condition.h"
 #include "rental/core/fitness.h"
-#include "rental/core/one_way_fee.h"
 #include "rental/core/paper_documents.h"
 #include "rental/core/reservation_actions.h"
 
@@ -293,19 +290,9 @@ ActionResult storeNewContract(clsCurrentDb& db, const ContractValues& c)
         ActionResult available = vehicleAvailable(db, c.plate);
         if (!available.ok())
             return available;
-        qint64 pickup = 0;
-        if (ActionResult here = branchOfAction(db, c.pickupBranch, pickup); !here.ok())
-            return here;
-        if (ActionResult there = carAtBranch(db, c.plate, pickup); !there.ok())
+        RentOutPlaces places;
+        if (ActionResult there = rentOutPlaces(db, c, places); !there.ok())
             return there;
-        const qint64 back = c.returnBranch.value_or(pickup);
-        if (branchNameOf(db, back).isEmpty())
-            return failure(ActionError::NoBranch, QStringLiteral("没有这个还车网点!"));
-        const std::optional<double> oneWay = oneWayFeeOf(db, pickup, back);
-        if (!oneWay)
-            return failure(ActionError::NoBranch,
-                           QStringLiteral("没有设定从 %1 到 %2 的异地还车费, 不能约定在 %2 还车!")
-                               .arg(branchNameOf(db, pickup), branchNameOf(db, back)));
         if (ActionResult fit = fitToGo(db, c.customer, c.plate, c.plannedReturn); !fit.ok())
             return fit;
         const ContractCondition out{c.mileageOut, c.fuelOut, std::nullopt, std::nullopt};
@@ -326,9 +313,9 @@ ActionResult storeNewContract(clsCurrentDb& db, const ContractValues& c)
         const auto id = static_cast<qint64>(added.number(0, 0));
         ContractTerms terms = currentTerms(db, c.plate, c.customer);
         terms.contractId = id;
-        terms.pickupBranch = pickup;
-        terms.agreedReturnBranch = back;
-        terms.oneWayFee = *oneWay;
+        terms.pickupBranch = places.pickup;
+        terms.agreedReturnBranch = places.agreedReturn;
+        terms.oneWayFee = places.fee;
         keepAgreement(db, c, terms, true);
         writeContractTerms(db, terms);
         logRecordChange(db, kContracts, id, actionlog::rentedOut, {}, readRowTexts(db, kContracts, id));
@@ -450,17 +437,7 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
         if (const QString problem = conditionProblem(both); !problem.isEmpty())
             return failure(ActionError::ConditionInvalid, problem);
         // Where the car came back, and what that adds: the settlement must have counted it.
-        qint64 back = 0;
-        if (ActionResult here = branchOfAction(db, s.returnBranch, back); !here.ok())
-            return here;
-        charge = oneWayCharge(db, contractId, back);
-        if (!charge)
-            return failure(ActionError::ContractNotFound, QStringLiteral("该合同已不存在!"));
-        if (compareAmounts(charge->fee, s.oneWayFee) != 0)
-            return failure(ActionError::FeeChanged,
-                           QStringLiteral("在 %1 还车的异地还车费为 %2 元, 与结算中的 %3 元不符, 请重新结算!")
-                               .arg(branchNameOf(db, back), plainNumber(charge->fee), plainNumber(s.oneWayFee)));
-        return {};
+        return returnCharge(db, contractId, s, charge);
     };
     const auto recordCondition = [&](const StoredContract& stored) {
         recordReturnCondition(db, contractId, stored.plate, in);
@@ -488,12 +465,7 @@ ActionResult settleContract(clsCurrentDb& db, qint64 contractId, const Settlemen
             // contract's plate now.
             terms.settledPapers = currentPapers(db, stored.plate, s.customer);
             // The database puts the car where it came back.
-            if (terms.pickupBranch.isNull())
-                terms.pickupBranch = charge->pickup;
-            if (terms.agreedReturnBranch.isNull())
-                terms.agreedReturnBranch = charge->agreedReturn;
-            terms.actualReturnBranch = charge->actualReturn;
-            terms.oneWayFee = charge->fee;
+            keepReturnPlaces(*charge, terms);
             writeContractTerms(db, terms);
             recordCondition(stored);
         },

@@ -5,6 +5,7 @@
 #include "data/db_error.h"
 #include "data/office_table.h"
 #include "data/session.h"
+#include "data/workstation_branch.h"
 #include "rental/reports/report_chart.h"
 #include "rental/reports/report_paper.h"
 #include "rental/reports/report_table_model.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -132,6 +134,17 @@ ReportWindow::ReportWindow(ReportKind kind, QWidget* parent) : QWidget(parent), 
         period->addWidget(label);
         period->addWidget(m_bucket);
     }
+    // A chain's counter reports its own branch; the whole chain one click away.
+    if (workstationBranch().chain && workstationBranch().id > 0) {
+        m_allBranches = new QCheckBox(kAllBranches, this);
+        m_allBranches->setObjectName(QStringLiteral("chkAllBranches"));
+        period->addWidget(m_allBranches);
+        connect(m_allBranches, &QCheckBox::clicked, this, [this] {
+            showBranchCaption();
+            cmdRefresh_Click();
+        });
+        showBranchCaption();
+    }
     m_refresh = makeCommandButton(this, "cmdRefresh", QStringLiteral("刷新(&R)"));
     m_print = makeCommandButton(this, "cmdPrint", QStringLiteral("打印(&P)"));
     m_printChart = makeCommandButton(this, "cmdPrintChart", QStringLiteral("打印图表"));
@@ -183,6 +196,7 @@ reports::ReportOptions ReportWindow::options() const
     o.kind = m_kind;
     if (m_at) {
         o.now = m_at->dateTime();
+        o.branch = reportBranch();
         return o;
     }
     o.from = m_from->date();
@@ -190,16 +204,40 @@ reports::ReportOptions ReportWindow::options() const
     if (m_bucket)
         o.by = static_cast<reports::Bucket>(m_bucket->currentData().toInt());
     o.now = currentDateTime();
+    o.branch = reportBranch();
     return o;
+}
+
+std::optional<qint64> ReportWindow::reportBranch() const
+{
+    if (!m_allBranches || m_allBranches->isChecked())
+        return std::nullopt;
+    return workstationBranch().id;
+}
+
+QString ReportWindow::branchText() const
+{
+    if (!m_allBranches)
+        return QString();
+    return m_allBranches->isChecked() ? kAllBranches : workstationBranch().name;
+}
+
+void ReportWindow::showBranchCaption()
+{
+    setWindowTitle(reports::reportCaption(m_kind) + QStringLiteral("  [") + branchText() + QLatin1Char(']'));
+    StampCaptions();
 }
 
 QString ReportWindow::periodText() const
 {
     const reports::ReportOptions o = options();
+    // A chain's report says whose it is.
+    const QString branch = m_allBranches ? QStringLiteral("  ") + branchText() : QString();
     if (m_at)
-        return QStringLiteral("截至 ") + o.now.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        return QStringLiteral("截至 ") + o.now.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + branch;
     const QString from = o.from.toString(QStringLiteral("yyyy-MM-dd"));
-    return o.from == o.to ? from : from + QStringLiteral(" 至 ") + o.to.toString(QStringLiteral("yyyy-MM-dd"));
+    return (o.from == o.to ? from : from + QStringLiteral(" 至 ") + o.to.toString(QStringLiteral("yyyy-MM-dd"))) +
+           branch;
 }
 
 void ReportWindow::cmdRefresh_Click()

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QChartView;
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
@@ -28,7 +29,8 @@ public:
     // The options the pickers stand at.
     reports::ReportOptions options() const;
     const std::vector<reports::ReportTable>& tables() const { return m_tables; }
-    // "2026-12-31", "2026-12-01 至 2026-12-31", "截至 2026-12-25 12:00".
+    // "2026-12-31", "2026-12-01 至 2026-12-31", "截至 2026-12-25 12:00"; on a chain followed by the
+    // branch or "全部网点".
     QString periodText() const;
 
     // The window's name: "frm日结Report" and so on.
@@ -40,6 +42,10 @@ public Q_SLOTS:
     void cmdPrintChart_Click();
 
 private:
+    // On a chain: this workstation's branch, or nothing for the whole chain; and its name.
+    std::optional<qint64> reportBranch() const;
+    QString branchText() const;
+    void showBranchCaption();
     QString officeName() const;
 
     reports::ReportKind m_kind;
@@ -47,6 +53,7 @@ private:
     QDateEdit* m_to = nullptr;
     QDateTimeEdit* m_at = nullptr;
     QComboBox* m_bucket = nullptr;
+    QCheckBox* m_allBranches = nullptr; // chkAllBranches, on a chain only
     QChartView* m_chart = nullptr;
     QTableView* m_grid = nullptr;
     QTableView* m_second = nullptr;

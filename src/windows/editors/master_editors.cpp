@@ -199,3 +199,14 @@ EditorDefinition officeEditor()
     d.deleteVisible = false;
     return d;
 }
+
+EditorDefinition branchEditor()
+{
+    EditorField note = line("Text6", "备注", "备注");
+    note.kind = ControlKind::MultiLine;
+    // A branch's name tells the chain's workstations apart: it must be there (and, held by the
+    // database, unique).
+    return editor("frm网点信息Edit", "网点信息编辑", "网点信息",
+                  {line("Text2", "网点名称(*)", "网点名称", kRequired), line("Text3", "地址", "地址"),
+                   line("Text4", "电话", "电话"), line("Text5", "负责人", "负责人"), note});
+}

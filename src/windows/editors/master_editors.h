@@ -11,3 +11,5 @@ EditorDefinition insurerEditor();
 EditorDefinition garageEditor();
 // The office's details printed on agreements and receipts.
 EditorDefinition officeEditor();
+// A branch of the chain: a counter with its own cars, sharing one database with the others.
+EditorDefinition branchEditor();

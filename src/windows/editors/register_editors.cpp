@@ -19,6 +19,6 @@ void registerMasterEditors()
     registerEditor(QStringLiteral("frm汽车Edit"), [](QWidget* parent) { return new VehicleEditor(parent); });
     registerEditor(QStringLiteral("frm管理员Edit"), [](QWidget* parent) { return new AdministratorEditor(parent); });
     registerEditor(QStringLiteral("frm客户信息Edit"), [](QWidget* parent) { return new CustomerEditor(parent); });
-    for (auto definition : {memberTypeEditor, dealerEditor, insurerEditor, garageEditor, officeEditor})
+    for (auto definition : {memberTypeEditor, dealerEditor, insurerEditor, garageEditor, officeEditor, branchEditor})
         registerPlain(definition);
 }

@@ -3,6 +3,7 @@
 #include "common/utilities.h"
 #include "data/schema_names.h"
 #include "data/session.h"
+#include "windows/list/list_branch_queries.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ std::vector<ListWindowEntry> buildCatalogue()
     all.push_back(tableList("frm销售商信息Manage", "销售商信息管理", "销售商信息", "frm销售商信息Edit"));
     all.push_back(tableList("frm保险公司信息Manage", "保险公司信息管理", "保险公司信息", "frm保险公司信息Edit"));
     all.push_back(tableList("frm车库信息Manage", "车库信息管理", "车库信息", "frm车库信息Edit"));
+    all.push_back(tableList("frm网点信息Manage", "网点信息管理", "网点信息", "frm网点信息Edit"));
 
     // Who did what, the newest first. Read only: a double-click opens nothing. A busy office
     // writes millions of rows over the years: the window holds the newest of them, says so,
@@ -107,6 +109,7 @@ std::vector<ListWindowEntry> buildCatalogue()
     find.gridCaption = false;
     find.layout = kFindLayout;
     all.push_back(find);
+    addBranchQueries(all);
     return all;
 }
 
@@ -140,6 +143,13 @@ void setListWindowLoad(const QString& name, std::function<RecordSet(clsCurrentDb
         s->load = std::move(load);
         s->readAlready = std::move(readAlready);
     }
+}
+
+void setListWindowBranchLoad(const QString& name,
+                             std::function<RecordSet(clsCurrentDb&, const QDateTime&, std::optional<qint64>)> load)
+{
+    if (ListWindowEntry* s = entryNamed(name))
+        s->branchLoad = std::move(load);
 }
 
 void setListWindowMarks(const QString& name,

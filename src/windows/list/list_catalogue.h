@@ -36,6 +36,14 @@ struct ListWindowEntry
     // The records to mark (a colour and this tooltip), by their key: a customer who may not
     // rent, a car whose papers are due. Read after the rows, the same way; none when empty.
     std::function<QHash<qint64, QString>(clsCurrentDb& db, const QDateTime& now)> marks;
+    // On a chain of branches, the list of this workstation's branch and that of every branch
+    // ("全部网点"), where each row names its branch. Every parameter of branchSql after params
+    // takes the branch's key; allBranchesSql takes params. Empty: the list is the same at
+    // every branch, and so is every list of a single office.
+    QString branchSql;
+    QString allBranchesSql;
+    // The same for a list read by load: the branch's key, or nothing for every branch.
+    std::function<RecordSet(clsCurrentDb& db, const QDateTime& now, std::optional<qint64> branch)> branchLoad;
     QString editor;              // opened by a double-click; empty: the window opens none
     bool columnListOnly = false; // Combo1 takes only a choice from its list
     bool gridCaption = true;     // the grid's caption bar "双击编辑数据"
@@ -60,5 +68,7 @@ const ListWindowEntry* findListWindowEntry(const QString& name);
 // windows open; the name must be one of the catalogue's.
 void setListWindowLoad(const QString& name, std::function<RecordSet(clsCurrentDb&, const QDateTime&)> load,
                        std::function<std::optional<RecordSet>()> readAlready = {});
+void setListWindowBranchLoad(const QString& name,
+                             std::function<RecordSet(clsCurrentDb&, const QDateTime&, std::optional<qint64>)> load);
 void setListWindowMarks(const QString& name,
                         std::function<QHash<qint64, QString>(clsCurrentDb&, const QDateTime&)> marks);

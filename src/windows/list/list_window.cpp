@@ -5,6 +5,7 @@
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/background_read.h"
+#include "data/workstation_branch.h"
 #include "windows/list/column_widths.h"
 #include "windows/list/drawn_text_log.h"
 #include "windows/list/list_row_actions.h"
@@ -15,6 +16,7 @@
 #include "windows/support/window_utils.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,6 +46,7 @@ ListWindow::ListWindow(const ListWindowEntry& entry, QWidget* parent) : QWidget(
     buildControls();
     addRowActions();
     addPageButtons();
+    addBranchChoice();
     buildReadingLine();
     giveAccessKeysPriority(this);
 
@@ -226,7 +229,7 @@ void ListWindow::placeGrid()
     }
     // The row buttons take a strip below the grid, at its right end: the grid's rows stay
     // where they always were.
-    int strip = 0;
+    int strip = m_allBranches ? m_allBranches->sizeHint().height() : 0;
     for (QPushButton* b : m_rowButtons)
         strip = std::max(strip, b->sizeHint().height());
     strip = std::min(height, strip);
@@ -238,10 +241,57 @@ void ListWindow::placeGrid()
         (*it)->setGeometry(right, top + height, w, strip);
     }
     m_grid->setGeometry(area.left(), top, area.width(), height);
+    if (m_allBranches)
+        m_allBranches->setGeometry(area.left() + 4, top + height, m_allBranches->sizeHint().width(), strip);
     // The reading line over the grid's lower left corner, clear of its scroll bar.
     if (m_reading) {
         const QSize size = m_reading->sizeHint();
         m_reading->setGeometry(area.left() + 2, top + std::max(0, height - size.height() - 20), size.width(),
                                size.height());
     }
+}
+
+bool ListWindow::byBranch() const
+{
+    return workstationBranch().chain && workstationBranch().id > 0 &&
+           (!m_entry.branchSql.isEmpty() || m_entry.branchLoad);
+}
+
+bool ListWindow::showsAllBranches() const
+{
+    return m_allBranches && m_allBranches->isChecked();
+}
+
+void ListWindow::addBranchChoice()
+{
+    if (!byBranch())
+        return;
+    // This branch first; every branch one click away.
+    m_allBranches = new QCheckBox(kAllBranches, this);
+    m_allBranches->setObjectName(QStringLiteral("chkAllBranches"));
+    connect(m_allBranches, &QCheckBox::clicked, this, &ListWindow::chkAllBranches_Click);
+    chooseBranchQuery();
+    placeGrid();
+}
+
+void ListWindow::chooseBranchQuery()
+{
+    const bool all = showsAllBranches();
+    showCaption(m_entry.caption + QStringLiteral("  [") + (all ? kAllBranches : workstationBranch().name) +
+                QLatin1Char(']'));
+    if (m_entry.branchSql.isEmpty())
+        return;
+    m_listQuery = all ? m_entry.allBranchesSql : m_entry.branchSql;
+    m_listParams = m_entry.params;
+    if (!all) {
+        const qsizetype branchParams = m_entry.branchSql.count(QLatin1Char('?')) - m_entry.params.size();
+        for (qsizetype i = 0; i < branchParams; ++i)
+            m_listParams << workstationBranch().id;
+    }
+}
+
+void ListWindow::chkAllBranches_Click()
+{
+    chooseBranchQuery();
+    DataRefresh();
 }

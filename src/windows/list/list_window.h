@@ -15,6 +15,7 @@
 class BackgroundRead;
 class QProgressBar;
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -61,6 +62,9 @@ public Q_SLOTS:
     void DG_HeadClick(int column);
     void DG_Click();
     void DG_DblClick();
+    // On a chain: this workstation's branch, or every branch ("全部网点").
+    void chkAllBranches_Click();
+    bool showsAllBranches() const;
     // A list read a page at a time: the page before the one on show, and the newest page.
     void cmdOlder_Click();
     void cmdNewest_Click();
@@ -90,6 +94,10 @@ private:
     void fillColumnList();
     void addRowActions();
     void addPageButtons();
+    // The branch line, on a chain where the list differs by branch; and the query it chooses.
+    void addBranchChoice();
+    bool byBranch() const;
+    void chooseBranchQuery();
     void showCaption(const QString& caption);
     void placeGrid();
     // Changes the rows on show, keeping the column widths (widened where a text needs it).
@@ -117,6 +125,7 @@ private:
     QPushButton* m_older = nullptr;
     QPushButton* m_newest = nullptr;
     QLabel* m_gridCaption = nullptr;
+    QCheckBox* m_allBranches = nullptr; // chkAllBranches, on a chain only
     QTableView* m_grid = nullptr;
     // The buttons acting on the current row's record, below the grid at its right.
     std::vector<QPushButton*> m_rowButtons;

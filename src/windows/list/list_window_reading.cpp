@@ -6,6 +6,7 @@
 #include "common/utilities.h"
 #include "data/background_read.h"
 #include "data/session.h"
+#include "data/workstation_branch.h"
 #include "windows/list/column_widths.h"
 #include "windows/list/list_window_busy_cursor.h"
 #include "windows/list/record_set_model.h"
@@ -115,8 +116,13 @@ void ListWindow::DataRefresh()
     BackgroundRead::Job job;
     job.location = gCurrentDb().location();
     const QDateTime now = currentDateTime();
-    if (m_entry.load)
+    if (m_entry.branchLoad && byBranch()) {
+        const std::optional<qint64> branch =
+            showsAllBranches() ? std::nullopt : std::optional<qint64>(workstationBranch().id);
+        job.load = [load = m_entry.branchLoad, now, branch](clsCurrentDb& db) { return load(db, now, branch); };
+    } else if (m_entry.load) {
         job.load = [load = m_entry.load, now](clsCurrentDb& db) { return load(db, now); };
+    }
     job.sql = m_listQuery;
     job.params = m_listParams;
     if (m_entry.marks)

@@ -65,11 +65,17 @@ int showMessageBox(const QString& prompt, int buttons)
     return vbOK;
 }
 
-std::optional<QString> showInputBox(const QString& prompt, const QString& title, const QString& text)
+std::optional<QString> showInputBox(const QString& prompt, const QString& title, const QString& text,
+                                    const QStringList& choices)
 {
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
+    if (!choices.isEmpty()) {
+        // Only what is offered can be chosen.
+        dialog.setComboBoxItems(choices);
+        dialog.setComboBoxEditable(false);
+    }
     dialog.setTextValue(text);
     dialog.setOkButtonText(QStringLiteral("确定"));
     dialog.setCancelButtonText(QStringLiteral("取消"));
