@@ -1,7 +1,7 @@
 #pragma once
-// A branch's own lists on a chain, as the benchmark opens and reads them: the query each list
-// reads for one branch (the rows of its floor), and the window that reads it, the one list
-// window class on that query.
+// A branch's own lists on a chain, as the benchmark reads them: the query each list reads for
+// one branch (the rows of its floor), and the workstation set at that branch, whose lists
+// then show that branch's rows.
 #include "windows/list/list_catalogue.h"
 
 #include <QString>
@@ -20,7 +20,6 @@ std::optional<BranchQuery> branchQuery(const ListWindowEntry& entry, qint64 bran
 // The due list's query as the program reads it, for the branch (0: the whole office).
 BranchQuery dueQuery(qint64 branch);
 
-// Has the main window open the branch's own list wherever the list differs by branch (a list
-// window on the branch's query, registered under the list's name), as a chain's workstation
-// at that branch shows it first.
-void openBranchLists(qint64 branch);
+// Sets this run's workstation at the branch, as a chain's workstation there is set up: its
+// setting 网点 in a settings file of its own in folder, which the sign-in reads.
+void workAtBranch(qint64 branch, const QString& name, const QString& folder);

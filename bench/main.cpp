@@ -163,8 +163,8 @@ int main(int argc, char** argv)
     qint64 branch = 0;
     if (options.branches > 0) {
         branch = firstBranchId(gCurrentDb()).value_or(0);
-        setWorkstationBranchName(branchNameOf(gCurrentDb(), branch));
-        openBranchLists(branch);
+        workAtBranch(branch, branchNameOf(gCurrentDb(), branch),
+                     QDir(options.folder).filePath(QStringLiteral("counter")));
         std::printf("# branch\t%s (1 of %d)\n", qUtf8Printable(branchNameOf(gCurrentDb(), branch)), options.branches);
         std::fflush(stdout);
     }
