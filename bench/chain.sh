@@ -24,15 +24,16 @@ if [ -n "${CARRENTAL_TEST_PG:-}" ]; then
   location="${CARRENTAL_TEST_PG%/*}/$name"
   "$bench" --rows "$rows" --branches "$branches" --data "$folder" --location "$location" --make-only --verify-office
   "$tool" check "$location"
+  psql -q -X "$CARRENTAL_TEST_PG" -c "DROP DATABASE IF EXISTS $name" >/dev/null
 fi
 echo "chain: every chain could exist"
 
 out=$("$bench" --rows "$rows" --branches "$branches" --data "$folder" --check-timeout 120)
 echo "$out"
-for name in signin_ready due_list open_list_frm汽车Manage open_list_frm租车Manage open_list_frm还车Manage \
+for figure in signin_ready due_list open_list_frm汽车Manage open_list_frm租车Manage open_list_frm还车Manage \
   open_list_frm到期提醒Manage open_find back_find store_rentout store_settlement save_vehicle save_customer check; do
-  if ! awk -F '\t' -v n="$name" '$1 == n && NF == 6 { found = 1 } END { exit !found }' <<<"$out"; then
-    echo "chain: no line for $name" >&2
+  if ! awk -F '\t' -v n="$figure" '$1 == n && NF == 6 { found = 1 } END { exit !found }' <<<"$out"; then
+    echo "chain: no line for $figure" >&2
     exit 1
   fi
 done
