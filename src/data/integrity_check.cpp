@@ -93,6 +93,18 @@ QList<Probe> probes()
              "select g.\"车库名称\", g.\"ID\", g.\"车牌号\" from \"车库信息\" g where coalesce(g.\"车牌号\", "
              "'') <> '' and not exists (select 1 from \"车辆信息\" v where v.\"车牌号码\" = g.\"车牌号\") "
              "order by g.\"ID\"")},
+        // The chain: every car at a branch, and none out on a contract while on its way.
+        {"车辆 \"%1\" (ID %2) 没有所在网点",
+         QStringLiteral("select v.\"车牌号码\", v.\"ID\" from \"车辆信息\" v where not exists (select 1 from "
+                        "\"车辆网点\" b where b.\"车辆ID\" = v.\"ID\") order by v.\"ID\""),
+         QStringLiteral("车辆网点"), QStringLiteral("车辆ID")},
+        {"车辆 \"%1\" 正在调车途中 (调车记录 ID %2), 却有未还车的合同",
+         QStringLiteral(
+             "select v.\"车牌号码\", t.\"ID\" from \"调车记录\" t join \"车辆信息\" v on v.\"ID\" = "
+             "t.\"车辆ID\" where t.\"调车状态\" = '在途' and exists (select 1 from \"汽车租赁信息\" r where %1 "
+             "and r.\"车牌ID\" = v.\"车牌号码\") order by t.\"ID\"")
+             .arg(open),
+         QStringLiteral("调车记录"), QStringLiteral("车辆ID")},
         {"合同 %1 (ID %2): 合同状态 \"%3\" 不是出租或归还",
          QStringLiteral("select r.\"合同编号\", r.\"ID\", r.\"合同状态\" from \"汽车租赁信息\" r where "
                         "coalesce(r.\"合同状态\", '') not in ('出租', '归还') order by r.\"ID\"")},
@@ -179,7 +191,10 @@ QStringList findBrokenRecords(clsCurrentDb& db)
         all += wholeNumberProbes();
     for (const Probe& probe : all) {
         if (!probe.column.isEmpty() &&
-            db.OpenRecordset(QStringLiteral("select count(*) from pragma_table_info(?) where name = ?"),
+            db.OpenRecordset(db.engine() == EngineKind::Sqlite
+                                 ? QStringLiteral("select count(*) from pragma_table_info(?) where name = ?")
+                                 : QStringLiteral("select count(*) from information_schema.columns where table_name = "
+                                                  "? and column_name = ? and table_schema = current_schema()"),
                              {probe.table, probe.column})
                     .number(0, 0) == 0)
             continue;

@@ -148,50 +148,86 @@ private Q_SLOTS:
             QVERIFY(rentOut(db, sampleContract(QStringLiteral("T-2"), kCar, c.office.zhang)).ok());
     }
 
-    // Two counters at once: one sends the car to 东站店 while the other rents it out at 总店.
-    // Whichever comes second is refused, by the database when the action's own reading came
-    // too early; never both.
-    void transferRacingRentOut_data()
+    // Two counters at once, one sending the car to 东站店 while the other rents it out or books
+    // it at 总店: whichever comes second is refused, by the database when the action's own
+    // reading came too early; never both.
+    void transferRacing_data()
     {
-        QTest::addColumn<bool>("transferFirst");
-        QTest::newRow("the transfer first") << true;
-        QTest::newRow("the rent-out first") << false;
+        QTest::addColumn<QString>("first");  // what the first counter stores, still uncommitted
+        QTest::addColumn<QString>("second"); // what the second then tries
+        QTest::addColumn<QString>("said");   // the second's refusal (one of, split by |)
+        QTest::newRow("a transfer, then a rent-out") << "transfer"
+                                                     << "rent-out"
+                                                     << "途中";
+        QTest::newRow("a rent-out, then a transfer") << "rent-out"
+                                                     << "transfer"
+                                                     << "该车已租出未还";
+        QTest::newRow("a transfer, then a booking here") << "transfer"
+                                                         << "booking"
+                                                         << "途中|该车在取车时间不在所选的取车网点";
+        QTest::newRow("a booking here, then a transfer") << "booking"
+                                                         << "transfer"
+                                                         << "该车有未取车的预约";
     }
-    void transferRacingRentOut()
+    void transferRacing()
     {
         QFETCH_GLOBAL(QString, engine);
-        QFETCH(bool, transferFirst);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, said);
         TestDatabase t(engine);
         const Chain c = addChain(gCurrentDb());
         AtBranch at(QStringLiteral("总店"));
-        std::unique_ptr<clsCurrentDb> first = t.connect();
-        std::unique_ptr<clsCurrentDb> second = t.connect();
-        const qint64 car = vehicleId(*first, kCar);
-        first->executeScript(begin(t.engine()));
-        if (transferFirst)
-            first->ExeSql(
+        std::unique_ptr<clsCurrentDb> one = t.connect();
+        std::unique_ptr<clsCurrentDb> other = t.connect();
+        const qint64 car = vehicleId(*one, kCar);
+        const QDateTime pickup(QDate(2030, 6, 10), QTime(10, 0));
+        one->executeScript(begin(t.engine()));
+        if (first == QLatin1String("transfer"))
+            one->ExeSql(
                 QStringLiteral("insert into \"调车记录\" (\"车辆ID\",\"调出网点ID\",\"调入网点ID\",\"出发时间\") "
                                "values (?, ?, ?, ?)"),
                 {car, c.head, c.east, QDateTime(QDate(2030, 6, 1), QTime(10, 0))});
+        else if (first == QLatin1String("rent-out"))
+            one->ExeSql(QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\","
+                                       "\"租车时间\",\"还车时间\",\"合同状态\") values ('T-1', ?, ?, ?, ?, ?, '出租')"),
+                        {kCar, c.office.zhang, modes::daily, QDateTime(QDate(2008, 5, 2), QTime(10, 0)),
+                         QDateTime(QDate(2008, 5, 5), QTime(10, 0))});
         else
-            first->ExeSql(
-                QStringLiteral("insert into \"汽车租赁信息\" (\"合同编号\",\"车牌ID\",\"客户ID\",\"租赁模式\","
-                               "\"租车时间\",\"还车时间\",\"合同状态\") values ('T-1', ?, ?, ?, ?, ?, '出租')"),
-                {kCar, c.office.zhang, modes::daily, QDateTime(QDate(2008, 5, 2), QTime(10, 0)),
-                 QDateTime(QDate(2008, 5, 5), QTime(10, 0))});
+            one->ExeSql(
+                QStringLiteral("insert into \"预约信息\" (\"预约编号\",\"车牌ID\",\"客户ID\",\"取车时间\",\"还车时间\","
+                               "\"取车网点ID\") values ('Y1', ?, ?, ?, ?, ?)"),
+                {kCar, c.office.zhang, pickup, pickup.addDays(2), c.head});
         ActionResult late;
-        std::thread other([&] {
-            late = transferFirst ? rentOut(*second, sampleContract(QStringLiteral("T-2"), kCar, c.office.wang))
-                                 : transferOut(*second, toEast(*second, c));
+        std::thread racing([&] {
+            if (second == QLatin1String("rent-out")) {
+                late = rentOut(*other, sampleContract(QStringLiteral("T-2"), kCar, c.office.wang));
+            } else if (second == QLatin1String("transfer")) {
+                late = transferOut(*other, toEast(*other, c));
+            } else {
+                ReservationValues b;
+                b.number = QStringLiteral("Y2");
+                b.plate = kCar;
+                b.customer = c.office.wang;
+                b.pickup = pickup;
+                b.plannedReturn = pickup.addDays(2);
+                late = bookReservation(*other, b);
+            }
         });
         QTest::qWait(300);
-        first->executeScript(QStringLiteral("COMMIT"));
-        other.join();
+        one->executeScript(QStringLiteral("COMMIT"));
+        racing.join();
         QVERIFY(!late.ok());
-        QVERIFY2(late.message.contains(transferFirst ? QStringLiteral("途中") : QStringLiteral("该车已租出未还")),
-                 qPrintable(late.message));
-        QCOMPARE(t.scalar(QStringLiteral("select count(*) from \"汽车租赁信息\"")), transferFirst ? 0.0 : 1.0);
-        QCOMPARE(t.scalar(QStringLiteral("select count(*) from \"调车记录\"")), transferFirst ? 1.0 : 0.0);
+        bool named = false;
+        for (const QString& refusal : said.split(QLatin1Char('|')))
+            named = named || late.message.contains(refusal);
+        QVERIFY2(named, qPrintable(late.message));
+        const auto count = [&](const char* table) {
+            return int(t.scalar(QStringLiteral("select count(*) from \"%1\"").arg(QString::fromUtf8(table))));
+        };
+        QCOMPARE(count("调车记录"), first == QLatin1String("transfer") ? 1 : 0);
+        QCOMPARE(count("汽车租赁信息"), first == QLatin1String("rent-out") ? 1 : 0);
+        QCOMPARE(count("预约信息"), first == QLatin1String("booking") ? 1 : 0);
     }
 
     // An office of version 7 becomes a chain of one branch, named from its details (or "总店"):
