@@ -68,6 +68,8 @@ int runBareLoop(const QString& where, int seconds)
         }
         std::this_thread::sleep_until(next);
     }
+    // A server still away at the end counts up to the end.
+    longestGap = std::max(longestGap, (clock.elapsed() - lastAck) / 1000.0);
     PQfinish(conn);
     conn = connectWriting(location);
     int found = 0;

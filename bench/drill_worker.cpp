@@ -129,5 +129,7 @@ DrillAcknowledged drillWorker(const QString& location, int worker, const QString
                 break;
         }
     }
+    // A server still away at the end counts up to the end.
+    a.longestGapS = std::max(a.longestGapS, (clock.elapsed() - lastAck) / 1000.0);
     return a;
 }

@@ -95,6 +95,7 @@ as_owner "$autoctl" create monitor --pgdata "$dir/monitor" --pgport "$monitor_po
 }
 as_owner "$autoctl" run --pgdata "$dir/monitor" >>"$dir/monitor.log" 2>&1 &
 runs+=($!)
+disown
 
 monitor_sql() {
   as_owner "$pg_bin/psql" -X -q -A -t -h 127.0.0.1 -p "$monitor_port" -U autoctl_node -d pg_auto_failover -c "$1"
@@ -135,6 +136,7 @@ make_node() {
   as_owner "$autoctl" config set --pgdata "$dir/$name" timeout.network_partition_timeout 2 >/dev/null
   as_owner "$autoctl" run --pgdata "$dir/$name" >>"$dir/$name.log" 2>&1 &
   runs+=($!)
+disown
   eval "run_$name=\$!"
 }
 
@@ -214,7 +216,10 @@ bare=$!
 window=""
 if [ -n "$window_test" ]; then
   mkdir -p "$dir/signals"
-  QT_QPA_PLATFORM=offscreen CARRENTAL_TEST_PG="$location" CARRENTAL_FAILOVER_LOCATION="$location" \
+  # On a real X server where there is one (the same paint path as at the counter).
+  display=(env QT_QPA_PLATFORM=offscreen)
+  if command -v xvfb-run >/dev/null; then display=(xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb); fi
+  "${display[@]}" CARRENTAL_TEST_PG="$location" CARRENTAL_FAILOVER_LOCATION="$location" \
     CARRENTAL_FAILOVER_SIGNALS="$dir/signals" "$window_test" throughFailover:postgres >"$dir/window.out" 2>&1 &
   window=$!
 fi

@@ -15,6 +15,7 @@
 #include "data/storage_failure.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <cstring>
 #include <libpq-fe.h>
@@ -213,8 +214,9 @@ private:
             throw DbError(QString::fromUtf8(kReconnectingNotice), DbError::Cause::ServerGone);
         QString why;
         m_reconnecting = true;
+        // The box after a minute may end the program (a test's end throws).
+        const auto waited = qScopeGuard([this] { m_reconnecting = false; });
         PGconn* fresh = reconnect(m_location, m_shownLocation, &why);
-        m_reconnecting = false;
         if (!fresh)
             throw DbError(cannotConnectText(why));
         m_prepared.clear();

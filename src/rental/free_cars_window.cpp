@@ -3,7 +3,9 @@
 #include "common/prompts.h"
 #include "common/utilities.h"
 #include "data/session.h"
+#include "data/workstation_branch.h"
 #include "rental/core/booking_sheet_data.h"
+#include "rental/core/cars_at_branch.h"
 #include "rental/core/free_cars.h"
 #include "rental/reservation_edit_window.h"
 #include "windows/controls/date_time_picker.h"
@@ -103,14 +105,19 @@ void FreeCarsWindow::find()
     }
     const QString type = m_type->currentIndex() <= 0 ? QString() : m_type->currentText();
     std::vector<CarForPeriod> cars;
+    // On a chain, the cars that will be at this branch when the customer comes: a booking is
+    // picked up where it is made.
+    std::optional<QSet<QString>> here;
     try {
         cars = carsForPeriod(gCurrentDb(), from, to, currentDateTime(), type);
+        if (workstationBranch().chain && workstationBranch().id > 0)
+            here = platesAtBranch(gCurrentDb(), workstationBranch().id, from);
     } catch (const DbError& e) {
         ShowMsg(QStringLiteral("查找空闲车辆失败: ") + e.message(), vbInformation);
         return;
     }
     for (const CarForPeriod& car : cars) {
-        if (!car.free())
+        if (!car.free() || (here && !here->contains(car.plate.trimmed())))
             continue;
         const int row = m_grid->rowCount();
         m_grid->insertRow(row);

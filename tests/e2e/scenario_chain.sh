@@ -225,6 +225,9 @@ one_way_return_at_b() {
     check_eq 'the actual fee holds the one-way fee' "$(amount "$actual - $rent")" "$ONE_WAY_FEE"
 }
 
+# The transfer list has no caption bar above its grid: its first row is that much higher.
+TRANSFER_LIST_ROW1_Y=106
+
 transfer_id_of_car() {
     sql "select t.\"ID\" from \"调车记录\" t join \"车辆信息\" v on v.\"ID\"=t.\"车辆ID\" where v.\"车牌号码\"='$CHAIN_PLATE' order by t.\"ID\" desc limit 1"
 }
@@ -257,7 +260,7 @@ transfer_back_to_a() {
     chain_sign_in
     menu_item 4 8
     # The latest transfer first.
-    grid_select_row "$LIST_ROW1_Y"
+    grid_select_row "$TRANSFER_LIST_ROW1_Y"
     check_eq 'transfer list, first row: 车牌号码' "$(grid_cell 1)" "$CHAIN_PLATE"
     check_eq 'transfer list, first row: 调车状态' "$(grid_cell 7)" '在途'
     keys alt+r
@@ -266,8 +269,9 @@ transfer_back_to_a() {
     check_eq 'the car stands at A again (当前网点ID)' \
         "$(sql "select n.\"当前网点ID\" from \"车辆网点\" n join \"车辆信息\" v on v.\"ID\"=n.\"车辆ID\" where v.\"车牌号码\"='$CHAIN_PLATE'")" \
         "$BRANCH_A_ID"
-    grid_select_row "$LIST_ROW1_Y"
+    grid_select_row "$TRANSFER_LIST_ROW1_Y"
     check_eq 'transfer list read again: 调车状态' "$(grid_cell 7)" '已到达'
+    screenshot chain-transfer-list "$MAIN_WINDOW"
     step 'workstation A signs out'
     quit_program
 }

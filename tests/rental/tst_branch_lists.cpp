@@ -4,6 +4,7 @@
 #include "common/utilities.h"
 #include "data/session.h"
 #include "data/workstation_branch.h"
+#include "rental/core/cars_at_branch.h"
 #include "rental/core/due_branches.h"
 #include "rental/core/due_contracts.h"
 #include "rental/register_rental_lists.h"
@@ -142,6 +143,17 @@ private Q_SLOTS:
         QCOMPARE(arriving(c.west), QStringList{QStringLiteral("京A12345")});
         QCOMPARE(arriving(c.east), QStringList());
         QCOMPARE(arriving(std::nullopt), QStringList{QStringLiteral("京A12345")});
+
+        // Where the cars will be: the moving one at its destination once it has arrived, nowhere before.
+        const auto at = [&](qint64 branch, const QDateTime& when) {
+            QStringList plates = rental::platesAtBranch(gCurrentDb(), branch, when).values();
+            plates.sort();
+            return plates;
+        };
+        QCOMPARE(at(c.east, now), QStringList{QStringLiteral("京B45678")});
+        QCOMPARE(at(c.west, now.addSecs(7200)), QStringList{QStringLiteral("京A12345")});
+        QCOMPARE(at(c.west, now), QStringList());
+        QVERIFY(!at(c.first, now).contains(QStringLiteral("京A12345")));
     }
 };
 

@@ -41,7 +41,9 @@ void addBranchQueries(std::vector<ListWindowEntry>& all)
         ListWindowEntry transfers = *branches;
         transfers.name = QStringLiteral("frm调车记录Manage");
         transfers.caption = QStringLiteral("调车记录管理");
+        // Read only here: its buttons act on a transfer, a double-click opens nothing.
         transfers.editor.clear();
+        transfers.gridCaption = false;
         const QString select = QStringLiteral(
             "select r.\"ID\",v.\"车牌号码\",v.\"车辆名称\",o.\"网点名称\" as \"调出网点\",i.\"网点名称\" as "
             "\"调入网点\","

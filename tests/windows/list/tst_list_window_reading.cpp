@@ -1,5 +1,6 @@
 // The list windows driven from the main window's menu: long lists streaming in, empty and
 // failing queries, printing what is on show, and closing.
+#include "data/server_wait.h"
 #include "list_window_fixture.h"
 
 using namespace list_window;
@@ -229,6 +230,31 @@ private Q_SLOTS:
         QTest::mouseClick(o.button("cmdBack"), Qt::LeftButton);
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(o.rows(), before);
+    }
+
+    // After the session lost its server and connected again (a failover), a list is read again
+    // when it is next shown: the rows another workstation stored meanwhile appear. Without a
+    // reconnection showing it again reads nothing.
+    void readAgainAfterReconnection()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine, true);
+        const Opened o = openFromMenu("mnuhylxxxManage");
+        const int before = o.rows();
+        db.connect()->ExeSql(QStringLiteral("insert into \"会员类型信息\" (\"会员类型名称\",\"打折率\") values (?,?)"),
+                             {QStringLiteral("银卡会员"), 0.95});
+        const auto showAgain = [&] {
+            o.window->hide();
+            o.window->show();
+            QTRY_VERIFY(!o.window->isReading());
+        };
+        showAgain();
+        QCOMPARE(o.rows(), before);
+        countReconnection();
+        showAgain();
+        QCOMPARE(o.rows(), before + 1);
+        showAgain();
+        QCOMPARE(o.rows(), before + 1);
     }
 
     // A window whose opening failed lists its columns from the first query that works.
