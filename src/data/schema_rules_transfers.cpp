@@ -1,10 +1,11 @@
 // The chain's rules on the cars: a car goes out only at the branch where it is and not while it
-// is on its way to another; a transfer starts where the car is, with the car back and no booking
-// it would leave at the wrong branch, ends once (arrived or called off) and an arrival puts the
-// car at its destination; a booking's pick-up branch is where the car will be then; a settled
-// return puts the car where it came back. On PostgreSQL every rule that reads where a car is
-// first holds the car's row (车辆信息), as the contract and booking rules do, so a rent-out, a
-// transfer and a booking of one car on two workstations follow one another.
+// is on its way to another; a transfer under way starts where the car is, with the car back and
+// no booking it would leave at the wrong branch, ends once (arrived or called off) and an arrival
+// puts the car at its destination (a finished one may be recorded as history: it moves no car);
+// a booking's pick-up branch is where the car will be then; a settled return puts the car where
+// it came back. On PostgreSQL every rule that reads where a car is first holds the car's row
+// (车辆信息), as the contract and booking rules do, so a rent-out, a transfer and a booking of
+// one car on two workstations follow one another.
 #include "data/schema_rule_kit.h"
 
 namespace schemarules {
@@ -17,7 +18,6 @@ const QString kBookedElsewhere =
     QStringLiteral("该车还车后已有在其它网点取车的预约, 约定还车网点必须是该预约的取车网点!");
 const QString kReturnBeforeSettled = QStringLiteral("合同还没有结算, 不能设定实际还车网点!");
 const QString kNoVehicle = QStringLiteral("没有这辆车, 不能调车!");
-const QString kTransferStart = QStringLiteral("调车记录只能以在途开始!");
 const QString kNotAtOrigin = QStringLiteral("该车不在调出网点, 不能调出!");
 const QString kRentedOut = QStringLiteral("该车已租出未还, 不能调车!");
 const QString kSecondTransfer = QStringLiteral("该车已在调车途中, 不能再次调车!");
@@ -67,11 +67,14 @@ const QString kLaterBookingElsewhere = QStringLiteral(
     "'预约' WHERE k.\"ID\" = NEW.\"合同ID\" AND k.\"合同状态\" = '出租' AND p.\"取车时间\" >= k.\"还车时间\" AND "
     "p.\"取车网点ID\" IS NOT NULL AND p.\"取车网点ID\" <> NEW.\"还车网点ID\")");
 
-// The settled car goes to where it came back, unless it is out or on its way again.
+// The settled car goes to where it came back, unless it is out or on its way again, or this is
+// not its latest contract (the terms of an older one written again move nothing).
 const QString kMoveReturnedCar = QStringLiteral(
     "UPDATE \"车辆网点\" SET \"当前网点ID\" = NEW.\"实际还车网点ID\" WHERE \"车辆ID\" IN (SELECT w.\"ID\" FROM "
     "\"车辆信息\" w JOIN \"汽车租赁信息\" k ON k.\"车牌ID\" = w.\"车牌号码\" WHERE k.\"ID\" = NEW.\"合同ID\" AND "
-    "k.\"合同状态\" = '归还') AND \"当前网点ID\" IS DISTINCT FROM NEW.\"实际还车网点ID\" AND NOT EXISTS (SELECT 1 "
+    "k.\"合同状态\" = '归还' AND NOT EXISTS (SELECT 1 FROM \"汽车租赁信息\" k2 WHERE k2.\"车牌ID\" = k.\"车牌ID\" AND "
+    "k2.\"租车时间\" > k.\"租车时间\")) AND \"当前网点ID\" IS DISTINCT FROM NEW.\"实际还车网点ID\" AND NOT EXISTS "
+    "(SELECT 1 "
     "FROM \"车辆信息\" w JOIN \"汽车租赁信息\" k ON k.\"车牌ID\" = w.\"车牌号码\" AND k.\"合同状态\" = '出租' WHERE "
     "w.\"ID\" = \"车辆网点\".\"车辆ID\") AND NOT EXISTS (SELECT 1 FROM \"调车记录\" t WHERE t.\"车辆ID\" = "
     "\"车辆网点\".\"车辆ID\" AND t.\"调车状态\" = '在途');\n");
@@ -193,8 +196,9 @@ void addTransferRules(SqliteRules& r)
     const QString startChecks = raise(kNoVehicle, QStringLiteral("NOT ") + kVehicleThere) +
                                 raise(kNotAtOrigin, kNotAtOriginNow) + raise(kRentedOut, kOutOnContract) +
                                 raise(kSecondTransfer, kOtherTransfer) + raise(kBookingLeftBehind, kBookingMissed);
-    r.add(QStringLiteral("cr_transfer_insert_check"), QStringLiteral("BEFORE INSERT"), transfers, QString(),
-          raise(kTransferStart, QStringLiteral("NEW.\"调车状态\" IS NOT '在途'")) + startChecks);
+    // A finished transfer may be recorded as history: it moves no car.
+    r.add(QStringLiteral("cr_transfer_insert_check"), QStringLiteral("BEFORE INSERT"), transfers,
+          QStringLiteral("NEW.\"调车状态\" = '在途'"), startChecks);
     r.add(QStringLiteral("cr_transfer_update_check"), QStringLiteral("BEFORE UPDATE"), transfers, QString(),
           raise(kTransferDone, transferEnded()) + raise(kTransferFixed, transferMoved()) +
               raise(kBookingLeftBehind, arrivalMoved() + QStringLiteral(" AND ") + kBookingMissed));
@@ -250,8 +254,8 @@ void addTransferRules(PostgresRules& r)
           terms, QStringLiteral("  IF %1 THEN\n    %2  END IF;\n").arg(when("实际还车网点ID"), kMoveReturnedCar),
           QStringLiteral("NULL"), QString(), QStringLiteral("NEW.\"实际还车网点ID\" IS NOT NULL"));
     QString transfer = QStringLiteral("  PERFORM 1 FROM \"车辆信息\" WHERE \"ID\" = NEW.\"车辆ID\" FOR UPDATE;\n"
-                                      "  IF TG_OP = 'INSERT' THEN\n") +
-                       raise(kTransferStart, QStringLiteral("NEW.\"调车状态\" IS DISTINCT FROM '在途'")) +
+                                      "  IF TG_OP = 'INSERT' AND NEW.\"调车状态\" IS DISTINCT FROM '在途' THEN\n"
+                                      "    NULL;\n  ELSIF TG_OP = 'INSERT' THEN\n") +
                        raise(kNoVehicle, QStringLiteral("NOT ") + kVehicleThere) +
                        raise(kNotAtOrigin, kNotAtOriginNow) + raise(kRentedOut, kOutOnContract) +
                        raise(kSecondTransfer, kOtherTransfer) + raise(kBookingLeftBehind, kBookingMissed) +

@@ -114,6 +114,13 @@ read_action_log() {
     # 返回(&S): every row again, the newest first.
     keys alt+s Home
     screenshot action-log "$MAIN_WINDOW"
+    # 较早(&E) reads the page before off the window's thread: a log this short has none, which
+    # the window says once the read is over, the rows on show staying.
+    keys alt+e
+    expect_message '没有更早的记录'
+    grid_select_row "$ACTION_LOG_ROW1_Y"
+    check_eq 'action log after 较早, the newest row (操作)' "$(grid_cell 6)" \
+        "$(sql "select \"操作\" from \"操作日志\" order by \"ID\" desc limit 1")"
     double_click_at "$MAIN_WINDOW" "$GRID_COLUMN1_X" "$ACTION_LOG_ROW1_Y"
     sleep 1
     [ -z "$(find_window '^当前编辑记录')" ] || fail "a double-click in the action log opened an editor"

@@ -4,6 +4,7 @@
 #include "common/utilities.h"
 #include "data/session.h"
 #include "data/workstation_branch.h"
+#include "rental/contract_fields.h"
 #include "rental/core/cars_at_branch.h"
 #include "rental/core/due_branches.h"
 #include "rental/core/due_contracts.h"
@@ -114,6 +115,33 @@ private Q_SLOTS:
         QCOMPARE(single->view().records().RecordCount(), 3);
         QVERIFY(!single->findChild<QCheckBox*>(QStringLiteral("chkAllBranches")));
         QCOMPARE(single->view().records().fieldIndex(QStringLiteral("网点")), -1);
+    }
+
+    // The contract editor offers the cars standing at this branch, none on its way elsewhere.
+    void contractEditorOffersThisBranchsCars()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase db(engine);
+        const Chain c = makeChain(gCurrentDb());
+        addVehicle(gCurrentDb(), QStringLiteral("京E00001"));
+        placeCar(gCurrentDb(), QStringLiteral("京E00001"), c.east);
+        gCurrentDb().ExeSql(
+            QStringLiteral(
+                "insert into \"调车记录\" (\"车辆ID\",\"调出网点ID\",\"调入网点ID\",\"出发时间\",\"调车状态\") "
+                "values ((select \"ID\" from \"车辆信息\" where \"车牌号码\"=?),?,?,?,?)"),
+            {QStringLiteral("京E00001"), c.east, c.west, currentDateTime(), QStringLiteral("在途")});
+        const auto offered = [] {
+            for (const EditorField& f : rental::contractEditorFields()) {
+                if (f.column == QStringLiteral("车牌ID"))
+                    return column(gCurrentDb().OpenRecordset(f.dataSource, f.dataParams), QStringLiteral("车牌号码"));
+            }
+            return QStringList();
+        };
+        setWorkstationBranch({c.east, QStringLiteral("东城店"), true});
+        QCOMPARE(offered(), QStringList{QStringLiteral("京B45678")});
+        setWorkstationBranch({c.first, QStringLiteral("总店"), false});
+        QCOMPARE(offered(),
+                 QStringList({QStringLiteral("京A12345"), QStringLiteral("京B45678"), QStringLiteral("京E00001")}));
     }
 
     // A car on its way to a branch is in that branch's due list, not in another's.

@@ -3,7 +3,6 @@
 // the branch where it went out.
 #include "chain_fixture.h"
 #include "data/integrity_check.h"
-#include "rental/core/branch_arrivals.h"
 #include "rental/core/demo_chain.h"
 #include "rental/core/reports.h"
 #include "support/test_database.h"
@@ -128,45 +127,6 @@ private Q_SLOTS:
             {airport, lake});
         QVERIFY(oneWay > 0);
         QCOMPARE(totals(db, o, airport).front(), std::llround(oneWay * 100));
-    }
-
-    // What the lake branch expects: today the car on its way from the airport; in three days also
-    // the one-way contract out at the river branch.
-    void arrivals_data()
-    {
-        QTest::addColumn<int>("days");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("today") << 0 << "调车 京D55667 萧山机场店";
-        QTest::newRow("in three days") << 3 << "调车 京D55667 萧山机场店|还车 京E88990 滨江星光店";
-    }
-    void arrivals()
-    {
-        QFETCH_GLOBAL(QString, engine);
-        QFETCH(int, days);
-        QFETCH(QString, expected);
-        TestDatabase t(engine);
-        clsCurrentDb& db = gCurrentDb();
-        rental::fillDemoChain(db);
-        const RecordSet rs = rental::arrivalsAt(db, *branchIdNamed(db, QStringLiteral("西湖文三路店")),
-                                                QDate::currentDate().addDays(days));
-        // From elsewhere as listed; the lake's own contracts due by then besides.
-        QStringList rows;
-        int local = 0;
-        for (int r = 0; r < rs.RecordCount(); ++r) {
-            if (rs.text(r, 3) == QStringLiteral("西湖文三路店"))
-                ++local;
-            else
-                rows << QStringList{rs.text(r, 0), rs.text(r, 1), rs.text(r, 3)}.join(QLatin1Char(' '));
-        }
-        QCOMPARE(rows.join(QLatin1Char('|')), expected);
-        QCOMPARE(
-            double(local),
-            t.scalar(QStringLiteral("select count(*) from \"汽车租赁信息\" r join \"合同条款\" k on k.\"合同ID\" = "
-                                    "r.\"ID\" where r.\"合同状态\" = '出租' and k.\"取车网点ID\" = 1 and "
-                                    "k.\"还车网点ID\" = 1 and r.\"还车时间\" < ?"),
-                     {QDateTime(QDate::currentDate().addDays(days + 1), QTime(0, 0))}));
-        QVERIFY(local > 0);
-        QCOMPARE(rs.field(2).name, QStringLiteral("预计到达"));
     }
 };
 

@@ -151,6 +151,33 @@ private Q_SLOTS:
         QCOMPARE(branchName(db, QStringLiteral("京A12345")), QStringLiteral("总店"));
         QCOMPARE(vehicleState(db, QStringLiteral("京A12345")), QStringLiteral("使用中"));
     }
+
+    // The car is where its latest contract came back: the terms of an older one written again
+    // move nothing.
+    void olderReturnMovesNothing()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        TestDatabase t(engine);
+        clsCurrentDb& db = gCurrentDb();
+        const Chain c = addChain(db);
+        AtBranch at(QStringLiteral("总店"));
+        const ContractValues first = sampleContract(QStringLiteral("R-1"), QStringLiteral("京A12345"), c.office.zhang);
+        QVERIFY(rentOut(db, first).ok());
+        SettlementResult computed;
+        QVERIFY(settleContract(db, contractId(db, first.number),
+                               settlementAt(db, contractId(db, first.number), first, c.head, computed))
+                    .ok());
+        const ContractValues second =
+            sampleContractAfter(QStringLiteral("R-2"), QStringLiteral("京A12345"), c.office.wang, first.plannedReturn);
+        QVERIFY(rentOut(db, second).ok());
+        QVERIFY(settleContract(db, contractId(db, second.number),
+                               settlementAt(db, contractId(db, second.number), second, c.east, computed))
+                    .ok());
+        QCOMPARE(branchName(db, QStringLiteral("京A12345")), QStringLiteral("东站店"));
+        db.ExeSql(QStringLiteral("update \"合同条款\" set \"实际还车网点ID\" = ? where \"合同ID\" = ?"),
+                  {c.airport, contractId(db, first.number)});
+        QCOMPARE(branchName(db, QStringLiteral("京A12345")), QStringLiteral("东站店"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestChainReturns)

@@ -243,6 +243,10 @@ private Q_SLOTS:
             << "insert into \"调车记录\" (\"车辆ID\",\"调出网点ID\",\"调入网点ID\",\"出发时间\") values (%v, %h, %e, "
                "'2030-06-01 10:00:00')"
             << "该车已租出未还";
+        QTest::newRow("a transfer under way of a car elsewhere")
+            << "insert into \"调车记录\" (\"车辆ID\",\"调出网点ID\",\"调入网点ID\",\"出发时间\") values (%v, %e, %h, "
+               "'2030-06-01 10:00:00')"
+            << "该车不在调出网点";
         QTest::newRow("a branch still used") << "delete from \"网点信息\" where \"ID\" = %e"
                                              << "不能删除";
         QTest::newRow("the name of another branch") << "update \"网点信息\" set \"网点名称\" = '总店' where \"ID\" = %e"

@@ -86,6 +86,10 @@ private Q_SLOTS:
                                                           << "out"
                                                           << ""
                                                           << "总店";
+        QTest::newRow("a finished one recorded as history") << ""
+                                                            << "history"
+                                                            << ""
+                                                            << "总店";
     }
     void transfers()
     {
@@ -136,6 +140,13 @@ private Q_SLOTS:
             if (step.endsWith(QStringLiteral("机场店")))
                 v.from = c.airport;
             r = transferOut(db, v);
+        } else if (step == QLatin1String("history")) {
+            // Recorded after the fact: it moves no car, and the car is free to move.
+            db.ExeSql(QStringLiteral("insert into \"调车记录\" (\"车辆ID\",\"调出网点ID\",\"调入网点ID\",\"出发时间\","
+                                     "\"到达时间\",\"调车状态\") values (?, ?, ?, '2020-01-01 10:00:00', "
+                                     "'2020-01-01 12:00:00', '已到达')"),
+                      {vehicleId(db, kCar), c.east, c.head});
+            r = transferOut(db, toEast(db, c));
         } else if (step == QLatin1String("arrive")) {
             r = transferArrive(db, id);
         } else {
