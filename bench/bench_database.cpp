@@ -180,10 +180,11 @@ QString companyCustomerText()
     return QStringLiteral("北京华信科技有限公司 91110108MA01ABCD2X #1");
 }
 
-BenchSize BenchSize::forContracts(int contracts, OfficeShape shape)
+BenchSize BenchSize::forContracts(int contracts, OfficeShape shape, int branches)
 {
     BenchSize s;
     s.shape = shape;
+    s.branches = shape == OfficeShape::Real ? branches : 0;
     s.contracts = std::max(1, contracts);
     if (shape == OfficeShape::Stress) {
         s.vehicles = s.contracts + 10; // one car for each open contract, and a few free

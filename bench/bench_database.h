@@ -8,6 +8,8 @@
 // one company customer with up to 10,000 contracts; an action log of a sign-in a day and a row
 // for each rent-out and settlement.
 // The stress shape: N contracts all open, each on a car of its own, for N/2 customers.
+// With branches (the real shape only): a chain on the same fleet and customers, each car at
+// home at one of the branches, its contracts going out where it stands (chain_rows.h).
 #include <QDateTime>
 #include <QString>
 
@@ -23,10 +25,11 @@ struct BenchSize
     int contracts = 100000;
     int vehicles = 200;
     int customers = 20000;
-    int open = 120; // contracts still out
-    int due = 36;   // of them, due back today or late
+    int open = 120;   // contracts still out
+    int due = 36;     // of them, due back today or late
+    int branches = 0; // a chain of this many branches on one fleet; 0: a single office as before
 
-    static BenchSize forContracts(int contracts, OfficeShape shape = OfficeShape::Real);
+    static BenchSize forContracts(int contracts, OfficeShape shape = OfficeShape::Real, int branches = 0);
 };
 
 // The moment the benchmark's office stands at: the program's clock is set to it, so that the

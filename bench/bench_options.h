@@ -16,6 +16,7 @@ struct Options
     QString location; // the database: a file in folder, or a server
     OfficeShape shape = OfficeShape::Real;
     int checkTimeout = 600; // seconds
+    int branches = 0;       // a chain of branches (real shape); 0: a single office
 
     explicit Options(const QStringList& args);
     QStringList childArguments() const;

@@ -1,5 +1,6 @@
 #include "clerk_figures.h"
 
+#include "branch_lists.h"
 #include "clerk_measure.h"
 #include "store_figures.h"
 #include "tool_figures.h"
@@ -65,7 +66,10 @@ bool signInFigures(const ClerkContext& c)
     const Floors floors(c);
     std::vector<double> ready, due, dueFloors, readyLongest, dueLongest;
     for (int i = 0; i < kRuns; ++i) {
-        dueFloors.push_back(floors.scan(dueSql(), dueParams()));
+        if (c.branch > 0)
+            dueFloors.push_back(floors.scan(dueQuery(c.branch).sql, dueQuery(c.branch).params));
+        else
+            dueFloors.push_back(floors.scan(dueSql(), dueParams()));
         auto* login = new LoginWindow;
         login->findChild<QLineEdit*>(QStringLiteral("txtUser"))->setText(QStringLiteral("admin"));
         login->findChild<QLineEdit*>(QStringLiteral("txtPws"))->setText(QStringLiteral("kelpo"));
@@ -171,8 +175,10 @@ bool listFigures(MainWindow& main, const ClerkContext& c)
     const Floors floors(c);
     for (const ListWindowEntry& e : listWindowCatalogue()) {
         const bool find = e.name == QLatin1String("frmFind");
-        const QString sql = find ? plainFindJoin() : (e.load ? dueSql() : e.sql);
-        const QVariantList params = e.load ? dueParams() : e.params;
+        // A branch's list: the same rows read bare.
+        const std::optional<BranchQuery> own = c.branch > 0 ? branchQuery(e, c.branch) : std::nullopt;
+        const QString sql = own ? own->sql : (find ? plainFindJoin() : (e.load ? dueSql() : e.sql));
+        const QVariantList params = own ? own->params : (e.load ? dueParams() : e.params);
         bool ok = true;
         std::vector<double> firsts;
         figure(
@@ -234,7 +240,13 @@ bool listFigures(MainWindow& main, const ClerkContext& c)
             find->findChild<QPushButton*>(QStringLiteral("cmdBack"))->click();
             return readList(find, t).all;
         },
-        [&] { return floors.scan(plainFindJoin()); });
+        [&] {
+            if (c.branch > 0) {
+                const BranchQuery own = *branchQuery(*findListWindowEntry(QStringLiteral("frmFind")), c.branch);
+                return floors.scan(own.sql, own.params);
+            }
+            return floors.scan(plainFindJoin());
+        });
     main.mnCloseAc_Click();
     settle();
     // Closed while its rows come in: the read stops with the window.
@@ -255,7 +267,8 @@ bool listFigures(MainWindow& main, const ClerkContext& c)
 
 bool runClerkFigures(MainWindow& main, const ClerkContext& context)
 {
-    if (!signInFigures(context) || !listFigures(main, context) || !contractFigures(main) || !saveFigures(main))
+    if (!signInFigures(context) || !listFigures(main, context) || !contractFigures(main, context.branch) ||
+        !saveFigures(main, context.branch))
         return false;
     return toolFigures(context);
 }

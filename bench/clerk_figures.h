@@ -24,6 +24,9 @@ struct ClerkContext
     MakeFigures made;
     QString tool; // carrental-db
     int checkTimeoutSeconds = 600;
+    // On a chain: the branch whose windows are measured (its lists, its cars); 0: the office.
+    qint64 branch = 0;
+    bool backup = true; // the backup's figure (a chain's is left out: see the README)
 };
 
 // Prints the figures; returns false when a window did not do what it should.

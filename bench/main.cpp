@@ -13,10 +13,13 @@
 #include "app/register_windows.h"
 #include "bench_database.h"
 #include "bench_options.h"
+#include "branch_lists.h"
+#include "chain_check.h"
 #include "clerk_figures.h"
 #include "common/command_line.h"
 #include "common/prompts.h"
 #include "common/utilities.h"
+#include "data/branch_table.h"
 #include "data/session.h"
 #include "drill.h"
 #include "office_check.h"
@@ -35,10 +38,11 @@ namespace {
 
 const char kUsage[] =
     "用法: carrental-bench [--rows N] [--data DIR] [--location URI] [--shape SHAPE] [--check-timeout S] "
-    "[--make-only] [--verify-office] [--clerk-only] [--drill SECONDS] [--bare-loop SECONDS]\n"
+    "[--branches B] [--make-only] [--verify-office] [--clerk-only] [--drill SECONDS] [--bare-loop SECONDS]\n"
     "       carrental-bench --help | --version\n"
     "  在 N 份合同 (默认 100000) 的数据库上测量店员等待的每一步, 每项一行: 名称、数值、单位、下限、比值、最长无响应。\n"
     "  --shape real|stress: 真实的营业所 (默认) 或全部合同未还的压力形状\n"
+    "  --branches B: B 个网点的连锁 (同一车队, 异地还车与调车), 测量第一个网点自己的窗口\n"
     "  --check-timeout S: carrental-db check 最多等 S 秒 (默认 600)\n"
     "  --clerk-only: 只测量店员的各项\n"
     "  --data DIR: 数据库文件和打印的表格所在的文件夹 (默认 $BENCH_DATA, 否则源代码树的 bench-data/)\n"
@@ -68,7 +72,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const Options options(args);
     if (options.rows < 1) {
-        std::fprintf(stderr, "bench: --rows wants a whole number above 0, --shape real or stress\n");
+        std::fprintf(stderr, "bench: --rows wants a whole number above 0, --shape real or stress, --branches 1 to 500 "
+                             "(real shape only)\n");
         return 2;
     }
     const bool server = isServerLocation(options.location);
@@ -118,13 +123,15 @@ int main(int argc, char** argv)
     MakeFigures made;
     try {
         QDir().mkpath(options.folder);
-        made =
-            ensureBenchDatabase(options.location, BenchSize::forContracts(options.rows, options.shape), options.folder);
+        made = ensureBenchDatabase(
+            options.location, BenchSize::forContracts(options.rows, options.shape, options.branches), options.folder);
         if (args.contains(QStringLiteral("--verify-office"))) {
             clsCurrentDb db(options.location);
             if (!db.isOpen())
                 throw DbError(db.openError());
-            const QStringList broken = impossibleContracts(db);
+            QStringList broken = impossibleContracts(db);
+            if (options.branches > 0)
+                broken += impossibleChain(db);
             for (const QString& line : broken)
                 std::fprintf(stderr, "bench: the office cannot exist: %s\n", qUtf8Printable(line));
             if (!broken.isEmpty())
@@ -152,6 +159,15 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     registerAllWindows();
+    // On a chain the clerk works at the first branch, and its lists are that branch's.
+    qint64 branch = 0;
+    if (options.branches > 0) {
+        branch = firstBranchId(gCurrentDb()).value_or(0);
+        workAtBranch(branch, branchNameOf(gCurrentDb(), branch),
+                     QDir(options.folder).filePath(QStringLiteral("counter")));
+        std::printf("# branch\t%s (1 of %d)\n", qUtf8Printable(branchNameOf(gCurrentDb(), branch)), options.branches);
+        std::fflush(stdout);
+    }
     setPrintFolder(out);
     setPrintOpener([](const QString&) { return true; });
     countGridPaints();
@@ -172,12 +188,16 @@ int main(int argc, char** argv)
         clerk.made = made;
         clerk.tool = tool;
         clerk.checkTimeoutSeconds = options.checkTimeout;
+        clerk.branch = branch;
+        // A chain's copy is left out: pg_dump of the whole chain is not a branch's wait.
+        clerk.backup = branch == 0;
         const bool ok = runClerkFigures(main, clerk);
         PQfinish(clerk.rawServer);
         if (!ok)
             return 1;
     }
-    if (args.contains(QStringLiteral("--clerk-only")))
+    // The rental list's own figures (filter, sort, print, peak memory) are the office's.
+    if (args.contains(QStringLiteral("--clerk-only")) || branch > 0)
         return 0;
     return rentalListFigures(main, options, out) ? 0 : 1;
 }

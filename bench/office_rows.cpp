@@ -1,5 +1,7 @@
 #include "office_rows.h"
 
+#include "chain_rows.h"
+#include "office_plan.h"
 #include "row_sinks.h"
 
 #include "common/utilities.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -143,33 +146,6 @@ void fillMasterData(RowSink& sink, const BenchSize& size, std::mt19937& rng, con
     sink.end();
 }
 
-// How a contract was agreed: daily (most), weekly or monthly, and for how many of them.
-struct Terms
-{
-    int mode = 0; // 0 daily, 1 weekly, 2 monthly
-    int units = 1;
-};
-
-// The longest a contract of these terms keeps its car: up to its planned return (a month
-// counted as 31 days), or five hours later when it comes back late.
-constexpr qint64 kHour = 3600;
-constexpr qint64 kDay = 24 * kHour;
-constexpr qint64 kLongestLate = 5 * kHour;
-qint64 longestHold(const Terms& t)
-{
-    const qint64 days = t.mode == 0 ? t.units : (t.mode == 1 ? 7 * t.units : 31 * t.units);
-    return days * kDay + kLongestLate;
-}
-
-// One contract, its times in seconds from the first day of the ten years.
-struct Planned
-{
-    qint64 from = 0, to = 0, back = -1; // back: -1 while the car is out
-    int vehicle = 0;
-    Terms terms;
-    int late = 0; // whole hours over
-};
-
 class ContractPlanner
 {
 public:
@@ -256,11 +232,15 @@ private:
     std::set<qint64> m_used;
 };
 
+// One row of the action log, its text made as it is written: a sign-in at a branch's counter
+// (contract 0), a rent-out or a settlement of a contract.
 struct LogRow
 {
-    QDateTime at;
-    QString action, changes;
+    qint64 at; // seconds from the first day
     int contract;
+    int vehicle;
+    short branch;
+    bool settled;
 };
 
 } // namespace
@@ -322,6 +302,19 @@ void fillOffice(RowSink& sink, const BenchSize& size)
     // Numbered in the order they were made.
     std::sort(contracts.begin(), contracts.end(), [](const Planned& a, const Planned& b) { return a.from < b.from; });
 
+    // A chain: each contract's branches and the cars' transfers, the branches and the fee
+    // table before the contracts, whose one-way fees the settlements charged.
+    std::optional<ChainPlan> chain;
+    if (size.branches > 0) {
+        ChainPlan::setRulesAside(sink);
+        chain.emplace(size.branches, size.vehicles, rng);
+        chain->assign(contracts, nowAt);
+        chain->writeBranches(sink);
+        chain->writeVehicleBranches(sink);
+        chain->writeFees(sink);
+        std::fprintf(stderr, "bench: %d branches, %zu transfers\n", size.branches, chain->transfers().size());
+    }
+
     const auto numberOf = [](const QDateTime& from) {
         return from.toString(QStringLiteral("yyyyMMddhhmmss")) + QString::number(from.date().month()) +
                QString::number(from.time().second());
@@ -347,39 +340,54 @@ void fillOffice(RowSink& sink, const BenchSize& size)
         const QDateTime to = first.addSecs(c.to);
         const QVariant papers = plan.between(0, 19) ? status::papersComplete : status::papersIncomplete;
         ++contractId;
+        log.push_back({c.from, contractId, c.vehicle, c.pickup, false});
         if (open) {
             sink.row({numberOf(from), v.plate, who.text, mode, formatDateTime(from), formatDateTime(to), papers, rent,
                       rent + v.deposit, status::contractOpen, QVariant(), 0.0, QVariant(), 0.0, 0.0, 0.0, 0.0,
                       plan.between(0, 9) ? QVariant() : QVariant(pick(p.notes))});
-        } else {
-            const QDateTime back = first.addSecs(c.back);
-            const double fuel = plan.between(0, 3) ? 0 : 10.0 * plan.between(5, 30);
-            const double fine = plan.between(0, 19) ? 0 : 200;
-            const double repair = plan.between(0, 49) ? 0 : 100.0 * plan.between(5, 40);
-            const double actual = rent + c.late * std::round(v.daily / 6) + fuel + fine + repair;
-            sink.row({numberOf(from), v.plate, who.text, mode, formatDateTime(from), formatDateTime(to), papers, rent,
-                      rent + v.deposit, status::contractReturned, actual, c.late, formatDateTime(back), fuel, fine,
-                      repair, 0.0, plan.between(0, 9) ? QVariant() : QVariant(pick(p.notes))});
-            log.push_back({from, actionlog::rentedOut, QStringLiteral("车牌ID: \"%1\"").arg(v.plate), contractId});
-            log.push_back({back, actionlog::settled, QStringLiteral("合同状态: \"出租\" -> \"归还\""), contractId});
             continue;
         }
-        log.push_back({from, actionlog::rentedOut, QStringLiteral("车牌ID: \"%1\"").arg(v.plate), contractId});
+        const QDateTime back = first.addSecs(c.back);
+        const double fuel = plan.between(0, 3) ? 0 : 10.0 * plan.between(5, 30);
+        const double fine = plan.between(0, 19) ? 0 : 200;
+        const double repair = plan.between(0, 49) ? 0 : 100.0 * plan.between(5, 40);
+        const double actual = rent + c.late * std::round(v.daily / 6) + fuel + fine + repair + c.oneWayFee;
+        sink.row({numberOf(from), v.plate, who.text, mode, formatDateTime(from), formatDateTime(to), papers, rent,
+                  rent + v.deposit, status::contractReturned, actual, c.late, formatDateTime(back), fuel, fine, repair,
+                  0.0, plan.between(0, 9) ? QVariant() : QVariant(pick(p.notes))});
+        log.push_back({c.back, contractId, c.vehicle, c.actual, true});
     }
     sink.end();
+    if (chain) {
+        chain->writeTerms(sink, contracts);
+        chain->writeTransfers(sink, first);
+        ChainPlan::putRulesBack(sink);
+    }
 
-    // The action log in the order it was written: a sign-in on each working day, then the rows.
+    // The action log in the order it was written: a sign-in on each working day at each
+    // counter, then the rows.
     if (!stress) {
+        const int counters = chain ? chain->branches() : 1;
         for (QDate day = first.date(); day < now.date(); day = day.addDays(1))
-            log.push_back({QDateTime(day, QTime(8, 30)), actionlog::signedIn, QString(), 0});
+            for (int b = 0; b < counters; ++b)
+                log.push_back({first.secsTo(QDateTime(day, QTime(8, 30))), 0, 0, static_cast<short>(b), false});
         std::stable_sort(log.begin(), log.end(), [](const LogRow& a, const LogRow& b) { return a.at < b.at; });
         std::fprintf(stderr, "bench: %zu action log rows\n", log.size());
+        const QString counter = QStringLiteral("前台");
         sink.begin("操作日志", "时间,管理员,工作站,表名,记录ID,操作,修改内容");
         for (const LogRow& r : log) {
             const bool signIn = r.contract == 0;
-            sink.row({formatDateTime(r.at), QStringLiteral("admin"), QStringLiteral("前台"),
+            const QVariant changes =
+                signIn
+                    ? QVariant()
+                    : (r.settled
+                           ? QVariant(QStringLiteral("合同状态: \"出租\" -> \"归还\""))
+                           : QVariant(
+                                 QStringLiteral("车牌ID: \"%1\"").arg(vehicles[static_cast<size_t>(r.vehicle)].plate)));
+            sink.row({formatDateTime(first.addSecs(r.at)), QStringLiteral("admin"),
+                      chain ? chain->workstation(r.branch) : counter,
                       signIn ? QStringLiteral("管理员信息") : QStringLiteral("汽车租赁信息"), signIn ? 1 : r.contract,
-                      r.action, r.changes.isEmpty() ? QVariant() : QVariant(r.changes)});
+                      signIn ? actionlog::signedIn : (r.settled ? actionlog::settled : actionlog::rentedOut), changes});
         }
         sink.end();
     }

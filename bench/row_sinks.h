@@ -21,6 +21,11 @@ public:
     virtual void begin(const char* table, const char* columns) = 0;
     virtual void row(const QVariantList& values) = 0;
     virtual void end() = 0;
+    // A statement of the benchmark's own between tables (no rows bound); throws when refused.
+    virtual void exec(const QByteArray& sql) = 0;
+    // The rows go into bare tables: the floor of the same rows.
+    virtual bool plain() const = 0;
+    virtual EngineKind engine() const = 0;
 
 protected:
     static QStringList columnList(const char* columns)
@@ -84,7 +89,9 @@ public:
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
     }
-    void exec(const QByteArray& sql)
+    bool plain() const override { return m_plain; }
+    EngineKind engine() const override { return EngineKind::Sqlite; }
+    void exec(const QByteArray& sql) override
     {
         char* message = nullptr;
         if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
@@ -118,14 +125,11 @@ public:
         QStringList quoted;
         for (const QString& n : columnList(columns))
             quoted << QLatin1Char('"') + n + QLatin1Char('"');
-        const QByteArray sql = QStringLiteral("COPY \"%1\" (%2) FROM STDIN")
-                                   .arg(QString::fromUtf8(table), quoted.join(QLatin1Char(',')))
-                                   .toUtf8();
-        PGresult* r = PQexec(m_conn, sql.constData());
-        const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
-        PQclear(r);
-        if (!ok)
-            throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        m_table = QString::fromUtf8(table);
+        m_copy = QStringLiteral("COPY \"%1\" (%2) FROM STDIN").arg(m_table, quoted.join(QLatin1Char(','))).toUtf8();
+        m_rows = 0;
+        m_nextAnalyze = kFirstAnalyze;
+        startCopy();
     }
     void row(const QVariantList& values) override
     {
@@ -137,6 +141,14 @@ public:
         m_buffer += '\n';
         if (m_buffer.size() > (1 << 20))
             flush();
+        // The rules' statements are planned for the table as its statistics say it is: for an
+        // empty one they would scan it whole for each row. Counted again as it grows tenfold.
+        if (!m_plain && ++m_rows == m_nextAnalyze) {
+            end();
+            exec(QStringLiteral("ANALYZE \"%1\"").arg(m_table).toUtf8());
+            m_nextAnalyze *= 10;
+            startCopy();
+        }
     }
     void end() override
     {
@@ -152,7 +164,27 @@ public:
             throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
     }
 
+    bool plain() const override { return m_plain; }
+    EngineKind engine() const override { return EngineKind::Postgres; }
+    void exec(const QByteArray& sql) override
+    {
+        PGresult* r = PQexec(m_conn, sql.constData());
+        const ExecStatusType status = PQresultStatus(r);
+        PQclear(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    }
+
 private:
+    static constexpr qint64 kFirstAnalyze = 1000;
+    void startCopy()
+    {
+        PGresult* r = PQexec(m_conn, m_copy.constData());
+        const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+        PQclear(r);
+        if (!ok)
+            throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    }
     void append(const QVariant& v)
     {
         if (!v.isValid() || v.isNull()) {
@@ -193,6 +225,10 @@ private:
     PGconn* m_conn;
     bool m_plain;
     QByteArray m_buffer;
+    QString m_table;
+    QByteArray m_copy;
+    qint64 m_rows = 0;
+    qint64 m_nextAnalyze = kFirstAnalyze;
 };
 
 // Whether a server database already holds this system's tables (filled before, or being

@@ -87,7 +87,7 @@ struct ListSave
 
 } // namespace
 
-bool contractFigures(MainWindow& main)
+bool contractFigures(MainWindow& main, qint64 branch)
 {
     const qint64 open =
         number(QStringLiteral("select max(\"ID\") from \"汽车租赁信息\" where \"合同状态\"=?"), {status::contractOpen});
@@ -97,13 +97,26 @@ bool contractFigures(MainWindow& main)
 
     // Rent-outs on free cars, then their settlements: the office is as it was, with more contracts.
     // The office's clock stands still: a car an earlier run rented out and settled three days
-    // on is taken until then, so each run takes cars with no contract past now.
-    const RecordSet free = gCurrentDb().OpenRecordset(
-        QStringLiteral("select \"车牌号码\" from \"车辆信息\" v where \"汽车状态\"=? and not exists (select 1 from "
-                       "\"汽车租赁信息\" k where k.\"车牌ID\" = v.\"车牌号码\" and k.\"归还日期\" > ?) order by "
-                       "\"ID\" limit %1")
-            .arg(kRuns),
-        {status::vehicleAvailable, currentDateTime()});
+    // on is taken until then, so each run takes cars with no contract past now. On a chain,
+    // cars that stand at the branch and are not on their way to another.
+    const QString notTaken = QStringLiteral("not exists (select 1 from \"汽车租赁信息\" k where k.\"车牌ID\" = "
+                                            "v.\"车牌号码\" and k.\"归还日期\" > ?)");
+    const RecordSet free =
+        branch > 0
+            ? gCurrentDb().OpenRecordset(
+                  QStringLiteral(
+                      "select v.\"车牌号码\" from \"车辆信息\" v join \"车辆网点\" n on n.\"车辆ID\"=v.\"ID\" "
+                      "where v.\"汽车状态\"=? and %1 and n.\"当前网点ID\"=? and not exists (select 1 from "
+                      "\"调车记录\" t where t.\"车辆ID\"=v.\"ID\" and t.\"调车状态\"=?) order by v.\"ID\" "
+                      "limit %2")
+                      .arg(notTaken)
+                      .arg(kRuns),
+                  {status::vehicleAvailable, currentDateTime(), branch, QStringLiteral("在途")})
+            : gCurrentDb().OpenRecordset(QStringLiteral("select \"车牌号码\" from \"车辆信息\" v where \"汽车状态\"=? "
+                                                        "and %1 order by \"ID\" limit %2")
+                                             .arg(notTaken)
+                                             .arg(kRuns),
+                                         {status::vehicleAvailable, currentDateTime()});
     if (free.RecordCount() < kRuns) {
         std::fprintf(stderr, "bench: fewer than %d free vehicles\n", kRuns);
         return false;
@@ -153,13 +166,24 @@ bool contractFigures(MainWindow& main)
     return ok;
 }
 
-bool saveFigures(MainWindow& main)
+bool saveFigures(MainWindow& main, qint64 branch)
 {
     bool ok = true;
     const ListSave vehicles{main, QStringLiteral("frm汽车Manage")};
+    // The first three cars of the list: on a chain, of those that stand at the branch.
+    const RecordSet first =
+        branch > 0
+            ? gCurrentDb().OpenRecordset(QStringLiteral("select \"车辆ID\" from \"车辆网点\" where "
+                                                        "\"当前网点ID\"=? order by \"车辆ID\" limit 3"),
+                                         {branch})
+            : gCurrentDb().OpenRecordset(QStringLiteral("select \"ID\" from \"车辆信息\" order by \"ID\" limit 3"));
+    if (first.RecordCount() < 3) {
+        std::fprintf(stderr, "bench: fewer than 3 vehicles to save\n");
+        return false;
+    }
     int run = 0;
     figure("save_vehicle", "ms", [&] {
-        const double ms = vehicles(1 + run % 3, QStringLiteral("车辆颜色"),
+        const double ms = vehicles(static_cast<int>(first.number(run % 3, 0)), QStringLiteral("车辆颜色"),
                                    run % 2 ? QStringLiteral("白色") : QStringLiteral("黑色"));
         ++run;
         ok = ok && ms >= 0;

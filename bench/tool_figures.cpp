@@ -105,6 +105,10 @@ bool toolFigures(const ClerkContext& c)
         printFigure("check", median(values), "s", floors.empty() ? -1 : median(floors));
     }
 
+    if (!c.backup) {
+        printFigure("make_database", c.made.seconds, "s", c.made.floorSeconds);
+        return true;
+    }
     // backup: the program's own copy, in the window's thread; the floor is SQLite's online backup
     // in one step with a quick check of the copy, or pg_dump.
     const QString folder = QDir(c.out).filePath(QStringLiteral("backups"));
