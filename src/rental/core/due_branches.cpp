@@ -59,24 +59,6 @@ QHash<QString, std::pair<qint64, QString>> carBranches(clsCurrentDb& db)
     return found;
 }
 
-void copyCell(const RecordSet& from, int row, int column, RecordSet& to)
-{
-    if (from.isNull(row, column)) {
-        to.appendNull(column);
-        return;
-    }
-    switch (from.field(column).kind) {
-    case FieldKind::Number:
-        to.appendNumber(column, from.number(row, column));
-        break;
-    case FieldKind::Date:
-        to.appendDate(column, from.dateKey(row, column));
-        break;
-    default:
-        to.appendText(column, from.text(row, column));
-    }
-}
-
 } // namespace
 
 RecordSet dueListAtBranch(clsCurrentDb& db, const QDateTime& now, std::optional<qint64> branch)
@@ -121,7 +103,7 @@ RecordSet dueListAtBranch(clsCurrentDb& db, const QDateTime& now, std::optional<
             if (c == what && arriving)
                 due.appendText(c, kReminderArrival + QStringLiteral(" (还车, 取车网点 %1)").arg(atName));
             else
-                copyCell(all, r, c, due);
+                copyDueCell(all, r, c, due);
         }
         if (branchColumn >= 0)
             due.appendText(branchColumn, atName);

@@ -16,7 +16,9 @@ const QString kDueQuery = QStringLiteral(
     "select \"ID\",\"合同编号\",\"车牌号码\",\"车辆名称\",\"客户名称\",\"电话\",\"租车时间\",\"还车时间\" "
     "from \"vFind\" where \"合同状态\"=? and \"还车时间\" < ? order by \"还车时间\" desc, \"ID\" desc");
 
-void copyCell(const RecordSet& from, int row, int column, RecordSet& to)
+} // namespace
+
+void copyDueCell(const RecordSet& from, int row, int column, RecordSet& to)
 {
     if (from.isNull(row, column)) {
         to.appendNull(column);
@@ -36,8 +38,6 @@ void copyCell(const RecordSet& from, int row, int column, RecordSet& to)
     }
 }
 
-} // namespace
-
 RecordSet dueContracts(clsCurrentDb& db, const QDateTime& now)
 {
     // Today or earlier: before the coming midnight.
@@ -52,7 +52,7 @@ RecordSet dueContracts(clsCurrentDb& db, const QDateTime& now)
     due.reserve(found.RecordCount());
     for (int r = 0; r < found.RecordCount(); ++r) {
         for (int c = 0; c < found.fieldCount(); ++c)
-            copyCell(found, r, c, due);
+            copyDueCell(found, r, c, due);
         due.appendNumber(hours, found.isNull(r, planned) ? 0 : wholeHoursLate(found.dateTime(r, planned), now));
         due.endRow();
     }
@@ -71,7 +71,7 @@ RecordSet dueList(clsCurrentDb& db, const QDateTime& now)
     const auto text = [&due](int column, const QString& value) { due.appendText(column, value); };
     for (int r = 0; r < reminders.RecordCount(); ++r) {
         for (int c = 0; c < reminders.fieldCount(); ++c)
-            copyCell(reminders, r, c, due);
+            copyDueCell(reminders, r, c, due);
         due.endRow();
     }
     const auto column = [&due](const char* name) { return due.fieldIndex(QString::fromUtf8(name)); };

@@ -24,6 +24,9 @@ inline constexpr const char* kDueWhatColumn = "到期事项";
 // 到期事项. Throws DbError.
 RecordSet dueList(clsCurrentDb& db, const QDateTime& now);
 
+// One cell of `from` appended to `to`'s same column, as the due lists build their rows.
+void copyDueCell(const RecordSet& from, int row, int column, RecordSet& to);
+
 // Rows read already (after sign-in, off the window's thread), for the due list to show instead
 // of reading them again: the next take returns them, once. Both on the window's thread.
 void offerDueContracts(RecordSet rows);
